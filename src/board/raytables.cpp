@@ -1,0 +1,148 @@
+// Builds the walk tables from the 10x12 mailbox, and holds the geometry
+// tables that need no building.
+#include "board/raytables.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "board/position.h"
+
+namespace brennik {
+
+const int8_t RayType[2][8] = {{0, 1, 2, 3, 4, 5, 6, 0}, {0, 7, 2, 3, 4, 5, 6, 0}};
+
+uint8_t NextSquare[8][64][64];
+uint8_t NextDirection[8][64][64];
+int16_t Distance[64][64];
+int16_t TaxiDistance[64][64];
+
+namespace {
+
+template <typename F>
+constexpr std::array<int8_t, 64> bySquare(F f) {
+    std::array<int8_t, 64> t{};
+    for (int s = 0; s < 64; ++s) t[s] = int8_t(f(s));
+    return t;
+}
+
+constexpr std::array<int8_t, 120> mailbox() {
+    std::array<int8_t, 120> t{};
+    for (int m = 0; m < 120; ++m) t[m] = -1;
+    for (int s = 0; s < 64; ++s) t[21 + fileOf(s) + 10 * rankOf(s)] = int8_t(s);
+    return t;
+}
+
+// Only targets on rank 3 and rank 6 have attackers; everywhere else, and past
+// the board edge, the table answers the target itself (always empty).
+constexpr int epAttacker(int s, int fileStep, int edgeFile) {
+    int r = rankOf(s);
+    if ((r != 2 && r != 5) || fileOf(s) == edgeFile) return s;
+    int pawnRank = r == 2 ? 3 : 4;
+    return pawnRank * 8 + fileOf(s) + fileStep;
+}
+
+struct RayShape {
+    int8_t offset[8];
+    int maxSteps;
+};
+
+const RayShape Shapes[8] = {
+    {{0, 0, 0, 0, 0, 0, 0, 0}, 0},
+    {{10, 9, 11, 0, 0, 0, 0, 0}, 2},
+    {{8, -8, 12, -12, 19, -19, 21, -21}, 1},
+    {{9, 11, -9, -11, 0, 0, 0, 0}, 7},
+    {{1, 10, -1, -10, 0, 0, 0, 0}, 7},
+    {{1, 10, -1, -10, 9, 11, -9, -11}, 7},
+    {{1, 10, -1, -10, 9, 11, -9, -11}, 1},
+    {{-10, -9, -11, 0, 0, 0, 0, 0}, 2},
+};
+
+}  // namespace
+
+const std::array<int8_t, 120> MailboxToSquare = mailbox();
+const std::array<int8_t, 64> SquareColor = bySquare([](int s) { return (fileOf(s) + rankOf(s)) % 2 == 0 ? 1 : 0; });
+const std::array<int8_t, 64> DiagonalA8H1 = bySquare([](int s) { return fileOf(s) + rankOf(s); });
+const std::array<int8_t, 64> DiagonalA1H8 = bySquare([](int s) { return fileOf(s) + 7 - rankOf(s); });
+const std::array<int8_t, 64> EpAttackerA = bySquare([](int s) { return epAttacker(s, -1, 0); });
+const std::array<int8_t, 64> EpAttackerB = bySquare([](int s) { return epAttacker(s, +1, 7); });
+const int8_t KingHome[2] = {4, 60};
+
+void buildRayTables() {
+    for (int t = 0; t < 8; ++t)
+        for (int s = 0; s < 64; ++s)
+            for (int u = 0; u < 64; ++u) NextSquare[t][s][u] = NextDirection[t][s][u] = uint8_t(s);
+
+    for (int t = 1; t < 8; ++t) {
+        const RayShape& shape = Shapes[t];
+        bool pawnType = t == RayWhitePawn || t == RayBlackPawn;
+        for (int m = 21; m <= 98; ++m) {
+            int s = MailboxToSquare[m];
+            if (s < 0) continue;
+            uint8_t dest[8][7];
+            int steps[8];
+            int order[8];
+            for (int d = 0; d < 8; ++d) {
+                dest[d][0] = uint8_t(s);
+                steps[d] = 0;
+                int off = shape.offset[d];
+                if (off != 0 && shape.maxSteps > 0) {
+                    for (int p = m + off;; p += off) {
+                        if (MailboxToSquare[p] < 0) break;
+                        if (pawnType && steps[d] == 1 && !(d == 0 && InitialKind[s] == Pawn)) break;
+                        dest[d][steps[d]++] = uint8_t(MailboxToSquare[p]);
+                        if (steps[d] == shape.maxSteps) break;
+                    }
+                }
+                // Directions that leave the board at once go behind all
+                // directions with squares, each group keeping slot order.
+                order[d] = d;
+                if (steps[d] > 0) {
+                    int i = d;
+                    while (i > 0 && steps[order[i - 1]] == 0) {
+                        order[i] = order[i - 1];
+                        order[i - 1] = d;
+                        --i;
+                    }
+                }
+            }
+
+            if (pawnType) {
+                int u = s;
+                for (int i = 0; i < steps[0]; ++i) {
+                    NextSquare[t][s][u] = dest[0][i];
+                    u = dest[0][i];
+                }
+                u = s;
+                for (int d = 1; d <= 2; ++d) {
+                    NextDirection[t][s][u] = dest[d][0];
+                    u = dest[d][0];
+                }
+                continue;
+            }
+
+            NextDirection[t][s][s] = dest[order[0]][0];
+            int u = s;
+            for (int i = 0; i < 8; ++i) {
+                int d = order[i];
+                for (int j = 0; j < steps[d]; ++j) {
+                    int q = dest[d][j];
+                    NextSquare[t][s][u] = uint8_t(q);
+                    u = q;
+                    if (i < 7) NextDirection[t][s][q] = dest[order[i + 1]][0];
+                }
+            }
+        }
+    }
+}
+
+void buildDistanceTables() {
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b) {
+            int df = std::abs(fileOf(a) - fileOf(b));
+            int dr = std::abs(rankOf(a) - rankOf(b));
+            TaxiDistance[a][b] = int16_t(df + dr);
+            Distance[a][b] = int16_t(df > dr ? df : dr);
+        }
+}
+
+}  // namespace brennik

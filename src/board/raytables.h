@@ -1,0 +1,36 @@
+// Precomputed walks for every piece type and square, and the small geometry
+// tables (distances, shades, diagonals, en-passant attackers).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace brennik {
+
+// Ray types index the walk tables: pawns of the two colours walk in opposite
+// directions, every other piece uses its PieceKind.
+enum RayTypeCode : int8_t { RayNone = 0, RayWhitePawn = 1, RayKnight = 2, RayBishop = 3, RayRook = 4,
+                            RayQueen = 5, RayKing = 6, RayBlackPawn = 7 };
+
+extern const int8_t RayType[2][8];
+extern const std::array<int8_t, 120> MailboxToSquare;
+
+// [ray type][piece square][current square]: on an empty square continue with
+// NextSquare, on an occupied one jump to the next ray with NextDirection. The
+// piece's own square ends the walk.
+extern uint8_t NextSquare[8][64][64];
+extern uint8_t NextDirection[8][64][64];
+
+extern int16_t Distance[64][64];
+extern int16_t TaxiDistance[64][64];
+extern const std::array<int8_t, 64> SquareColor;
+extern const std::array<int8_t, 64> DiagonalA8H1;
+extern const std::array<int8_t, 64> DiagonalA1H8;
+extern const int8_t KingHome[2];
+extern const std::array<int8_t, 64> EpAttackerA;
+extern const std::array<int8_t, 64> EpAttackerB;
+
+void buildRayTables();
+void buildDistanceTables();
+
+}  // namespace brennik

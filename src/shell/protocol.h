@@ -1,0 +1,20 @@
+// Process-wide protocol flags set by the command loop and read everywhere.
+#pragma once
+
+#include <cstdint>
+
+namespace brennik {
+
+struct ProtocolFlags {
+    uint8_t quitRequested = 0;
+    uint8_t analyzeMode = 0;
+    uint8_t forceMode = 0;
+    uint8_t ponderEnabled = 1;
+    uint8_t fritzMode = 0;     // "fritz": mate scores, promotion letters, pondering, clearing
+    uint16_t ponderMove = 0;   // moveKey of the predicted reply, 0 for none
+    uint8_t ponderHit = 0;
+};
+
+extern ProtocolFlags protocol;
+
+}  // namespace brennik
