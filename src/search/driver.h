@@ -13,6 +13,9 @@ constexpr int ModeBook = 3;    // list the book moves ("bk")
 struct DriverState {
     int iterationDepth = 0;
     int engineSide = 0;
+    // Only entry 1 is used: the ordering bonus of the root move being
+    // searched, which the evaluation credits to the engine's side.
+    int16_t rootMoveBonus[49] = {};
 };
 
 extern DriverState driver;
