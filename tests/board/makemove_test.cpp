@@ -1,0 +1,203 @@
+// Making and unmaking every kind of move, with everything restored.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/hashwords.h"
+#include "board/invariants.h"
+#include "board/makemove.h"
+#include "board_fixture.h"
+
+namespace brennik::test {
+
+class MakeMoveTest : public BoardTest {
+protected:
+    Move moveOf(const char* from, const char* to, uint32_t promo = 0) {
+        generateMoves(pos.sideToMove);
+        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
+            const Move& m = moveTree.tree[i];
+            if (m.from == sq(from) && m.to == sq(to) && (promo == 0 || m.flags == promo)) return m;
+        }
+        ADD_FAILURE() << "no move " << from << to;
+        return Move{};
+    }
+
+    // Everything but the list order (captures and promotions append on
+    // unmake) and lastTo (make sets it, unmake leaves it).
+    static void expectSameState(const Position& a, const Position& b) {
+        EXPECT_EQ(std::memcmp(a.piece, b.piece, sizeof a.piece), 0);
+        EXPECT_EQ(std::memcmp(a.color, b.color, sizeof a.color), 0);
+        EXPECT_EQ(std::memcmp(a.moveCount, b.moveCount, sizeof a.moveCount), 0);
+        EXPECT_EQ(std::memcmp(a.castled, b.castled, sizeof a.castled), 0);
+        EXPECT_EQ(std::memcmp(a.material, b.material, sizeof a.material), 0);
+        EXPECT_EQ(std::memcmp(a.pieceMaterial, b.pieceMaterial, sizeof a.pieceMaterial), 0);
+        EXPECT_EQ(std::memcmp(a.kindCount, b.kindCount, sizeof a.kindCount), 0);
+        EXPECT_EQ(std::memcmp(a.pawnsOnFile, b.pawnsOnFile, sizeof a.pawnsOnFile), 0);
+        EXPECT_EQ(std::memcmp(a.pawnRankSum, b.pawnRankSum, sizeof a.pawnRankSum), 0);
+        EXPECT_EQ(std::memcmp(a.pawnAttacks, b.pawnAttacks, sizeof a.pawnAttacks), 0);
+        EXPECT_EQ(a.lastPiece[0], b.lastPiece[0]);
+        EXPECT_EQ(a.lastPiece[1], b.lastPiece[1]);
+        EXPECT_EQ(a.lastPawn[0], b.lastPawn[0]);
+        EXPECT_EQ(a.lastPawn[1], b.lastPawn[1]);
+        EXPECT_EQ(a.hashKey, b.hashKey);
+        EXPECT_EQ(a.hashLock, b.hashLock);
+        EXPECT_EQ(a.pawnHash, b.pawnHash);
+        EXPECT_EQ(a.epSquare, b.epSquare);
+        EXPECT_EQ(a.gameCount, b.gameCount);
+        EXPECT_EQ(a.lastIrreversible, b.lastIrreversible);
+        EXPECT_EQ(positionFaults(), "");
+    }
+};
+
+TEST_F(MakeMoveTest, DoubleStepSetsEnPassantSquare) {
+    Position before = pos;
+    Move m = moveOf("e2", "e4");
+    makeMove(White, m);
+    EXPECT_EQ(pos.epSquare, sq("e3"));
+    EXPECT_EQ(pos.gameCount, 1);
+    EXPECT_EQ(pos.lastIrreversible, 1);
+    EXPECT_EQ(pos.moveCount[sq("e2")], 1);
+    EXPECT_EQ(pos.lastTo, sq("e4"));
+    const GameEntry& e = gameHistory[1];
+    EXPECT_EQ(e.move, sq("e2") * 64 + sq("e4"));
+    EXPECT_EQ(e.capturedKind, 0);
+    EXPECT_EQ(e.capturedColor, Empty);
+    EXPECT_EQ(e.savedEpSquare, 0);
+    EXPECT_EQ(positionFaults(), "");
+    unmakeMove(White, m);
+    expectSameState(pos, before);
+    EXPECT_EQ(pos.epSquare, 0);
+}
+
+TEST_F(MakeMoveTest, KingSideCastling) {
+    setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    Position before = pos;
+    Move m = moveOf("e1", "g1");
+    makeMove(White, m);
+    EXPECT_EQ(pos.piece[sq("g1")], King);
+    EXPECT_EQ(pos.piece[sq("f1")], Rook);
+    EXPECT_EQ(pos.color[sq("h1")], Empty);
+    EXPECT_EQ(pos.moveCount[sq("e1")], 1);
+    EXPECT_EQ(pos.moveCount[sq("h1")], 1);
+    EXPECT_EQ(pos.castled[White], 1);
+    EXPECT_EQ(pos.lastIrreversible, 0);
+    EXPECT_EQ(pos.pieceList[White][0], sq("g1"));
+    EXPECT_EQ(gameHistory[1].capturedColor, White);
+    uint32_t words = hashLockWord(White, King, sq("e1")) ^ hashLockWord(White, King, sq("g1")) ^
+                     hashLockWord(White, Rook, sq("h1")) ^ hashLockWord(White, Rook, sq("f1"));
+    EXPECT_EQ(pos.hashLock, before.hashLock ^ words);
+    EXPECT_EQ(positionFaults(), "");
+    unmakeMove(White, m);
+    expectSameState(pos, before);
+    EXPECT_EQ(pos.castled[White], 0);
+}
+
+TEST_F(MakeMoveTest, QueenSideCastlingBlack) {
+    setFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -");
+    Position before = pos;
+    Move m = moveOf("e8", "c8");
+    makeMove(Black, m);
+    EXPECT_EQ(pos.piece[sq("c8")], King);
+    EXPECT_EQ(pos.piece[sq("d8")], Rook);
+    EXPECT_EQ(pos.color[sq("a8")], Empty);
+    EXPECT_EQ(positionFaults(), "");
+    unmakeMove(Black, m);
+    expectSameState(pos, before);
+}
+
+TEST_F(MakeMoveTest, EnPassantCapture) {
+    setFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
+    Position before = pos;
+    Move m = moveOf("e5", "d6");
+    makeMove(White, m);
+    EXPECT_EQ(pos.color[sq("d5")], Empty);
+    EXPECT_EQ(pos.piece[sq("d6")], Pawn);
+    EXPECT_EQ(std::memcmp(pos.moveCount, before.moveCount, sizeof pos.moveCount), 0);
+    EXPECT_EQ(gameHistory[1].capturedKind, Pawn);
+    EXPECT_EQ(gameHistory[1].capturedColor, Black);
+    EXPECT_EQ(pos.material[Black], before.material[Black] - 100);
+    EXPECT_EQ(pos.lastPawn[Black], 0);
+    EXPECT_EQ(positionFaults(), "");
+    unmakeMove(White, m);
+    expectSameState(pos, before);
+}
+
+TEST_F(MakeMoveTest, PromotionWithCapture) {
+    setFen("r3k3/1P6/8/8/8/8/8/4K3 w - -");
+    Position before = pos;
+    Move m = moveOf("b7", "a8", PromoQueen);
+    makeMove(White, m);
+    EXPECT_EQ(pos.material[White], before.material[White] + 900);
+    EXPECT_EQ(pos.material[Black], before.material[Black] - 525);
+    EXPECT_EQ(pos.pieceMaterial[Black], before.pieceMaterial[Black] - 525);
+    EXPECT_EQ(pos.pieceList[White][pos.lastPiece[White]], sq("a8"));
+    EXPECT_EQ(pos.piece[sq("a8")], Queen);
+    EXPECT_EQ(pos.moveCount[sq("a8")], before.moveCount[sq("a8")] + 1);
+    EXPECT_EQ(pos.moveCount[sq("b7")], before.moveCount[sq("b7")] + 1);
+    EXPECT_EQ(pos.kindCount[White][Queen], 1);
+    EXPECT_EQ(pos.kindCount[White][Pawn], 0);
+    EXPECT_EQ(pos.kindCount[Black][Rook], 0);
+    EXPECT_EQ(positionFaults(), "");
+    unmakeMove(White, m);
+    expectSameState(pos, before);
+}
+
+TEST_F(MakeMoveTest, QuietPawnMoveOntoTheLastRank) {
+    // The legality trial plays a last-rank push as a plain pawn move.
+    setFen("4k3/1P6/8/8/8/8/8/4K3 w - -");
+    Position before = pos;
+    Move m{int8_t(sq("b7")), int8_t(sq("b8")), 0, FlagQuiet};
+    makeMove(White, m);
+    EXPECT_EQ(pos.piece[sq("b8")], Pawn);
+    unmakeMove(White, m);
+    expectSameState(pos, before);
+}
+
+TEST_F(MakeMoveTest, UnmakeFromRebuiltRecord) {
+    // Taking back with a record rebuilt from the GameEntry, as undo does.
+    setFen("r3k3/1P6/8/8/8/8/8/4K3 w - -");
+    Position before = pos;
+    makeMove(White, moveOf("b7", "a8", PromoKnight));
+    const GameEntry& e = gameHistory[pos.gameCount];
+    Move rebuilt{int8_t(e.move >> 6), int8_t(e.move & 63), 0, e.flags};
+    unmakeMove(White, rebuilt);
+    expectSameState(pos, before);
+}
+
+TEST_F(MakeMoveTest, ListOrderAfterCaptureAndUnmake) {
+    // Captured pieces come back at the end of their list.
+    setFen("4k3/8/8/3n1b2/4P3/8/8/4K3 w - -");
+    int8_t firstBefore = pos.pieceList[Black][1];
+    ASSERT_EQ(firstBefore, sq("d5"));
+    Move m = moveOf("e4", "d5");
+    makeMove(White, m);
+    unmakeMove(White, m);
+    EXPECT_EQ(pos.pieceList[Black][1], sq("f5"));
+    EXPECT_EQ(pos.pieceList[Black][2], sq("d5"));
+    EXPECT_EQ(positionFaults(), "");
+}
+
+TEST_F(MakeMoveTest, EveryMoveRoundTrips) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",
+    };
+    for (const char* fen : fens) {
+        setFen(fen);
+        int side = pos.sideToMove;
+        Position before = pos;
+        generateMoves(side);
+        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
+            Move m = moveTree.tree[i];
+            makeMove(side, m);
+            EXPECT_EQ(positionFaults(), "") << fen << " move " << int(m.from) << "-" << int(m.to);
+            unmakeMove(side, m);
+            expectSameState(pos, before);
+        }
+    }
+}
+
+}  // namespace brennik::test

@@ -1,0 +1,298 @@
+// Generation order, flags and ordering scores of the four generators.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board_fixture.h"
+#include "shell/polling.h"
+
+namespace brennik::test {
+
+class MoveGenTest : public BoardTest {
+protected:
+    struct Expect {
+        const char* text;
+        int score;
+        uint32_t flags;
+    };
+
+    // The segment, starting at the first move of the piece on `from`, must
+    // hold exactly these moves in this order.
+    void expectMovesOf(const char* from, std::initializer_list<Expect> expected) {
+        int first = moveTree.treeStart[1], last = moveTree.treeStart[2];
+        int i = first;
+        while (i < last && moveTree.tree[i].from != sq(from)) ++i;
+        for (const Expect& e : expected) {
+            ASSERT_LT(i, last) << "missing " << e.text;
+            const Move& m = moveTree.tree[i++];
+            moveToText(m.from, m.to, m.flags);
+            EXPECT_STREQ(MoveTexts.form[0], e.text);
+            EXPECT_EQ(m.score, e.score) << e.text;
+            EXPECT_EQ(m.flags, e.flags) << e.text;
+        }
+    }
+
+    bool generated(const char* text) {
+        auto texts = segmentTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+};
+
+TEST_F(MoveGenTest, StartPositionOrder) {
+    generateMoves(White);
+    std::vector<std::string> expected = {"g1f3", "g1h3", "b1a3", "b1c3", "h2h3", "h2h4", "g2g3",
+                                         "g2g4", "f2f3", "f2f4", "e2e3", "e2e4", "d2d3", "d2d4",
+                                         "c2c3", "c2c4", "b2b3", "b2b4", "a2a3", "a2a4"};
+    EXPECT_EQ(segmentTexts(), expected);
+    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
+        EXPECT_EQ(moveTree.tree[i].flags, FlagQuiet);
+        EXPECT_EQ(moveTree.tree[i].score, HistoryUntouched);
+    }
+}
+
+TEST_F(MoveGenTest, RebuiltStartPositionLists) {
+    EXPECT_EQ(pos.lastPiece[White], 7);
+    EXPECT_EQ(pos.lastPawn[White], 8);
+    EXPECT_EQ(pos.lastPiece[Black], 7);
+    EXPECT_EQ(pos.lastPawn[Black], 8);
+    const char* order[] = {"e1", "a1", "b1", "c1", "d1", "f1", "g1", "h1"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(pos.pieceList[White][i], sq(order[i]));
+    EXPECT_EQ(pos.material[White], 4120);
+    EXPECT_EQ(pos.material[Black], 4120);
+    EXPECT_EQ(pos.pieceMaterial[White], 3320);
+    EXPECT_EQ(pos.pawnAttacks[White][64], 2);  // the a- and h-pawns
+    EXPECT_EQ(pos.pawnAttacks[Black][64], 2);
+}
+
+TEST_F(MoveGenTest, PromotionsExpandAndScore) {
+    setFen("r3k3/1P6/8/8/8/8/8/4K3 w - -");
+    generateMoves(White);
+    expectMovesOf("b7", {{"b7b8q", 1000, PromoQueen},
+                         {"b7b8n", 250, PromoKnight},
+                         {"b7b8b", 250, PromoBishop},
+                         {"b7b8r", 450, PromoRook},
+                         {"b7a8q", 1524, PromoQueen},
+                         {"b7a8n", 774, PromoKnight},
+                         {"b7a8b", 774, PromoBishop},
+                         {"b7a8r", 974, PromoRook}});
+}
+
+TEST_F(MoveGenTest, PawnAdvanceFlags) {
+    setFen("4k3/8/4P3/3P4/8/8/8/4K3 w - -");
+    generateMoves(White);
+    expectMovesOf("e6", {{"e6e7", 750, FlagQuiet | FlagPawnAdvance}});
+    expectMovesOf("d5", {{"d5d6", HistoryUntouched, FlagQuiet | FlagPawnAdvance}});
+    // A history value above zero is raised by 750 on the 7th rank.
+    HistoryTable[White][sq("e6") * 64 + sq("e7")] = 20;
+    generateMoves(White);
+    expectMovesOf("e6", {{"e6e7", 770, FlagQuiet | FlagPawnAdvance}});
+}
+
+TEST_F(MoveGenTest, BlackPawnAdvanceIsJudgedFromBlacksSide) {
+    setFen("4k3/8/8/8/3p4/8/4p3/K7 b - -");
+    generateMoves(Black);
+    expectMovesOf("d4", {{"d4d3", HistoryUntouched, FlagQuiet | FlagPawnAdvance}});
+    expectMovesOf("e2", {{"e2e1q", 1000, PromoQueen}});
+}
+
+TEST_F(MoveGenTest, EnPassantFromGenerateMoves) {
+    setFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
+    generateMoves(White);
+    const Move* ep = findMove(sq("e5"), sq("d6"));
+    ASSERT_NE(ep, nullptr);
+    EXPECT_EQ(ep->flags, FlagEnPassant | FlagPawnAdvance);
+    EXPECT_EQ(ep->score, HistoryUntouched);  // an empty target square scores as a quiet move
+}
+
+TEST_F(MoveGenTest, NoEnPassantWithoutATarget) {
+    setFen("4k3/8/8/3pP3/8/8/8/4K3 w - -");
+    pos.epSquare = 0;  // as after a new game
+    generateMoves(White);
+    EXPECT_FALSE(generated("e5d6"));
+}
+
+TEST_F(MoveGenTest, BogusEnPassantSquaresOfferNothing) {
+    // No black pawn beside the capturer, an occupied target, a target on the
+    // wrong rank for the side to move: none may produce a capture.
+    struct Case {
+        const char* fen;
+        int ep;
+    } cases[] = {
+        {"4k3/8/8/4P3/8/8/8/4K3 w - -", sq("d6")},
+        {"4k3/8/3n4/3pP3/8/8/8/4K3 w - -", sq("d6")},
+        {"4k3/8/8/8/3pP3/8/8/4K3 w - -", sq("d3")},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - -", sq("e5")},
+    };
+    for (const auto& c : cases) {
+        setFen(c.fen);
+        pos.epSquare = int8_t(c.ep);
+        generateMoves(White);
+        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i)
+            EXPECT_EQ(moveTree.tree[i].flags & FlagEnPassant, 0u) << c.fen;
+        generateCaptures(White);
+        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i)
+            EXPECT_EQ(moveTree.tree[i].flags & FlagEnPassant, 0u) << c.fen;
+    }
+}
+
+TEST_F(MoveGenTest, CastlingOnlyWhileNotCastled) {
+    setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    generateMoves(White);
+    EXPECT_TRUE(generated("e1g1"));
+    EXPECT_TRUE(generated("e1c1"));
+    EXPECT_EQ(findMove(sq("e1"), sq("g1"))->flags, FlagCastle);
+    pos.castled[White] = 1;
+    generateMoves(White);
+    EXPECT_FALSE(generated("e1g1"));
+    EXPECT_FALSE(generated("e1c1"));
+}
+
+TEST_F(MoveGenTest, CastlingRules) {
+    struct Case {
+        const char* fen;
+        bool kingSide, queenSide;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", true, true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w - -", false, false},            // rights gone
+        {"r3k2r/8/8/8/8/8/8/RN2K1NR w KQkq -", false, false},       // b1 and g1 occupied
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kk -", true, false},
+        {"r3k2r/8/8/8/8/5r2/8/R3K2R w KQkq -", false, true},        // f1 attacked
+        {"r3k2r/8/8/8/8/6r1/8/R3K2R w KQkq -", false, true},        // g1 attacked
+        {"r3k2r/8/8/8/8/1r6/8/R3K2R w KQkq -", true, true},         // only b1 attacked
+        {"r3k2r/8/8/8/8/3r4/8/R3K2R w KQkq -", true, false},        // d1 attacked
+        {"r3k2r/8/8/8/8/4r3/8/R3K2R w KQkq -", false, false},       // in check
+    };
+    for (const auto& c : cases) {
+        setFen(c.fen);
+        generateMoves(White);
+        EXPECT_EQ(generated("e1g1"), c.kingSide) << c.fen;
+        EXPECT_EQ(generated("e1c1"), c.queenSide) << c.fen;
+    }
+}
+
+TEST_F(MoveGenTest, CaptureScores) {
+    setFen("4k3/8/8/3r4/8/4N3/8/4K3 w - -");
+    pos.lastTo = int8_t(sq("d5"));
+    generateMoves(White);
+    EXPECT_EQ(findMove(sq("e3"), sq("d5"))->score, 525 - 2 + 50);
+    EXPECT_EQ(findMove(sq("e3"), sq("d5"))->flags, FlagCapture);
+    pos.lastTo = -1;
+    generateMoves(White);
+    EXPECT_EQ(findMove(sq("e3"), sq("d5"))->score, 523);
+}
+
+TEST_F(MoveGenTest, HashMoveAndKillers) {
+    int g1f3 = sq("g1") * 64 + sq("f3"), b1c3 = sq("b1") * 64 + sq("c3"), e2e4 = sq("e2") * 64 + sq("e4");
+    hashMove = uint16_t(e2e4);
+    killers.firstKiller[1] = uint16_t(g1f3);
+    killers.secondKiller[1] = uint16_t(b1c3);
+    generateMoves(White);
+    EXPECT_EQ(findMove(sq("e2"), sq("e4"))->score, 5000);
+    EXPECT_EQ(findMove(sq("g1"), sq("f3"))->score, 100);
+    EXPECT_EQ(findMove(sq("b1"), sq("c3"))->score, 50);
+    EXPECT_EQ(findMove(sq("b1"), sq("a3"))->score, HistoryUntouched);
+    // Black's moves read black's history table.
+    HistoryTable[Black][sq("g8") * 64 + sq("f6")] = -100;
+    pos.sideToMove = Black;
+    generateMoves(Black);
+    EXPECT_EQ(findMove(sq("g8"), sq("f6"))->score, -100);
+}
+
+TEST_F(MoveGenTest, LegalMovesInCheck) {
+    // Black rook checks along the e-file; the king must step aside or the
+    // rook be blocked or taken. Castling is never offered here.
+    setFen("4r1k1/8/8/8/8/8/3P1P2/R3K2R w KQ -");
+    uint32_t nodesBefore = control.nodeCount;
+    generateLegalMoves(White);
+    auto texts = segmentTexts();
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> expected = {"e1d1", "e1f1"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_GT(control.nodeCount, nodesBefore);
+}
+
+TEST_F(MoveGenTest, LegalMovesMatchFilteredPseudoLegal) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "4k3/8/8/8/1b6/8/3P4/4K3 w - -",
+        "rnbqkbnr/ppp2ppp/8/3pp3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6",
+    };
+    for (const char* fen : fens) {
+        setFen(fen);
+        int side = pos.sideToMove;
+        generateMoves(side);
+        std::vector<std::string> legal;
+        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
+            Move m = moveTree.tree[i];
+            if (m.flags & FlagCastle) continue;
+            makeMove(side, m);
+            bool ok = !isAttacked(pos.pieceList[side][0], side ^ 1);
+            unmakeMove(side, m);
+            moveToText(m.from, m.to, m.flags);
+            if (ok) legal.emplace_back(MoveTexts.form[0]);
+        }
+        generateLegalMoves(side);
+        EXPECT_EQ(segmentTexts(), legal) << fen;
+    }
+}
+
+TEST_F(MoveGenTest, CapturesOnly) {
+    setFen("1n2k3/P7/8/3p4/2P1P3/5n2/6P1/4K2R w - -");
+    pos.lastTo = int8_t(sq("f3"));
+    hashMove = uint16_t(sq("a7") * 64 + sq("a8"));
+    generateCaptures(White);
+    std::vector<std::string> expected = {"g2f3", "e4d5", "c4d5", "a7a8q", "a7b8q", "e1f2"};
+    auto texts = segmentTexts();
+    std::sort(texts.begin(), texts.end());
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::remove(expected.begin(), expected.end(), "e1f2"), expected.end());
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(findMove(sq("a7"), sq("a8"))->score, 860);  // the hash move does not change a push promotion
+    EXPECT_EQ(findMove(sq("a7"), sq("b8"))->score, 315 - 1 + 860);
+    EXPECT_EQ(findMove(sq("a7"), sq("b8"))->flags, PromoQueen);
+    EXPECT_EQ(findMove(sq("g2"), sq("f3"))->score, 315 - 1 + 50);
+    EXPECT_EQ(findMove(sq("e4"), sq("d5"))->flags, FlagCapture);
+}
+
+TEST_F(MoveGenTest, CapturesIncludeKingAndEnPassant) {
+    setFen("4k3/8/8/3pP3/8/8/4p3/4K3 w - d6");
+    generateCaptures(White);
+    ASSERT_NE(findMove(sq("e1"), sq("e2")), nullptr);
+    EXPECT_EQ(findMove(sq("e1"), sq("e2"))->score, 100 - 6);
+    ASSERT_NE(findMove(sq("e5"), sq("d6")), nullptr);
+    EXPECT_EQ(findMove(sq("e5"), sq("d6"))->score, 100);
+    EXPECT_EQ(findMove(sq("e5"), sq("d6"))->flags, FlagEnPassant);
+}
+
+TEST_F(MoveGenTest, CapturesAndChecks) {
+    // Black king on g8. Candidate checks: a knight move to a square within
+    // two of g8, a rook onto the g-file or the 8th rank, a bishop onto one of
+    // g8's diagonals; never to a square a black pawn guards, never the king.
+    struct Case {
+        const char* fen;
+        std::vector<std::string> moves;
+    } cases[] = {
+        {"6k1/8/8/8/3N4/8/1B6/R3K3 w - -", {"a1a8", "d4e6"}},
+        {"6k1/5p2/8/8/3N4/8/1B6/R3K3 w - -", {"a1a8"}},  // f7 guards e6
+        {"6k1/8/8/8/8/8/8/1B2K3 w - -", {"b1a2", "b1h7"}},
+        {"6k1/8/8/8/8/8/8/3QK3 w - -", {"d1b3", "d1d5", "d1d8", "d1g4"}},
+    };
+    for (const auto& c : cases) {
+        setFen(c.fen);
+        generateCapturesAndChecks(White);
+        auto texts = segmentTexts();
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(texts, c.moves) << c.fen;
+    }
+    setFen("6k1/8/8/8/3N4/8/1B6/R3K3 w - -");
+    generateCapturesAndChecks(White);
+    EXPECT_EQ(findMove(sq("a1"), sq("a8"))->score, Rook);
+    EXPECT_EQ(findMove(sq("d4"), sq("e6"))->score, Knight);
+    EXPECT_EQ(findMove(sq("d4"), sq("e6"))->flags, FlagQuiet);
+}
+
+}  // namespace brennik::test

@@ -1,0 +1,131 @@
+// The FEN reader (well-formed and malformed texts) and the four move texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/invariants.h"
+#include "board/makemove.h"
+#include "board_fixture.h"
+#include "shell/protocol.h"
+
+namespace brennik::test {
+
+class NotationTest : public BoardTest {};
+
+TEST_F(NotationTest, ReadsSideCastlingAndEnPassant) {
+    ASSERT_TRUE(readPosition("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(pos.epSquare, sq("e3"));
+    for (const char* s : {"a1", "h1", "a8", "h8", "e1", "e8"}) EXPECT_EQ(pos.moveCount[sq(s)], 0) << s;
+    EXPECT_EQ(pos.piece[sq("e4")], Pawn);
+    EXPECT_EQ(pos.color[sq("e2")], Empty);
+    EXPECT_EQ(positionFaults(), "");
+}
+
+TEST_F(NotationTest, TextMayEndAfterTheSideToMove) {
+    ASSERT_TRUE(readPosition("setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w"));
+    EXPECT_EQ(pos.sideToMove, White);
+    EXPECT_EQ(pos.epSquare, -1);
+    for (const char* s : {"a1", "h1", "a8", "h8"}) EXPECT_EQ(pos.moveCount[sq(s)], 1) << s;
+    EXPECT_EQ(pos.lastPawn[White], 3);
+    EXPECT_EQ(pos.lastPawn[Black], 3);
+}
+
+TEST_F(NotationTest, CastlingFieldSetsCornerCounters) {
+    ASSERT_TRUE(readPosition("setboard r3k2r/8/8/8/8/8/8/R3K2R w Kq -"));
+    EXPECT_EQ(pos.moveCount[sq("h1")], 0);
+    EXPECT_EQ(pos.moveCount[sq("a8")], 0);
+    EXPECT_EQ(pos.moveCount[sq("a1")], 1);
+    EXPECT_EQ(pos.moveCount[sq("h8")], 1);
+}
+
+TEST_F(NotationTest, EnPassantOnlyOnRanksThreeAndSix) {
+    struct Case {
+        const char* text;
+        int ep;
+    } cases[] = {
+        {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6", sq("d6")},
+        {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3", sq("d3")},
+        {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d5", -1},
+        {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - z9", -1},
+        {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - -", -1},
+        {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d", -1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(readPosition(c.text)) << c.text;
+        EXPECT_EQ(pos.epSquare, c.ep) << c.text;
+    }
+}
+
+TEST_F(NotationTest, MalformedTextsAreRejectedAndChangeNothing) {
+    const char* texts[] = {
+        "",
+        "setboard",
+        "setboard ",
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",           // no side
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",  // bad side
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",           // seven ranks
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - -",   // nine ranks
+        "setboard rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -",    // nine on a rank
+        "setboard rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w - -",     // digit 9
+        "setboard rnbqkbnr/pppppppp/44/8/8/8/PPPPPPP/RNBQKBNR w - -",     // too few in a rank
+        "setboard rnbqkbnr/pppp5ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -",     // digit past the rank end
+        "setboard rnbqkbnr/pppxpppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -",     // unknown letter
+        "setboard 8/8/8/8/8/8/8/8 w - -",                                 // no kings
+        "setboard 4k3/8/8/8/8/8/8/4KK2 w - -",                            // two white kings
+        "setboard 4k2P/8/8/8/8/8/8/4K3 w - -",                            // pawn on the last rank
+        "setboard 4k3/8/8/8/8/8/8/4K2p w - -",                            // pawn on the first rank
+        "setboard 4k3/8/8",                                               // text ends in the board
+    };
+    for (const char* text : texts) {
+        Position before = pos;
+        EXPECT_FALSE(readPosition(text)) << text;
+        EXPECT_EQ(std::memcmp(&before, &pos, sizeof pos), 0) << text;
+    }
+    // The engine stays usable: the old position still plays.
+    generateMoves(White);
+    EXPECT_EQ(moveTree.treeStart[2] - moveTree.treeStart[1], 20);
+}
+
+TEST_F(NotationTest, MoveTexts) {
+    struct Case {
+        const char* fen;
+        const char *from, *to;
+        uint32_t flags;
+        const char* forms[4];
+    } cases[] = {
+        {nullptr, "g1", "f3", FlagQuiet, {"g1f3", "Sf3", "S1f3", "Sgf3"}},
+        {nullptr, "e2", "e4", FlagQuiet, {"e2e4", "e4", "e4", ""}},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5", "d6", FlagEnPassant, {"e5d6", "ed", "ed6", ""}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8", "g8", FlagCastle, {"e8g8", "o-o", "0-0", "O-O"}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1", "c1", FlagCastle, {"e1c1", "o-o-o", "0-0-0", "O-O-O"}},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - -", "e7", "e8", PromoQueen, {"e7e8q", "e8", "e8", ""}},
+        {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7", "d8", PromoKnight, {"e7d8n", "ed", "ed8", ""}},
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", "a1", "a8", FlagQuiet, {"a1a8", "Ta8", "T1a8", "Taa8"}},
+        {"4k3/8/8/8/8/8/8/3QK3 w - -", "d1", "h5", FlagQuiet, {"d1h5", "Dh5", "D1h5", "Ddh5"}},
+        {"4k3/8/8/8/8/8/8/2B1K3 w - -", "c1", "g5", FlagQuiet, {"c1g5", "Lg5", "L1g5", "Lcg5"}},
+        {nullptr, "e1", "e2", FlagQuiet, {"e1e2", "Ke2", "K1e2", "Kee2"}},
+    };
+    for (const auto& c : cases) {
+        if (c.fen) setFen(c.fen); else setStartPosition();
+        moveToText(sq(c.from), sq(c.to), c.flags);
+        for (int f = 0; f < 4; ++f) EXPECT_STREQ(MoveTexts.form[f], c.forms[f]) << c.from << c.to << " form " << f;
+    }
+}
+
+TEST_F(NotationTest, FritzModePromotionLetters) {
+    setFen("4k3/4P3/8/8/8/8/8/4K3 w - -");
+    protocol.fritzMode = 1;
+    moveToText(sq("e7"), sq("e8"), PromoQueen);
+    protocol.fritzMode = 0;
+    EXPECT_STREQ(MoveTexts.form[0], "e7e8Q");
+    moveToText(sq("e7"), sq("e8"), PromoQueen);
+    EXPECT_STREQ(MoveTexts.form[0], "e7e8q");
+}
+
+TEST_F(NotationTest, SameSquaresGiveEmptyTexts) {
+    moveToText(sq("e2"), sq("e2"), FlagQuiet);
+    for (auto& f : MoveTexts.form) EXPECT_STREQ(f, "");
+}
+
+}  // namespace brennik::test

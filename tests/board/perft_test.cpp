@@ -1,0 +1,48 @@
+// Leaf counts of the legal move tree on public reference positions. In
+// checked builds every make and unmake is followed by the invariant check.
+#include <gtest/gtest.h>
+
+#include "board/perft.h"
+#include "board_fixture.h"
+
+namespace brennik::test {
+
+struct PerftCase {
+    const char* name;
+    const char* fen;
+    int depth;
+    uint64_t nodes;
+};
+
+class PerftTest : public BoardTest, public ::testing::WithParamInterface<PerftCase> {};
+
+TEST_P(PerftTest, CountsLeaves) {
+    const PerftCase& c = GetParam();
+    setFen(c.fen);
+    EXPECT_EQ(perft(pos.sideToMove, c.depth), c.nodes);
+}
+
+const PerftCase PerftCases[] = {
+    {"Start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
+    {"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4, 4085603},
+    {"RookEnding", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
+    {"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
+    {"CheckedCastle", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
+    {"Symmetric", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
+    // Counts confirmed with another engine's perft: en passant that exposes
+    // a king (diagonally and along a rank), castling across attacked squares,
+    // promotions with and without capture.
+    {"EpDiscoversCheck", "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 6, 1440467},
+    {"EpPinnedDiagonal", "8/5bk1/8/2Pp4/8/1K6/8/8 w - d6 0 1", 6, 824064},
+    {"EpPinnedOnRank", "8/8/8/8/k1p4R/8/3P4/3K4 w - - 0 1", 6, 1134888},
+    {"CastlingUnderFire", "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1", 4, 1274206},
+    {"CastlingQueensAttack", "r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", 4, 1720476},
+    {"PromotionPastRook", "2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 6, 3821001},
+    {"PromotionRace", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 92683},
+    {"UnderPromotions", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 5, 3605103},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reference, PerftTest, ::testing::ValuesIn(PerftCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace brennik::test

@@ -1,0 +1,81 @@
+// The command-line tool as a user runs it: output format and refusals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace brennik::test {
+
+namespace {
+
+struct ToolRun {
+    std::string out;
+    int status;
+};
+
+ToolRun runTool(const std::string& args) {
+    std::string cmd = std::string(BRENNIK_TOOL_PATH) + " " + args + " 2>/dev/null";
+    ToolRun r{"", -1};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string lastLine(const std::string& s) {
+    size_t end = s.find_last_not_of('\n');
+    size_t start = s.rfind('\n', end);
+    return s.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+}  // namespace
+
+TEST(Tool, Perft) {
+    ToolRun r = runTool("perft 3");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lastLine(r.out), "8902");
+    r = runTool("perft 2 \"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -\"");
+    EXPECT_EQ(lastLine(r.out), "2039");
+    // An unquoted FEN is joined back together.
+    r = runTool("perft 2 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    EXPECT_EQ(lastLine(r.out), "2039");
+}
+
+TEST(Tool, DivideListsRootMovesInGenerationOrder) {
+    ToolRun r = runTool("divide 2 \"4k3/1P6/8/8/8/8/8/R3K2R w KQ -\"");
+    EXPECT_EQ(r.status, 0);
+    // King last among the pieces, then the pawn with its four promotions,
+    // then castling.
+    EXPECT_NE(r.out.find("b7b8q "), std::string::npos);
+    EXPECT_NE(r.out.find("b7b8n "), std::string::npos);
+    EXPECT_LT(r.out.find("e1d1 "), r.out.find("b7b8q "));
+    EXPECT_LT(r.out.find("b7b8r "), r.out.find("e1g1 "));
+    EXPECT_LT(r.out.find("e1g1 "), r.out.find("e1c1 "));
+    ToolRun total = runTool("perft 2 \"4k3/1P6/8/8/8/8/8/R3K2R w KQ -\"");
+    EXPECT_EQ(lastLine(r.out), lastLine(total.out));
+}
+
+TEST(Tool, Hash) {
+    ToolRun r = runTool("hash");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "46830685 23281555 22176061\n");
+    r = runTool("hash \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"");
+    EXPECT_EQ(r.out.substr(0, r.out.find(' ', r.out.find(' ') + 1)), "67039636 5735376");
+}
+
+TEST(Tool, RefusesBadInputWithStatusTwo) {
+    const char* cases[] = {"", "frobnicate", "perft", "perft x", "perft -1", "perft 99", "perft 3x",
+                           "perft 2 \"8/8/8 w\"", "hash \"rnbqkbnr/pppppppp w\"", "divide 2 \"nonsense\""};
+    for (const char* args : cases) {
+        ToolRun r = runTool(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+    }
+}
+
+}  // namespace brennik::test
