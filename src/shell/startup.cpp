@@ -1,13 +1,300 @@
-// Start-up and shutdown of the engine.
+// Start-up and shutdown: command-line numbers, configuration, table
+// allocation, files, signals, then one command-line search or the command
+// loop until "quit".
 #include "shell/startup.h"
 
-#include "board/setup.h"
+#include <signal.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/hashwords.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/raytables.h"
+#include "eval/pawntable.h"
+#include "eval/scoretable.h"
+#include "search/driver.h"
+#include "search/hashtable.h"
+#include "search/learning.h"
+#include "search/ordering.h"
+#include "shell/clocks.h"
+#include "shell/commands.h"
+#include "shell/config.h"
+#include "shell/input.h"
+#include "shell/newgame.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
 
 namespace brennik {
 
-int engineMain(int, char**) {
-    buildBoardTables();
-    setStartPosition();
+StartupState startup;
+int16_t RatingTable[101];
+
+namespace {
+
+constexpr long DefaultHashEntries = 131072;
+constexpr long DefaultScoreEntries = 100000;
+constexpr uint32_t Megabyte = 1048576;
+
+void fail(const char* format, long value) {
+    std::printf(format, value);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+bool validHashEntries(long n) {
+    for (long v = 16384; v <= 4194304; v *= 2)
+        if (n == v) return true;
+    return false;
+}
+
+// The two optional numbers: checked and echoed only; the table sizes come
+// from HASHSIZE.
+void commandLineNumbers(int argc, char** argv) {
+    if (argc != 3 && argc != 4) return;
+    bool check = argc == 3;
+    long hash = std::atol(argv[1]);
+    if (check && hash < 16384) fail("Wert f\u00fcr Hashtabelle (%7ld) ist zu klein!!\n", hash);
+    if (check && !validHashEntries(hash)) {
+        std::printf("Ung\u00fcltiger Wert (%7ld) f\u00fcr Hashtabelle!!\n", hash);
+        fail("\n G\u00fcltige Werte: 16384, 32768, 65536, 131072, 262144, 524288,\n 1048576, 2097152, 4194304", 0);
+    }
+    std::printf("Eintr\u00e4ge Hashtabelle: %7ld (default: %7ld)\n", hash, DefaultHashEntries);
+    std::fflush(stdout);
+    long score = std::atol(argv[2]);
+    if (check && score < 50000) fail("Wert f\u00fcr 2. Hashtabelle (%7ld) ist zu klein!!\n", score);
+    std::printf("Eintr\u00e4ge Scoretabelle:%7ld (default: %7ld)\n", score, DefaultScoreEntries);
+    std::fflush(stdout);
+}
+
+void releaseTables() {
+    releaseHashTables();
+    releaseScoreTable();
+    releasePawnTable();
+}
+
+void closeFile(FILE*& f) {
+    if (f) std::fclose(f);
+    f = nullptr;
+}
+
+void openBook() {
+    startup.bookData = std::fopen("BRbook.dat", "rb");
+    startup.bookIndex = std::fopen("BRbook.ind", "rb");
+    if (!startup.bookData || !startup.bookIndex) engineOptions.bookEnabled = 0;
+    if (startup.bookIndex && engineOptions.bookEnabled) {
+        std::fseek(startup.bookIndex, 0, SEEK_END);
+        long length = std::ftell(startup.bookIndex);
+        startup.bookIndexCount = length > 0 ? uint32_t(length / 8) : 0;
+        std::rewind(startup.bookIndex);
+    }
+}
+
+// Opens the learning file, creating it with an empty header when missing.
+void openLearningFile() {
+    startup.learningFile = std::fopen("BRENNIK.LRN", "rb+");
+    if (startup.learningFile) return;
+    startup.learningFile = std::fopen("BRENNIK.LRN", "wb+");
+    if (!startup.learningFile) {
+        // Without the file the engine plays on, learning nothing.
+        engineOptions.learningEnabled = 0;
+        return;
+    }
+    // slotCount 1, little-endian, and twelve spare zero bytes.
+    unsigned char header[16] = {1};
+    std::fwrite(header, 1, sizeof header, startup.learningFile);
+    std::fflush(startup.learningFile);
+}
+
+void ignoreTermination(int) {}
+
+void installSignals() {
+    signal(SIGINT, SIG_IGN);
+    // The first termination signal is absorbed; the handler then reverts to
+    // the default, so a second one ends the process.
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = ignoreTermination;
+    sa.sa_flags = SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void clockDefaults() {
+    TimeControl& tc = timeControl;
+    tc.movesPerControl = 1;
+    tc.clockInUse = 1;
+    tc.baseSeconds = 5;
+    tc.movesToGo[0] = tc.movesToGo[1] = 0;
+    tc.TimeC[0] = tc.TimeC[1] = 5;
+    control.elapsed = 0;
+    tc.timeControlMode = FixedTimePerMove;
+    tc.Bedienerzeit = 0;
+}
+
+bool setboardArgument(int argc, char** argv) {
+    return argc > 1 && std::strncmp(argv[1], "setboard", 8) == 0 && argv[1][8] != '\0';
+}
+
+void commandLineSearch(const char* text) {
+    if (!readPosition(text)) return;
+    countKinds();
+    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    TimeControl& tc = timeControl;
+    driver.iterationDepth = 0;
+    protocol.ponderMove = 0;
+    tc.movesPerControl = 1;
+    tc.clockInUse = 1;
+    tc.movesToGo[0] = tc.movesToGo[1] = 0;
+    tc.TimeC[0] = tc.TimeC[1] = 999999900;
+    control.elapsed = 0;
+    tc.timeControlMode = FixedTimePerMove;
+    startup.cmdlineSearch = 1;
+    selectMove(pos.sideToMove, ModeThink);
+}
+
+void shutdown() {
+    closeFile(startup.bookIndex);
+    closeFile(startup.bookData);
+    closeFile(startup.logFile);
+    releaseTables();
+    closeFile(startup.learningFile);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void fillRatingTable() {
+    static const int16_t upper[50] = {7,   14,  21,  29,  36,  43,  50,  57,  65,  72,  80,  87,  95,
+                                      102, 110, 117, 125, 133, 141, 149, 158, 166, 175, 184, 193, 202,
+                                      211, 220, 230, 240, 251, 262, 273, 284, 296, 309, 322, 336, 351,
+                                      366, 383, 401, 422, 444, 470, 501, 538, 589, 677, 874};
+    RatingTable[50] = 0;
+    for (int p = 51; p <= 100; ++p) {
+        RatingTable[p] = upper[p - 51];
+        RatingTable[100 - p] = int16_t(-upper[p - 51]);
+    }
+}
+
+TableSizes tableSizesFor(int32_t m) {
+    uint32_t mask;
+    if (m > 204) mask = 8388607;
+    else if (m > 102) mask = 4194303;
+    else if (m > 52) mask = 2097151;
+    else if (m > 27) mask = 1048575;
+    else if (m > 13) mask = 524287;
+    else if (m > 6) mask = 262143;
+    else if (m > 3) mask = 131071;
+    else if (m > 1) mask = 65535;
+    else if (m > 0) mask = 32767;
+    else return {1, 1};
+    uint32_t bytes = uint32_t(m) * Megabyte;
+    uint32_t n = (bytes - (mask + 1) * 24u) / 8u;
+    if (n <= 1) n = 1;
+    return {mask, n};
+}
+
+bool allocateSearchTables(int32_t m) {
+    for (; m >= 0; m -= 2) {
+        TableSizes size = tableSizesFor(m);
+        if (allocateHashTables(size.mask)) {
+            if (allocateScoreTable(size.scoreEntries) || allocateScoreTable(size.scoreEntries / 2)) {
+                startup.hashMegabytes = m;
+                return true;
+            }
+            releaseHashTables();
+        }
+    }
+    return false;
+}
+
+bool findLogName(char* name, int size) {
+    for (int i = 1; i <= 999; ++i) {
+        std::snprintf(name, size_t(size), "BRN_LOG.%03d", i);
+        FILE* f = std::fopen(name, "r");
+        if (!f) return true;
+        std::fclose(f);
+    }
+    return false;
+}
+
+int engineMain(int argc, char** argv) {
+    startup.cmdlineSearch = 0;
+    bool setboard = setboardArgument(argc, argv);
+    if (!setboard) commandLineNumbers(argc, argv);
+
+    clearInput();
+    protocol.fritzMode = 0;
+    engineOptions.optionBits = 0;
+    engineOptions.optionCA = engineOptions.optionRI = 0;
+    for (auto& side : HistoryTable)
+        for (auto& h : side) h = 0;
+    if (!allocatePawnTable()) return 0;
+    protocol.analyzeMode = 0;
+    protocol.ponderEnabled = 1;
+    engineOptions.logEnabled = 0;
+
+    int32_t megabytes = 16;
+    if (!readConfiguration(ConfigFileName, megabytes)) {
+        writeDefaultConfiguration(ConfigFileName);
+        engineOptions.bookEnabled = 1;
+        protocol.ponderEnabled = 1;
+        engineOptions.logEnabled = 0;
+        std::printf("\tINIT-FILE (BRENNIK.INI) NOT VALID. NEW FILE WRITTEN. PLEASE RESTART NOW\n");
+        std::fflush(stdout);
+        releaseTables();
+        return 0;
+    }
+    openBook();
+
+    if (!allocateSearchTables(megabytes)) {
+        releaseTables();
+        return 0;
+    }
+
+    if (engineOptions.logEnabled) {
+        if (findLogName(startup.logName, sizeof startup.logName)) {
+            startup.logFile = std::fopen(startup.logName, "w");
+            if (!startup.logFile) {
+                releaseTables();
+                return 0;
+            }
+        } else {
+            // All 999 names are taken: play without a log.
+            engineOptions.logEnabled = 0;
+        }
+    }
+
+    std::srand(unsigned(std::time(nullptr)));
+    driver.maxDepth = 48;
+    timeControl.clockInUse = 0;
+    timeControl.Bedienerzeit = timeControl.baseSeconds = timeControl.baseMinutes = 0;
+    timeControl.movesPerControl = 1;
+    buildHashWords();
+    clearHashTable();
+    clearPawnTable();
+    clearScoreTable();
+    buildDistanceTables();
+    fillRatingTable();
+    buildRayTables();
+    if (engineOptions.learningEnabled) {
+        openLearningFile();
+        if (engineOptions.learningEnabled) loadLearning();
+    }
+
+    newGame();
+    installSignals();
+    clockDefaults();
+
+    if (setboard) {
+        commandLineSearch(argv[1]);
+    } else {
+        do commandCycle();
+        while (!protocol.quitRequested);
+    }
+    shutdown();
     return 0;
 }
 

@@ -1,0 +1,8 @@
+// Learning file access. Loading and recording are still to come.
+#include "search/learning.h"
+
+namespace brennik {
+
+void loadLearning() {}
+
+}  // namespace brennik

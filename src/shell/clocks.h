@@ -1,0 +1,40 @@
+// The clock record and the time-control commands "level", "st", "sd",
+// "time" and "otim".
+#pragma once
+
+#include <cstdint>
+
+namespace brennik {
+
+// timeControlMode values.
+constexpr uint8_t SuddenDeath = 1;
+constexpr uint8_t OneMovePerPeriod = 2;
+constexpr uint8_t FixedTimePerMove = 3;
+constexpr uint8_t FixedDepth = 4;
+constexpr uint8_t Conventional = 5;
+
+struct TimeControl {
+    uint8_t timeControlMode = FixedTimePerMove;
+    int16_t movesPerControl = 1;
+    int32_t baseMinutes = 0;
+    int32_t baseSeconds = 5;
+    int32_t Bedienerzeit = 0;     // increment per move, seconds
+    int32_t TimeC[2] = {5, 5};    // time left in the period, centiseconds
+    int16_t movesToGo[2] = {0, 0};
+    int32_t engineClock = 0;      // last "time", centiseconds
+    int32_t opponentClock = 0;    // last "otim", centiseconds
+    int32_t clockInUse = 1;       // 1 against a clock, 0 for fixed depth
+};
+
+extern TimeControl timeControl;
+
+// Recomputes both sides' clocks from the settings.
+void resetClocks();
+void levelCommand(const char* moves, const char* base, const char* increment);
+// keepBase: leave baseSeconds as it was.
+void stCommand(const char* seconds, bool keepBase = false);
+void sdCommand(const char* depth);
+void timeCommand(const char* centis, int side);
+void otimCommand(const char* centis, int side);
+
+}  // namespace brennik

@@ -1,0 +1,255 @@
+// The command loop and its table of protocol words, tried in a fixed order;
+// a line that is no command is taken as the opponent's move.
+#include "shell/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "eval/pawntable.h"
+#include "eval/scoretable.h"
+#include "search/driver.h"
+#include "search/hashtable.h"
+#include "shell/clocks.h"
+#include "shell/config.h"
+#include "shell/input.h"
+#include "shell/newgame.h"
+#include "shell/output.h"
+#include "shell/protocol.h"
+#include "shell/usermove.h"
+
+namespace brennik {
+
+namespace {
+
+char line[LineSize];
+
+// What the cycle does after a command.
+enum class After { Next, Read, End };
+
+bool is(const char* word) { return std::strcmp(line, word) == 0; }
+bool startsWith(const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
+
+void analysisSearch() {
+    driver.iterationDepth = 0;
+    selectMove(pos.sideToMove, ModeThink);
+}
+
+void printHint(uint16_t key) {
+    moveToText((key >> 6) & 63, key & 63, 0);
+    std::printf("Hint: %s\n", MoveTexts.form[0]);
+    std::fflush(stdout);
+}
+
+// Plays the predicted reply and ponders on it. True when the opponent played
+// it (the driver has then answered and the cycle is over).
+bool ponderOnPrediction() {
+    uint16_t key = protocol.ponderMove;
+    int from = (key >> 6) & 63, to = key & 63;
+    int side = pos.sideToMove;
+    if (pos.piece[from] == Pawn && (rankOf(to) == 0 || rankOf(to) == 7)) return false;
+    // The predicted move goes into the history above the game's last ply.
+    if (pos.gameCount >= MaxGamePlies) return false;
+    pos.ply = 2;
+    generateMoves(side);
+    pos.ply = 1;
+    const Move* found = nullptr;
+    for (int i = moveTree.treeStart[2]; i < moveTree.treeStart[3]; ++i) {
+        const Move& m = moveTree.tree[i];
+        if (m.from == from && m.to == to) {
+            found = &m;
+            break;
+        }
+    }
+    if (!found) return false;
+    Move m = *found;
+    moveToText(from, to, 0);
+    std::printf("Hint: %s\n", MoveTexts.form[0]);
+    std::fflush(stdout);
+    protocol.ponderHit = 0;
+    makeMove(side, m);
+    if (isAttacked(pos.pieceList[side][0], side ^ 1)) {
+        // A "ponder" argument may name a move that leaves the king in check.
+        unmakeMove(side, m);
+        return false;
+    }
+    driver.iterationDepth = 0;
+    selectMove(side ^ 1, ModePonder);
+    if (protocol.ponderHit) return true;
+    unmakeMove(side, m);
+    return false;
+}
+
+// The ponder argument; a text that names no squares leaves ponderMove alone.
+void setPonderMove(const char* token) {
+    int key = moveKeyFromText(token);
+    if (key >= 0) protocol.ponderMove = uint16_t(key);
+}
+
+void setEpSquare(const char* token) {
+    pos.epSquare = int8_t(epSquareFromText(token));
+    logPrintf("EP-Feld: %d\n", int(pos.epSquare));
+}
+
+// The command table. Answers false when the line is no command.
+bool runCommand(After& after) {
+    after = After::Next;
+    tokenize(line);
+    if (startsWith("level")) {
+        levelCommand(tokens[1], tokens[2], tokens[3]);
+    } else if (startsWith("st")) {
+        stCommand(tokens[1]);
+    } else if (startsWith("sd")) {
+        sdCommand(tokens[1]);
+    } else if (startsWith("time")) {
+        timeCommand(tokens[1], pos.sideToMove);
+    } else if (startsWith("otim")) {
+        otimCommand(tokens[1], pos.sideToMove ^ 1);
+    } else if (is("post") || is("nopost")) {
+    } else if (is("quit")) {
+        protocol.quitRequested = 1;
+    } else if (is("fritz")) {
+        protocol.fritzMode = 1;
+    } else if (is("reset")) {
+        clearHashTable();
+        clearPawnTable();
+        clearScoreTable();
+    } else if (startsWith("ponder")) {
+        setPonderMove(tokens[1]);
+        logPrintf("%s\n", line);
+        after = After::End;
+    } else if (startsWith("castle")) {
+        removeCastlingRight(tokens[1]);
+    } else if (startsWith("ep")) {
+        setEpSquare(tokens[1]);
+    } else if (is("exit")) {
+        protocol.analyzeMode = 0;
+        after = After::Read;
+    } else if (is("analyze")) {
+        protocol.analyzeMode = 1;
+        logPrintf("%s\n", line);
+        after = After::End;
+    } else if (is("pb")) {
+        protocol.ponderEnabled ^= 1;
+    } else if (is("xboard") || is("?")) {
+    } else if (is("easy")) {
+        protocol.ponderEnabled = 0;
+    } else if (is("hard")) {
+        protocol.ponderEnabled = 1;
+    } else if (is("edit")) {
+        editPosition();
+    } else if (is("go")) {
+        protocol.forceMode = 0;
+        protocol.analyzeMode = 0;
+        driver.iterationDepth = 0;
+        logPrintf("%s\n", line);
+        selectMove(pos.sideToMove, ModeThink);
+        after = After::Read;
+    } else if (is("force")) {
+        protocol.forceMode = 1;
+    } else if (startsWith("wild")) {
+        if (std::atoi(tokens[1]) != 7 || !readPosition("setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w")) return false;
+        // The history of the old game does not belong to this board.
+        pos.gameCount = 0;
+        pos.lastIrreversible = 0;
+        countKinds();
+        pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    } else if (is("new")) {
+        newGame();
+    } else if (is("hint")) {
+        if (protocol.ponderMove != 0) printHint(protocol.ponderMove);
+    } else if (is("white") || is("black")) {
+        pos.sideToMove = is("white") ? White : Black;
+        protocol.forceMode = 0;
+        protocol.analyzeMode = 0;
+        driver.iterationDepth = 0;
+        after = After::Read;
+    } else if (is("undo") && pos.gameCount > 0) {
+        takeBackMove();
+    } else if (is("remove") && pos.gameCount > 1) {
+        takeBackMove();
+        takeBackMove();
+    } else if (is("bk")) {
+        pos.ply = 1;
+        driver.iterationDepth = 0;
+        selectMove(pos.sideToMove, ModeBook);
+        std::fflush(stdout);
+    } else if (is("random")) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A line that is no command: the opponent's move. Answers the cycle's end.
+bool userMove(After& after) {
+    pos.ply = 1;
+    driver.iterationDepth = 0;
+    int accepted = enterUserMove(line);
+    if (protocol.analyzeMode) {
+        if (accepted) {
+            pos.sideToMove ^= 1;
+            return true;
+        }
+        after = After::Next;
+        return false;
+    }
+    if (!accepted) {
+        after = After::Read;
+        return false;
+    }
+    pos.sideToMove ^= 1;
+    if (!protocol.forceMode) {
+        driver.iterationDepth = 0;
+        selectMove(pos.sideToMove, ModeThink);
+    }
+    return true;
+}
+
+}  // namespace
+
+int moveKeyFromText(const char* t) {
+    size_t len = std::strlen(t);
+    if (len >= 5 && t[4] == 'o') return 1026;
+    if (t[0] == 'o') return 1030;
+    if (len < 4) return -1;
+    if (t[0] < 'a' || t[0] > 'h' || t[2] < 'a' || t[2] > 'h') return -1;
+    if (t[1] < '1' || t[1] > '8' || t[3] < '1' || t[3] > '8') return -1;
+    return (t[1] - '1') * 512 + (t[3] - '1') * 8 + (t[0] - 'a') * 64 + (t[2] - 'a');
+}
+
+void commandCycle() {
+    pos.ply = 1;
+    protocol.quitRequested = 0;
+
+    if (protocol.ponderMove != 0 && protocol.ponderEnabled && !protocol.forceMode) {
+        if (protocol.analyzeMode)
+            analysisSearch();
+        else if (ponderOnPrediction())
+            return;
+    } else if (protocol.analyzeMode) {
+        analysisSearch();
+    }
+
+    for (;;) {
+        if (protocol.quitRequested) return;
+        if (!readCommandLine(line)) {
+            // The GUI has closed our input: end as on "quit".
+            protocol.quitRequested = 1;
+            return;
+        }
+        if (line[0] == '\0') continue;
+        logPrintf("%s\n", line);
+        After after;
+        if (!runCommand(after) && userMove(after)) return;
+        if (after == After::End) return;
+        if (after == After::Next && protocol.analyzeMode && !protocol.quitRequested) analysisSearch();
+    }
+}
+
+}  // namespace brennik

@@ -1,0 +1,34 @@
+// The engine's configuration: the settings read from brennik.ini at start-up
+// and the default file written when that file is missing or broken.
+#pragma once
+
+#include <cstdint>
+
+namespace brennik {
+
+// optionBits
+constexpr uint16_t OptionKnowledgeOff = 0x01;  // CHESS KNOWLEDGE = OFF
+constexpr uint16_t OptionCombination = 0x40;   // COMBINATION = ON
+
+struct EngineOptions {
+    uint16_t optionBits = 0;
+    uint8_t optionCA = 0;
+    uint8_t optionRI = 0;
+    uint8_t bookEnabled = 0;
+    uint8_t learningEnabled = 0;
+    uint8_t logEnabled = 0;
+};
+
+extern EngineOptions engineOptions;
+
+constexpr const char* ConfigFileName = "brennik.ini";
+
+// Reads the configuration file into engineOptions. Answers false when the
+// file is missing, ends early or holds an invalid line; hashMegabytes gets
+// the HASHSIZE value of a valid file.
+bool readConfiguration(const char* path, int32_t& hashMegabytes);
+
+// Writes the default file; false when it cannot be created.
+bool writeDefaultConfiguration(const char* path);
+
+}  // namespace brennik

@@ -1,0 +1,62 @@
+// A new game. The steps keep their order: the piece values must be in place
+// before the board is rebuilt, because material is summed from them.
+#include "shell/newgame.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "eval/pawntable.h"
+#include "eval/scoretable.h"
+#include "search/driver.h"
+#include "search/hashtable.h"
+#include "search/learning.h"
+#include "shell/config.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
+#include "shell/usermove.h"
+
+namespace brennik {
+
+void newGame() {
+    hashTables.hashAge = 0;
+    protocol.forceMode = 0;
+    protocol.quitRequested = 0;
+    driver.gameOver = 0;
+    gameStatus.fromStartPosition = 1;
+    driver.engineSide = White;
+    std::srand(unsigned(std::time(nullptr)));
+    setPieceValues((engineOptions.optionBits & OptionKnowledgeOff) != 0);
+    setCaptureValues();
+    pos.epSquare = 0;
+    if (driver.maxDepth == 0) driver.maxDepth = 48;
+    driver.iterationDepth = 0;
+    pos.gameCount = 0;
+    pos.lastIrreversible = 0;
+    protocol.ponderMove = 0;
+    pos.castled[0] = pos.castled[1] = 0;
+    pos.sideToMove = White;
+    std::memset(moveTree.tree, 0, sizeof moveTree.tree);
+    if (!protocol.fritzMode) {
+        clearHashTable();
+        if (engineOptions.learningEnabled) loadLearning();
+        clearPawnTable();
+        clearScoreTable();
+    } else {
+        // In fritz mode the tables carry over into the next game.
+        zeroHashAges();
+    }
+    for (int s = 0; s < 64; ++s) {
+        pos.moveCount[s] = 0;
+        pos.piece[s] = InitialKind[s];
+        pos.color[s] = InitialColor[s];
+    }
+    rebuildPosition();
+    countKinds();
+    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    control.elapsed = 0;
+}
+
+}  // namespace brennik

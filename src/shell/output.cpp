@@ -1,0 +1,69 @@
+// Thinking lines, the move announcement and the game log file.
+#include "shell/output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/notation.h"
+#include "board/position.h"
+#include "search/driver.h"
+#include "shell/config.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
+#include "shell/startup.h"
+
+namespace brennik {
+
+ThinkingOutput thinking;
+
+namespace {
+
+constexpr int PvEntries = 49;
+constexpr int NoScore = -12000;
+constexpr int MateBound = 9000;
+constexpr int FritzMateShift = 22767;
+
+}  // namespace
+
+void logPrintf(const char* format, ...) {
+    if (!engineOptions.logEnabled || !startup.logFile) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(startup.logFile, format, args);
+    va_end(args);
+    std::fflush(startup.logFile);
+}
+
+void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
+    std::fflush(stdout);
+    bool plain = kind == 0 || kind > 7;
+    bool mate = std::abs(score) > MateBound;
+    if (thinking.thinkingPrinted != ForceThinkingLine) {
+        if (driver.iterationDepth < 4 && std::abs(score) < MateBound) return;
+        if (startup.cmdlineSearch && plain) return;
+        if (score == NoScore) return;
+    }
+    thinking.thinkingPrinted = 1;
+    if (protocol.fritzMode && mate) score += score > 0 ? FritzMateShift : -FritzMateShift;
+
+    char line[512];
+    int n = std::snprintf(line, sizeof line, "%d %d %u %u ", driver.iterationDepth + 2, score,
+                          unsigned(control.elapsed), unsigned(2u * control.nodeCount));
+    for (int i = 1; i < PvEntries && pv[i] != 0 && n < int(sizeof line) - 8; ++i) {
+        moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+        n += std::snprintf(line + n, sizeof line - size_t(n), "%s ", MoveTexts.form[0]);
+    }
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    if (!plain && (driver.iterationDepth > 3 || mate)) logPrintf("%s\n", line);
+}
+
+void announceMove(int, int to) {
+    std::printf("%d. ... %s\n", int(pos.gameCount), MoveTexts.form[0]);
+    std::fflush(stdout);
+    logPrintf(pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", MoveTexts.form[0]);
+}
+
+}  // namespace brennik

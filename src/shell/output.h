@@ -1,0 +1,29 @@
+// What the engine prints while it thinks and when it moves, and the game log.
+#pragma once
+
+#include <cstdint>
+
+namespace brennik {
+
+constexpr uint16_t ForceThinkingLine = 32;
+
+struct ThinkingOutput {
+    // 0 at the start of a search, 1 once a line was printed; the driver sets
+    // ForceThinkingLine for a line that must pass the filters.
+    uint16_t thinkingPrinted = 0;
+};
+
+extern ThinkingOutput thinking;
+
+// One line of progress: depth, score, time, nodes and the expected line.
+// pv and pvFlags are indexed from 1 and end at the first 0 move; kind 0 or
+// above 7 is a plain progress line.
+void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
+
+// "n. ... move" for the move just played; MoveTexts must hold its texts.
+void announceMove(int from, int to);
+
+// Writes to the game log and flushes it, when logging is on and a log is open.
+void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace brennik

@@ -1,0 +1,95 @@
+// The opponent's moves and take-back. A typed move is recognised by writing
+// every generated move in all its forms and comparing texts.
+#include "shell/usermove.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "search/driver.h"
+#include "search/hashtable.h"
+#include "shell/clocks.h"
+#include "shell/output.h"
+#include "shell/protocol.h"
+
+namespace brennik {
+
+GameStatus gameStatus;
+
+int enterUserMove(char* text) {
+    // The history has room for a full game and the search plies above it.
+    if (pos.gameCount >= MaxGamePlies) return 0;
+    for (int p = 0; p <= 3; ++p) moveTree.treeStart[p] = 0;
+    if (protocol.fritzMode && std::strlen(text) > 4 && std::strchr("nbrq", text[4]))
+        text[4] = char(std::toupper(static_cast<unsigned char>(text[4])));
+
+    int side = pos.sideToMove;
+    ++pos.ply;
+    generateMoves(side);
+    --pos.ply;
+    int first = moveTree.treeStart[pos.ply + 1];
+    int last = moveTree.treeStart[pos.ply + 2];
+    const Move* found = nullptr;
+    for (int i = first; i < last && !found; ++i) {
+        const Move& m = moveTree.tree[i];
+        moveToText(m.from, m.to, m.flags);
+        for (const auto& form : MoveTexts.form)
+            if (std::strcmp(text, form) == 0) {
+                found = &m;
+                break;
+            }
+    }
+    if (!found) return 0;
+
+    Move m = *found;
+    makeMove(side, m);
+    pos.ply = 0;
+    if (isAttacked(pos.pieceList[side][0], side ^ 1)) {
+        unmakeMove(side, m);
+        return 0;
+    }
+    moveToText(m.from, m.to, 0);
+    logPrintf(pos.color[m.to] == White ? "White: %s\n" : "Black: %s\n", MoveTexts.form[0]);
+    if (hashTables.hashAge < 251) ++hashTables.hashAge;
+    return 1;
+}
+
+void takeBackMove() {
+    if (pos.gameCount <= 0) return;
+    const GameEntry& e = gameHistory[pos.gameCount];
+    int from = (e.move >> 6) & 63;
+    int to = e.move & 63;
+    int side = pos.color[to];
+    // Only a move that stands on the board can be taken back.
+    if (side != White && side != Black) return;
+    Move m{int8_t(from), int8_t(to), 0, e.flags};
+    unmakeMove(side, m);
+    TimeControl& tc = timeControl;
+    if (tc.clockInUse == 1 && tc.movesPerControl > 1) {
+        int mover = pos.color[from];
+        if (mover == White || mover == Black) ++tc.movesToGo[mover];
+    }
+    driver.gameOver = 0;
+    pos.sideToMove ^= 1;
+    driver.iterationDepth = 0;
+}
+
+void removeCastlingRight(const char* token) {
+    if (std::strcmp(token, "-w00") == 0) pos.moveCount[7] = 1;
+    else if (std::strcmp(token, "-w000") == 0) pos.moveCount[0] = 1;
+    else if (std::strcmp(token, "-b00") == 0) pos.moveCount[63] = 1;
+    else if (std::strcmp(token, "-b000") == 0) pos.moveCount[56] = 1;
+}
+
+int epSquareFromText(const char* token) {
+    char file = token[0];
+    char rank = file ? token[1] : '\0';
+    if (file < 'a' || file > 'h' || (rank != '3' && rank != '6')) return -1;
+    return (rank - '1') * 8 + (file - 'a');
+}
+
+}  // namespace brennik
