@@ -23,6 +23,8 @@ GameStatus gameStatus;
 int enterUserMove(char* text) {
     // The history has room for a full game and the search plies above it.
     if (pos.gameCount >= MaxGamePlies) return 0;
+    // An empty text would equal the empty fourth form of every pawn move.
+    if (text[0] == '\0') return 0;
     for (int p = 0; p <= 3; ++p) moveTree.treeStart[p] = 0;
     if (protocol.fritzMode && std::strlen(text) > 4 && std::strchr("nbrq", text[4]))
         text[4] = char(std::toupper(static_cast<unsigned char>(text[4])));

@@ -1,0 +1,422 @@
+// Pieces of the shell that the protocol cannot show directly: the reader and
+// tokenizer, clock arithmetic, table sizes, new-game values, move entry and
+// take-back, and the thinking-line and announcement formats.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/setup.h"
+#include "search/driver.h"
+#include "shell/clocks.h"
+#include "shell/commands.h"
+#include "shell/config.h"
+#include "shell/input.h"
+#include "shell/newgame.h"
+#include "shell/output.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
+#include "shell/startup.h"
+#include "shell/usermove.h"
+
+namespace brennik::test {
+namespace {
+
+// Standard input replaced by a pipe holding text (closed after it), for the
+// length of one test.
+class StdinText {
+public:
+    explicit StdinText(const std::string& text) {
+        saved_ = dup(0);
+        int p[2];
+        if (pipe(p) != 0) return;
+        // Small texts only: the whole text fits the pipe's buffer.
+        if (write(p[1], text.data(), text.size()) != ssize_t(text.size())) return;
+        close(p[1]);
+        dup2(p[0], 0);
+        close(p[0]);
+        clearInput();
+    }
+    ~StdinText() {
+        dup2(saved_, 0);
+        close(saved_);
+        clearInput();
+    }
+
+private:
+    int saved_ = -1;
+};
+
+TEST(Input, LinesCarriageReturnsAndEnd) {
+    StdinText in("level 40 5 0\r\n\nst\r10\nlast without feed");
+    char line[LineSize];
+    ASSERT_TRUE(readCommandLine(line));
+    EXPECT_STREQ(line, "level 40 5 0");
+    ASSERT_TRUE(readCommandLine(line));
+    EXPECT_STREQ(line, "");
+    ASSERT_TRUE(readCommandLine(line));
+    EXPECT_STREQ(line, "st 10");
+    EXPECT_FALSE(readCommandLine(line));
+    EXPECT_STREQ(line, "");
+    EXPECT_TRUE(input.endOfInput);
+    EXPECT_FALSE(readCommandLine(line));  // never reads a closed stream again
+}
+
+TEST(Input, OverlongLineIsCutAndItsTailDropped) {
+    std::string text = std::string(5000, 'x') + "\nnext\n";
+    // More than a pipe buffer may hold at once is not needed: 5 KB fits.
+    StdinText in(text);
+    char line[LineSize];
+    ASSERT_TRUE(readCommandLine(line));
+    EXPECT_EQ(std::strlen(line), 4095u);
+    ASSERT_TRUE(readCommandLine(line));
+    EXPECT_STREQ(line, "next");
+}
+
+TEST(Tokenizer, SplitsAtBlanksAndSemicolons) {
+    EXPECT_EQ(tokenize("  time 12000;otim  11000 ;; "), 4);
+    EXPECT_STREQ(tokens[0], "time");
+    EXPECT_STREQ(tokens[1], "12000");
+    EXPECT_STREQ(tokens[2], "otim");
+    EXPECT_STREQ(tokens[3], "11000");
+    EXPECT_STREQ(tokens[4], "");  // missing tokens read as empty texts
+    EXPECT_EQ(tokenize(""), 0);
+    EXPECT_STREQ(tokens[0], "");
+}
+
+TEST(Tokenizer, LongTokensAreCutAndCountIsBounded) {
+    std::string longToken(200, 'z');
+    EXPECT_EQ(tokenize(("a " + longToken + " b").c_str()), 3);
+    EXPECT_EQ(std::strlen(tokens[1]), 89u);
+    EXPECT_STREQ(tokens[2], "b");
+    std::string many;
+    for (int i = 0; i < 700; ++i) many += "t ";
+    EXPECT_EQ(tokenize(many.c_str()), 600);
+}
+
+TEST(MoveKeys, PonderArgumentCoding) {
+    EXPECT_EQ(moveKeyFromText("e7e5"), 52 * 64 + 36);
+    EXPECT_EQ(moveKeyFromText("a1h8"), 63);
+    EXPECT_EQ(moveKeyFromText("o-o-o"), 1026);
+    EXPECT_EQ(moveKeyFromText("o-o"), 1030);
+    EXPECT_EQ(moveKeyFromText("e7e9"), -1);
+    EXPECT_EQ(moveKeyFromText("e7"), -1);
+    EXPECT_EQ(moveKeyFromText(""), -1);
+    EXPECT_EQ(epSquareFromText("e3"), 20);
+    EXPECT_EQ(epSquareFromText("h6"), 47);
+    EXPECT_EQ(epSquareFromText("e4"), -1);
+    EXPECT_EQ(epSquareFromText("i3"), -1);
+    EXPECT_EQ(epSquareFromText(""), -1);
+}
+
+class Clocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = timeControl;
+        savedDepth_ = driver.maxDepth;
+    }
+    void TearDown() override {
+        timeControl = saved_;
+        driver.maxDepth = savedDepth_;
+    }
+    TimeControl saved_;
+    uint8_t savedDepth_ = 48;
+};
+
+TEST_F(Clocks, LevelForms) {
+    const TimeControl& tc = timeControl;
+    levelCommand("40", "5", "0");
+    EXPECT_EQ(tc.timeControlMode, Conventional);
+    EXPECT_EQ(tc.movesPerControl, 40);
+    EXPECT_EQ(tc.movesToGo[0], 40);
+    EXPECT_EQ(tc.movesToGo[1], 40);
+    EXPECT_EQ(tc.TimeC[0], 30000);
+    EXPECT_EQ(tc.TimeC[1], 30000);
+    EXPECT_EQ(tc.engineClock, 30000);
+    EXPECT_EQ(tc.opponentClock, 30000);
+    EXPECT_EQ(tc.clockInUse, 1);
+
+    levelCommand("0", "2", "12");
+    EXPECT_EQ(tc.timeControlMode, SuddenDeath);
+    EXPECT_EQ(tc.movesPerControl, 50);
+    EXPECT_EQ(tc.Bedienerzeit, 12);
+    EXPECT_EQ(tc.TimeC[0], 12000);
+    EXPECT_EQ(tc.movesToGo[1], 50);
+
+    levelCommand("40", "1:30", "0");
+    EXPECT_EQ(tc.baseMinutes, 1);
+    EXPECT_EQ(tc.baseSeconds, 30);
+    EXPECT_EQ(tc.TimeC[0], 9000);
+
+    levelCommand("1", "3", "");
+    EXPECT_EQ(tc.timeControlMode, OneMovePerPeriod);
+    EXPECT_EQ(tc.movesPerControl, 1);
+
+    levelCommand("-5", "1", "0");  // negative count: mode and count stay
+    EXPECT_EQ(tc.timeControlMode, OneMovePerPeriod);
+    EXPECT_EQ(tc.TimeC[0], 6000);
+
+    levelCommand("40", ":", "0");  // nothing around the colon reads as 0
+    EXPECT_EQ(tc.TimeC[0], 0);
+}
+
+TEST_F(Clocks, FixedTimeAndDepth) {
+    const TimeControl& tc = timeControl;
+    control.elapsed = 77;
+    stCommand("7");
+    EXPECT_EQ(tc.timeControlMode, FixedTimePerMove);
+    EXPECT_EQ(tc.TimeC[0], 700);
+    EXPECT_EQ(tc.TimeC[1], 700);
+    EXPECT_EQ(tc.baseSeconds, 7);
+    EXPECT_EQ(control.elapsed, 0);
+    stCommand("5", true);  // during a search the base stays
+    EXPECT_EQ(tc.TimeC[0], 500);
+    EXPECT_EQ(tc.baseSeconds, 7);
+
+    sdCommand("4");
+    EXPECT_EQ(driver.maxDepth, 6);
+    EXPECT_EQ(tc.timeControlMode, FixedDepth);
+    EXPECT_EQ(tc.clockInUse, 0);
+    EXPECT_EQ(tc.TimeC[0], 0);
+    levelCommand("-1", "5", "0");  // fixed depth keeps its clocks at zero
+    EXPECT_EQ(tc.clockInUse, 0);
+    EXPECT_EQ(tc.engineClock, 0);
+    sdCommand("254");  // kept in 8 bits
+    EXPECT_EQ(driver.maxDepth, 0);
+
+    timeCommand("12345", 0);
+    otimCommand("x", 1);
+    EXPECT_EQ(tc.engineClock, 12345);
+    EXPECT_EQ(tc.opponentClock, 0);
+}
+
+TEST(TableSizes, FromTheMemoryBudget) {
+    struct Case {
+        int32_t megabytes;
+        uint32_t mask;
+        uint32_t entries;
+    } cases[] = {
+        {16, 524287, 524288},   {2, 65535, 65536},       {384, 8388607, 25165824}, {1, 32767, 32768},
+        {0, 1, 1},              {-2, 1, 1},              {3, 65535, 196608},       {4, 131071, 131072},
+        {13, 262143, 917504},  {205, 8388607, 1703936}, {204, 4194303, 14155776},
+    };
+    for (const auto& c : cases) {
+        TableSizes s = tableSizesFor(c.megabytes);
+        EXPECT_EQ(s.mask, c.mask) << c.megabytes;
+        EXPECT_EQ(s.scoreEntries, c.entries) << c.megabytes;
+    }
+}
+
+TEST(TableSizes, RatingTableIsSymmetric) {
+    fillRatingTable();
+    EXPECT_EQ(RatingTable[50], 0);
+    EXPECT_EQ(RatingTable[51], 7);
+    EXPECT_EQ(RatingTable[100], 874);
+    EXPECT_EQ(RatingTable[0], -874);
+    for (int p = 0; p <= 100; ++p) EXPECT_EQ(RatingTable[p], -RatingTable[100 - p]);
+}
+
+class ShellGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool built = false;
+        if (!built) buildBoardTables();
+        built = true;
+        savedOptions_ = engineOptions;
+        engineOptions.logEnabled = 0;
+        engineOptions.learningEnabled = 0;
+        protocol.fritzMode = 0;
+        newGame();
+        pos.ply = 1;
+    }
+    void TearDown() override {
+        engineOptions = savedOptions_;
+        protocol.fritzMode = 0;
+        setStartPosition();
+    }
+    // Plays a move as the command loop does: entry, then the side flips.
+    int play(const char* text) {
+        char buf[64];
+        std::strncpy(buf, text, sizeof buf - 1);
+        buf[sizeof buf - 1] = '\0';
+        pos.ply = 1;
+        int ok = enterUserMove(buf);
+        if (ok) pos.sideToMove ^= 1;
+        return ok;
+    }
+    EngineOptions savedOptions_;
+};
+
+TEST_F(ShellGame, NewGameValues) {
+    EXPECT_EQ(pos.material[0], 4120);
+    EXPECT_EQ(pos.material[1], 4120);
+    EXPECT_EQ(pos.gameCount, 0);
+    EXPECT_EQ(pos.sideToMove, White);
+    EXPECT_EQ(protocol.ponderMove, 0);
+    EXPECT_EQ(gameStatus.fromStartPosition, 1);
+
+    engineOptions.optionBits = OptionKnowledgeOff;
+    newGame();
+    const int16_t reduced[7] = {0, 100, 330, 330, 490, 1000, 0};
+    const int16_t capture[7] = {0, 100, 315, 315, 525, 1000, 0};
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(PieceValue[k], reduced[k]);
+        EXPECT_EQ(CaptureValue[k], capture[k]);
+    }
+    engineOptions.optionBits = 0;
+
+    driver.maxDepth = 7;
+    newGame();
+    EXPECT_EQ(driver.maxDepth, 7);
+    driver.maxDepth = 0;
+    newGame();
+    EXPECT_EQ(driver.maxDepth, 48);
+}
+
+TEST_F(ShellGame, MoveFormsAndRejections) {
+    for (const char* text : {"e2e4", "e4"}) {
+        newGame();
+        EXPECT_EQ(play(text), 1) << text;
+        EXPECT_EQ(pos.piece[28], Pawn);
+    }
+    for (const char* text : {"g1f3", "Sf3", "S1f3", "Sgf3"}) {
+        newGame();
+        EXPECT_EQ(play(text), 1) << text;
+        EXPECT_EQ(pos.piece[21], Knight);
+    }
+    newGame();
+    for (const char* text : {"e2e5", "Nf3", "", "o-o", "e2e4x"}) EXPECT_EQ(play(text), 0) << text;
+    EXPECT_EQ(pos.gameCount, 0);
+
+    // 1. e4 e5 2. d4 Bb4+ 3. Nc3: the knight is pinned.
+    for (const char* text : {"e2e4", "e7e5", "d2d4", "f8b4", "b1c3", "g8f6"}) ASSERT_EQ(play(text), 1) << text;
+    Position before = pos;
+    EXPECT_EQ(play("c3d5"), 0);
+    EXPECT_EQ(std::memcmp(pos.piece, before.piece, sizeof pos.piece), 0);
+    EXPECT_EQ(pos.hashKey, before.hashKey);
+    EXPECT_EQ(pos.gameCount, before.gameCount);
+}
+
+TEST_F(ShellGame, RemoveRestoresTheStartAndMovesToGo) {
+    TimeControl saved = timeControl;
+    levelCommand("40", "5", "0");
+    timeControl.movesToGo[0] = 39;
+    timeControl.movesToGo[1] = 39;
+    Position start = pos;
+    ASSERT_EQ(play("e2e4"), 1);
+    ASSERT_EQ(play("e7e5"), 1);
+    takeBackMove();
+    takeBackMove();
+    EXPECT_EQ(pos.sideToMove, White);
+    EXPECT_EQ(pos.gameCount, 0);
+    EXPECT_EQ(std::memcmp(pos.piece, start.piece, sizeof pos.piece), 0);
+    EXPECT_EQ(pos.hashKey, start.hashKey);
+    EXPECT_EQ(timeControl.movesToGo[0], 40);
+    EXPECT_EQ(timeControl.movesToGo[1], 40);
+    takeBackMove();  // nothing left to take back
+    EXPECT_EQ(pos.gameCount, 0);
+    timeControl = saved;
+}
+
+TEST_F(ShellGame, FritzPromotionLetters) {
+    ASSERT_TRUE(readPosition("setboard 4k3/P7/8/8/8/8/8/4K3 w"));
+    countKinds();
+    EXPECT_EQ(play("a7a8Q"), 0);
+    EXPECT_EQ(play("a7a8q"), 1);
+    EXPECT_EQ(pos.piece[56], Queen);
+    ASSERT_TRUE(readPosition("setboard 4k3/P7/8/8/8/8/8/4K3 w"));
+    countKinds();
+    pos.gameCount = 0;
+    protocol.fritzMode = 1;
+    EXPECT_EQ(play("a7a8n"), 1);
+    EXPECT_EQ(pos.piece[56], Knight);
+}
+
+class Output : public ShellGame {
+protected:
+    void SetUp() override {
+        ShellGame::SetUp();
+        savedDriver_ = driver;
+        savedControl_ = control;
+        savedStartup_ = startup.cmdlineSearch;
+        thinking.thinkingPrinted = 0;
+    }
+    void TearDown() override {
+        driver = savedDriver_;
+        control = savedControl_;
+        startup.cmdlineSearch = savedStartup_;
+        ShellGame::TearDown();
+    }
+    std::string line(int score, int kind) {
+        ::testing::internal::CaptureStdout();
+        printThinkingLine(score, pv_, pvFlags_, kind);
+        return ::testing::internal::GetCapturedStdout();
+    }
+    DriverState savedDriver_;
+    SearchControl savedControl_;
+    uint8_t savedStartup_ = 0;
+    uint16_t pv_[49] = {0, moveKeyOf(12, 28), moveKeyOf(52, 36), moveKeyOf(6, 21), 0};
+    uint16_t pvFlags_[49] = {};
+};
+
+TEST_F(Output, ThinkingLineFormatAndFilters) {
+    driver.iterationDepth = 6;
+    control.elapsed = 1234;
+    control.nodeCount = 512000;
+    EXPECT_EQ(line(35, 0), "8 35 1234 1024000 e2e4 e7e5 g1f3 \n");
+    EXPECT_EQ(thinking.thinkingPrinted, 1);
+
+    driver.iterationDepth = 3;
+    EXPECT_EQ(line(35, 0), "");
+    EXPECT_EQ(line(9500, 0), "5 9500 1234 1024000 e2e4 e7e5 g1f3 \n");
+
+    driver.iterationDepth = 6;
+    EXPECT_EQ(line(-12000, 5), "");
+    thinking.thinkingPrinted = ForceThinkingLine;
+    EXPECT_EQ(line(-12000, 5), "8 -12000 1234 1024000 e2e4 e7e5 g1f3 \n");
+
+    startup.cmdlineSearch = 1;
+    thinking.thinkingPrinted = 0;
+    EXPECT_EQ(line(35, 0), "");
+    EXPECT_EQ(line(35, 9), "");
+    EXPECT_EQ(line(35, 5), "8 35 1234 1024000 e2e4 e7e5 g1f3 \n");
+    startup.cmdlineSearch = 0;
+
+    protocol.fritzMode = 1;
+    EXPECT_EQ(line(9990, 0), "8 32757 1234 1024000 e2e4 e7e5 g1f3 \n");
+    EXPECT_EQ(line(-9990, 0), "8 -32757 1234 1024000 e2e4 e7e5 g1f3 \n");
+    protocol.fritzMode = 0;
+
+    // A promotion in the line carries its letter.
+    pv_[1] = moveKeyOf(52, 60);
+    pv_[2] = 0;
+    pvFlags_[1] = 13;
+    EXPECT_EQ(line(0, 0), "8 0 1234 1024000 e7e8q \n");
+    // A line without a terminating 0 stops at the array's end.
+    for (int i = 1; i < 49; ++i) pv_[i] = moveKeyOf(12, 28), pvFlags_[i] = 0;
+    std::string full = line(0, 0);
+    size_t moves = 0;
+    for (size_t at = full.find("e2e4"); at != std::string::npos; at = full.find("e2e4", at + 1)) ++moves;
+    EXPECT_EQ(moves, 48u);
+}
+
+TEST_F(Output, AnnouncementCountsHalfMoves) {
+    ASSERT_EQ(play("e2e4"), 1);
+    moveToText(12, 28, 0);
+    ::testing::internal::CaptureStdout();
+    announceMove(12, 28);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1. ... e2e4\n");
+    ASSERT_EQ(play("e7e5"), 1);
+    ASSERT_EQ(play("g1f3"), 1);
+    moveToText(6, 21, 0);
+    ::testing::internal::CaptureStdout();
+    announceMove(6, 21);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "3. ... g1f3\n");
+}
+
+}  // namespace
+}  // namespace brennik::test
