@@ -68,16 +68,14 @@ bool ponderOnPrediction() {
     }
     if (!found) return false;
     Move m = *found;
-    moveToText(from, to, 0);
-    std::printf("Hint: %s\n", MoveTexts.form[0]);
-    std::fflush(stdout);
+    // A "ponder" argument may name a move that leaves the king in check.
+    makeMove(side, m);
+    bool legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
+    unmakeMove(side, m);
+    if (!legal) return false;
+    printHint(protocol.ponderMove);
     protocol.ponderHit = 0;
     makeMove(side, m);
-    if (isAttacked(pos.pieceList[side][0], side ^ 1)) {
-        // A "ponder" argument may name a move that leaves the king in check.
-        unmakeMove(side, m);
-        return false;
-    }
     driver.iterationDepth = 0;
     selectMove(side ^ 1, ModePonder);
     if (protocol.ponderHit) return true;

@@ -374,6 +374,9 @@ TEST(Commands, NoPonderingWhenDisabledOrForced) {
     // A predicted move that is not legal is not pondered on.
     EXPECT_EQ(e.run("e2e4\nponder e7e4\nquit\n").out, "");
     EXPECT_EQ(e.run("e2e4\nponder e8g8\nquit\n").out, "");
+    // 1. e4 d6 2. Bb5+: d6-d5 leaves the king in check, c7-c6 blocks it.
+    EXPECT_EQ(e.run("force\ne2e4\nd7d6\nf1b5\nblack\nponder d6d5\nquit\n").out, "");
+    EXPECT_EQ(e.run("force\ne2e4\nd7d6\nf1b5\nblack\nponder c7c6\nquit\n").out, "Hint: c7c6\n");
 }
 
 TEST(Commands, WildSevenSetsTheBuiltInPosition) {
