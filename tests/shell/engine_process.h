@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,10 +65,12 @@ struct EngineRun {
 
 // Starts program in dir with args, writes input to its standard input and
 // closes it (unless keepInputOpen), and collects the output until the
-// process ends or timeoutSeconds pass.
+// process ends or timeoutSeconds pass. addressSpaceLimit (bytes, 0 for none)
+// makes large allocations fail.
 inline EngineRun runProgram(const std::string& program, const std::filesystem::path& dir,
                             const std::vector<std::string>& args, const std::string& input,
-                            double timeoutSeconds = 30, bool keepInputOpen = false) {
+                            double timeoutSeconds = 30, bool keepInputOpen = false,
+                            size_t addressSpaceLimit = 0) {
     EngineRun run;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return run;
@@ -78,6 +81,10 @@ inline EngineRun runProgram(const std::string& program, const std::filesystem::p
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(127);
+        if (addressSpaceLimit) {
+            rlimit lim{addressSpaceLimit, addressSpaceLimit};
+            setrlimit(RLIMIT_AS, &lim);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

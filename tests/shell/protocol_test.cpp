@@ -194,6 +194,17 @@ TEST(StartUp, SetboardArgumentEndsAfterOneSearch) {
     EXPECT_EQ(bad.status, 0);
 }
 
+TEST(StartUp, TablesShrinkWhenMemoryIsShort) {
+    TempDir dir;
+    dir.write("brennik.ini", configWith({{1, "HASHSIZE=384"}, {8, "LOG-FILE=ON"}}));
+    // 384 MB cannot be had under a 200 MB address-space limit; the budget
+    // is lowered until the tables fit and the engine plays.
+    EngineRun r = runProgram(BRENNIK_ENGINE_PATH, dir.path(), {}, "force\ne2e4\nquit\n", 60, false,
+                             size_t(200) << 20);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("BRN_LOG.001"), "force\ne2e4\nWhite: e2e4\nquit\n");
+}
+
 TEST(StartUp, EndOfInputEndsTheEngine) {
     LoggedEngine e;
     EngineRun r = e.run("new\ne2e4");  // the last line never gets its line feed
