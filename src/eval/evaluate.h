@@ -11,7 +11,7 @@ namespace brennik {
 // results. Everything but GameStage is overwritten by each call.
 struct EvalState {
     int8_t GameStage;    // 0 opening, 1 early middlegame, 2 late middlegame, 3 endgame
-    int8_t threatCode;   // 0 after a material-only, cached-free lazy or early answer
+    int8_t threatCode;   // 0 after a material-only or lazy answer
 
     int16_t SideBonus[2];          // side-to-move and search dependent, outside the cache in stages 0-2
     int16_t PositionalScore[2];    // sum of the cached positional terms

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "board/position.h"
+
 namespace brennik {
 
 ScoreCache scoreCache;
@@ -27,6 +29,29 @@ void clearScoreTable() {
         scoreCache.entries[i].scoreKey = 0xFF;
         scoreCache.entries[i].threatCode = 0;
     }
+}
+
+namespace {
+
+// N need not be a power of two: the slot is the key modulo N.
+inline ScoreEntry& slotOf() { return scoreCache.entries[pos.hashKey % scoreCache.count]; }
+
+}  // namespace
+
+bool probeScore(uint8_t key, int16_t& score, int8_t& threatCode) {
+    const ScoreEntry& e = slotOf();
+    if (e.scoreKey != key || e.lock != pos.hashLock) return false;
+    score = e.score;
+    threatCode = e.threatCode;
+    return true;
+}
+
+void storeScore(uint8_t key, int16_t score, int8_t threatCode) {
+    ScoreEntry& e = slotOf();
+    e.lock = pos.hashLock;
+    e.score = score;
+    e.scoreKey = key;
+    e.threatCode = threatCode;
 }
 
 }  // namespace brennik

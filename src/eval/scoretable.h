@@ -23,4 +23,11 @@ bool allocateScoreTable(uint32_t count);
 void releaseScoreTable();
 void clearScoreTable();
 
+// Looks up the current position under key (side bit and castling bits).
+// True on a hit, with the cached score and threat code.
+bool probeScore(uint8_t key, int16_t& score, int8_t& threatCode);
+// Writes the current position's finished evaluation, replacing whatever
+// holds its slot.
+void storeScore(uint8_t key, int16_t score, int8_t threatCode);
+
 }  // namespace brennik

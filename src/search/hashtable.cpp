@@ -1,8 +1,15 @@
-// Transposition table storage: allocation at start-up and clearing.
+// The transposition tables: allocation and clearing, the probes of both
+// searches, the stores with their replacement rule, the age counter, and the
+// principal variation read back from the entries.
 #include "search/hashtable.h"
 
 #include <cstddef>
 #include <new>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "search/searchstate.h"
 
 namespace brennik {
 
@@ -40,6 +47,177 @@ void zeroHashAges() {
         if (!t) continue;
         for (uint32_t i = 0; i <= hashTables.mask; ++i) t[i].age = 0;
     }
+}
+
+namespace {
+
+inline HashEntry& entryOf(int side) { return hashTables.table[side][pos.hashKey & hashTables.mask]; }
+
+// Mate scores are kept relative to the node that stores them: a mate found k
+// plies below a node is a mate k plies from that node, wherever it stands.
+inline int toStored(int score, int p) {
+    if (score > 9000) return score + p;
+    if (score < -9000) return score - p;
+    return score;
+}
+
+inline int fromStored(int score, int p) {
+    if (score > 9000) return score - p;
+    if (score < -9000) return score + p;
+    return score;
+}
+
+// The three cutoff rules shared by both probes.
+inline bool boundCuts(uint8_t flags, int s, int alpha, int beta) {
+    if (flags & BoundExact) return true;
+    if (flags & BoundLower) return s >= beta;
+    if (flags & BoundUpper) return s <= alpha;
+    return false;
+}
+
+}  // namespace
+
+HashProbe probeHash(int side, int depth, int alpha, int beta) {
+    HashProbe r{false, false, false, 0, 0, 0, 0};
+    hashMove = 0;
+    const HashEntry& e = entryOf(side);
+    if (e.lock != pos.hashLock) return r;
+    r.found = true;
+    r.flags = e.flags;
+    r.stored = e.score;
+    r.depth = e.depth;
+    if (e.depth < depth) {
+        hashMove = e.move;
+        r.shallowCut = e.score >= beta && !(e.flags & BoundUpper);
+        return r;
+    }
+    int s = fromStored(e.score, pos.ply);
+    if (boundCuts(e.flags, s, alpha, beta)) {
+        r.cutoff = true;
+        r.score = int16_t(s);
+    } else {
+        hashMove = e.move;
+    }
+    return r;
+}
+
+bool probeQuiesce(int side, int alpha, int beta, int16_t& score) {
+    const HashEntry& e = entryOf(side);
+    if (e.lock != pos.hashLock) return false;
+    int s = fromStored(e.score, pos.ply);
+    if (boundCuts(e.flags, s, alpha, beta)) {
+        score = int16_t(s);
+        return true;
+    }
+    hashMove = e.move;
+    return false;
+}
+
+void storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, uint8_t bound) {
+    const int p = pos.ply;
+    HashEntry& e = entryOf(side);
+    int d = depth;
+    // A node in check that was extended twice searched one ply more than its
+    // nominal depth says.
+    if ((searchState.nodeFlags[p] & InCheck) && searchState.extensionCount[p] > 1) d = depth - 1;
+    if (!(d >= e.depth || hashTables.hashAge > e.age)) return;
+    e.flags = bound;
+    if (bound == BoundUpper) {
+        if (e.lock != pos.hashLock) e.move = 0;
+    } else {
+        e.move = move;
+    }
+    e.lock = pos.hashLock;
+    e.depth = int8_t(d);
+    e.age = hashTables.hashAge;
+    e.score = int16_t(toStored(score, p));
+    if (threatSeen) {
+        if (searchState.nodeFlags[p] & MateThreat)
+            e.flags |= HashMateThreat;
+        else if (searchState.nodeFlags[p] & Threat)
+            e.flags |= HashThreat;
+    }
+}
+
+void storeNullFailHigh(int side, int depth, int score) {
+    HashEntry& e = entryOf(side);
+    if (!(depth >= e.depth || hashTables.hashAge > e.age)) return;
+    if (e.depth == EmptyDepth || e.lock != pos.hashLock) e.move = 0;
+    e.lock = pos.hashLock;
+    e.depth = int8_t(depth);
+    e.age = hashTables.hashAge;
+    e.score = int16_t(toStored(score, pos.ply));
+    e.flags = BoundLower;
+}
+
+void advanceHashAge() {
+    ++hashTables.hashAge;
+    if (hashTables.hashAge > 250) {
+        zeroHashAges();
+        hashTables.hashAge = 1;
+    }
+}
+
+PrincipalVariation pvLine;
+
+void clearPrincipalVariation() {
+    for (int k = 0; k <= MaxPly; ++k) {
+        pvLine.principalVariation[k] = 0;
+        pvLine.pvFlags[k] = 0;
+        pvLine.pvLocks[k] = 0;
+    }
+}
+
+void pvWalk(int side, int k) {
+    auto& line = pvLine;
+    const int other = side ^ 1;
+    const HashEntry& e = entryOf(side);
+    const int stored = e.score < 0 ? -e.score : e.score;
+    const int root = line.rootScore < 0 ? -line.rootScore : line.rootScore;
+    if (!(e.depth > -32 && e.lock == pos.hashLock && k < 47 && (stored == root || stored > 9000))) {
+        line.principalVariation[k] = 0;
+        return;
+    }
+    const uint16_t key = e.move;
+    line.principalVariation[k] = key;
+    line.pvLocks[k] = e.lock;
+
+    // Each level generates into the tree segment of ply k, so the deeper
+    // levels (k + 1, ...) never overwrite the moves still being tried here.
+    const int savedPly = pos.ply;
+    pos.ply = int8_t(k);
+    hashMove = 0;
+    generateMoves(side);
+    const int first = moveTree.treeStart[k];
+    const int last = moveTree.treeStart[k + 1];
+    pos.ply = int8_t(savedPly);
+
+    for (int i = first; i < last; ++i) {
+        const Move m = moveTree.tree[i];
+        if (moveKeyOf(m.from, m.to) != key) continue;
+        line.pvFlags[k] = uint16_t(m.flags);
+        makeMove(side, m);
+        if (isAttacked(pos.pieceList[side][0], other)) {
+            unmakeMove(side, m);
+            line.principalVariation[k] = 0;
+            line.pvFlags[k] = 0;
+            return;
+        }
+        if (k > 6 && (k & 1)) {
+            for (int j = k - 4; j >= 1; j -= 2) {
+                if (line.pvLocks[j] == line.pvLocks[k]) {
+                    line.principalVariation[k + 1] = 0;
+                    line.pvFlags[k + 1] = 0;
+                    unmakeMove(side, m);
+                    return;
+                }
+            }
+        }
+        pvWalk(other, k + 1);
+        unmakeMove(side, m);
+        if (line.principalVariation[k + 1] != 0 || !(m.flags & FlagPromotion)) return;
+    }
+    line.principalVariation[k] = 0;
 }
 
 }  // namespace brennik

@@ -18,4 +18,7 @@ struct SearchControl {
 
 extern SearchControl control;
 
+// Looks at waiting input during a search and sets the next poll mark.
+void pollInput(int mode);
+
 }  // namespace brennik

@@ -1,0 +1,26 @@
+// Knight, bishop, rook and queen terms and the counters they leave for king
+// safety.
+#pragma once
+
+#include <cstdint>
+
+namespace brennik {
+
+struct PieceTermState {
+    uint8_t KingTropism[2];      // pressure of the side's pieces on the enemy king
+    uint8_t BishopOnLight[2];
+    uint8_t BishopOnDark[2];
+    uint8_t RooksOnSeventh[2];   // rooks and queens credited on the seventh rank so far
+    int8_t FirstRookFile[2];     // first rook met on a file without own pawns; -1 for none
+};
+
+extern PieceTermState pieceTerms;
+
+// Middlegame terms of side's piece on square s; they may add to
+// MobilityScore and the counters above.
+int16_t knightTerm(int side, int s);
+int16_t bishopTerm(int side, int s);
+int16_t rookTerm(int side, int s);
+int16_t queenTerm(int side, int s);
+
+}  // namespace brennik

@@ -1,0 +1,119 @@
+// Colour symmetry of the evaluation: a position and its colour mirror (ranks
+// mirrored, colours and castling rights swapped, the other side to move and
+// the engine on the other side) score the same.
+//
+// Every evaluation term must keep this. A position whose score is allowed to
+// differ between the colours belongs in a separate list with the rule that
+// makes the difference named beside it; so far there is none.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <sstream>
+
+#include "search/search_fixture.h"
+
+namespace brennik::test {
+
+namespace {
+
+std::string mirrorFen(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string board, side, castling = "-", ep = "-", rest;
+    in >> board >> side >> castling >> ep;
+    std::getline(in, rest);
+
+    std::vector<std::string> ranks;
+    std::string rank;
+    for (char c : board + "/") {
+        if (c == '/') {
+            ranks.push_back(rank);
+            rank.clear();
+        } else {
+            rank += std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
+        }
+    }
+    std::string mirrored;
+    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) mirrored += (mirrored.empty() ? "" : "/") + *it;
+
+    std::string rights;
+    for (char c : std::string("KQkq")) {
+        const char from = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
+        if (castling.find(from) != std::string::npos) rights += c;
+    }
+    if (rights.empty()) rights = "-";
+    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
+    return mirrored + (side == "w" ? " b " : " w ") + rights + " " + ep + rest;
+}
+
+const char* const SymmetricPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+    "r2qkb1r/pp1b1ppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQK2R b KQkq - 1 8",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/3P4/PPP2PPP/RNBQKBNR w KQkq - 1 3",
+    "rnbqk2r/ppp1bppp/4pn2/3p4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQkq - 2 5",
+    "2kr3r/ppp2ppp/2n5/3q4/3P4/2P2N2/P4PPP/R2Q1RK1 b - - 0 14",
+    "r4rk1/1pp2ppp/p1n5/3Pp3/4P1b1/2N2N2/PP3PPP/R4RK1 w - - 0 15",
+    "3r2k1/pp3ppp/8/3q4/8/1Q6/PP3PPP/3R2K1 w - - 0 25",
+    "6k1/5ppp/8/3q4/8/8/5PPP/3Q2K1 b - - 0 40",
+    "6k1/5ppp/8/3q4/8/8/3P1PPP/3Q2K1 w - - 0 40",
+    "6k1/8/8/3q4/4P3/8/8/3Q2K1 w - - 0 40",
+    "4k3/8/8/3b4/8/8/8/Q3K3 w - - 0 50",
+    "4k3/8/8/3bn3/8/8/8/Q3K3 b - - 0 50",
+    "8/5pk1/6p1/8/3P4/8/5PPP/6K1 w - - 0 40",
+    "8/8/4k3/8/8/4K3/4P3/8 b - - 0 60",
+    "8/8/3k4/8/8/8/8/3KR3 w - - 0 70",
+    "8/1p3k2/1P3p2/8/3K4/8/5r2/3R4 w - - 0 45",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1",
+    "rnbq1bnr/ppppkppp/8/4p3/4P3/8/PPPPKPPP/RNBQ1BNR w - - 2 3",
+    "1rrrqk2/pppppppp/8/8/8/8/PPPPPPPP/1RRNNQK1 b - - 0 1",
+    "r3k3/pppppppp/8/8/8/8/PPPPPPPP/RN1QK3 w Q - 0 1",
+    "rn1qkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "4k3/p7/8/8/8/8/PP6/4K3 b - - 0 1",
+};
+
+}  // namespace
+
+class SymmetryTest : public SearchTest {
+protected:
+    int16_t scoreOf(const std::string& fen, int engine, int depth, int alpha, int beta) {
+        setFen(fen);
+        clearScoreTable();
+        clearPawnTable();
+        driver.engineSide = engine;
+        driver.iterationDepth = depth;
+        prepareEvaluation();
+        return evaluate(pos.sideToMove, 0, alpha, beta);
+    }
+};
+
+TEST_F(SymmetryTest, MirrorFenSwapsEverything) {
+    EXPECT_EQ(mirrorFen("r3k2r/8/8/8/4P3/8/8/R3K2R b Kq e3 0 1"), "r3k2r/8/8/4p3/8/8/8/R3K2R w Qk e6 0 1");
+}
+
+TEST_F(SymmetryTest, MirroredPositionScoresTheSame) {
+    struct Setting {
+        int depth, alpha, beta;
+    } settings[] = {{0, -9999, 9999}, {3, -9999, 9999}, {3, -20, 20}, {3, 300, 301}};
+    for (const char* fen : SymmetricPositions) {
+        const std::string mirrored = mirrorFen(fen);
+        for (const Setting& s : settings) {
+            for (int engine : {White, Black}) {
+                driver.rootMoveBonus[1] = 6;
+                const int a = scoreOf(fen, engine, s.depth, s.alpha, s.beta);
+                const int stageA = evalState.GameStage, threatA = evalState.threatCode;
+                const int hitA = evaluate(pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
+                const int b = scoreOf(mirrored, engine ^ 1, s.depth, s.alpha, s.beta);
+                EXPECT_EQ(a, b) << fen << " | " << mirrored << " engine " << engine << " depth " << s.depth
+                                << " window " << s.alpha << ".." << s.beta;
+                EXPECT_EQ(stageA, evalState.GameStage) << fen;
+                EXPECT_EQ(threatA, evalState.threatCode) << fen;
+                EXPECT_EQ(hitA, evaluate(pos.sideToMove, 0, s.alpha, s.beta)) << fen;
+            }
+        }
+    }
+}
+
+}  // namespace brennik::test
