@@ -19,8 +19,6 @@ void clearInput() {
     input.endOfInput = 0;
 }
 
-bool lineWaiting() { return std::memchr(input.CBuf, '\n', input.length) != nullptr; }
-
 namespace {
 
 // Drops the first n bytes of CBuf.
@@ -33,6 +31,8 @@ void consume(size_t n) {
 bool full() { return input.length >= CBufSize - 1; }
 
 }  // namespace
+
+bool lineWaiting() { return full() || std::memchr(input.CBuf, '\n', input.length) != nullptr; }
 
 bool readMoreInput() {
     if (input.endOfInput) return false;
@@ -82,7 +82,7 @@ void takeLine(char* line) {
 
 bool readCommandLine(char* line) {
     line[0] = '\0';
-    while (!lineWaiting() && !full()) {
+    while (!lineWaiting()) {
         if (!readMoreInput()) return false;
         // Dropping the tail of a cut line may have emptied the buffer again.
     }

@@ -27,7 +27,8 @@ extern char tokens[TokenCount][TokenSize];
 
 void clearInput();
 
-// True when CBuf holds a complete line.
+// True when CBuf holds a complete line, or is full (takeLine then cuts the
+// line there).
 bool lineWaiting();
 
 // One blocking read of standard input into the free room of CBuf. Answers
@@ -36,7 +37,7 @@ bool readMoreInput();
 
 // Takes the first line out of CBuf into line (LineSize bytes), dropping its
 // line feed and a carriage return before it; the first carriage return left
-// becomes a blank. CBuf must hold a line, or be full.
+// becomes a blank. Call it only when lineWaiting() answers true.
 void takeLine(char* line);
 
 // Fills line with the next line, reading standard input as needed. At the

@@ -18,7 +18,6 @@
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/learning.h"
-#include "search/ordering.h"
 #include "shell/clocks.h"
 #include "shell/commands.h"
 #include "shell/config.h"
@@ -229,8 +228,6 @@ int engineMain(int argc, char** argv) {
     protocol.fritzMode = 0;
     engineOptions.optionBits = 0;
     engineOptions.optionCA = engineOptions.optionRI = 0;
-    for (auto& side : HistoryTable)
-        for (auto& h : side) h = 0;
     if (!allocatePawnTable()) return 0;
     protocol.analyzeMode = 0;
     protocol.ponderEnabled = 1;
