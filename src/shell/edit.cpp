@@ -2,6 +2,7 @@
 // directly and rebuilt when the mode ends.
 #include <cstring>
 
+#include "board/invariants.h"
 #include "board/position.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
@@ -96,6 +97,7 @@ void editPosition() {
     rebuildPosition();
     countKinds();
     pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    BRENNIK_CHECK_POSITION("edit mode");
     gameStatus.fromStartPosition = 0;
     if (pendingEp != -1) pos.epSquare = int8_t(pendingEp & 0xFF);
     clearHashTable();

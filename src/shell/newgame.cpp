@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/invariants.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/pawntable.h"
@@ -56,6 +57,7 @@ void newGame() {
     rebuildPosition();
     countKinds();
     pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    BRENNIK_CHECK_POSITION("new game");
     control.elapsed = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/invariants.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -54,6 +55,7 @@ int enterUserMove(char* text) {
         unmakeMove(side, m);
         return 0;
     }
+    BRENNIK_CHECK_POSITION("user move");
     moveToText(m.from, m.to, 0);
     logPrintf(pos.color[m.to] == White ? "White: %s\n" : "Black: %s\n", MoveTexts.form[0]);
     if (hashTables.hashAge < 251) ++hashTables.hashAge;
@@ -70,6 +72,7 @@ void takeBackMove() {
     if (side != White && side != Black) return;
     Move m{int8_t(from), int8_t(to), 0, e.flags};
     unmakeMove(side, m);
+    BRENNIK_CHECK_POSITION("take-back");
     TimeControl& tc = timeControl;
     if (tc.clockInUse == 1 && tc.movesPerControl > 1) {
         int mover = pos.color[from];

@@ -286,12 +286,17 @@ TEST(Commands, CastlingFormsAndPinnedPiece) {
     for (const char* castling : {"e1g1", "o-o", "0-0", "O-O", "o-o-o"}) input += opening + castling + "\n";
     // Pinned knight: 1. e4 e5 2. d4 Bb4+ ... the c3 knight may not move.
     input += "new\nforce\ne2e4\ne7e5\nd2d4\nf8b4\nb1c3\ng8f6\nc3d5\n";
+    // "castle -w00" takes the king-side right away, "-w0" is no argument.
+    input += opening + "castle -w00\ne1g1\n" + opening + "castle -w0\ne1g1\n";
     input += "quit\n";
-    e.run(input);
+    EngineRun r = e.run(input);
+    EXPECT_EQ(r.status, 0);
     std::string log = e.log();
-    EXPECT_EQ(count(log, "White: e1g1\n"), 4);
+    EXPECT_EQ(count(log, "White: e1g1\n"), 5);
+    EXPECT_TRUE(has(log, "castle -w00\ne1g1\nnew\n"));
+    EXPECT_TRUE(has(log, "castle -w0\ne1g1\nWhite: e1g1\n"));
     EXPECT_FALSE(has(log, "e1c1"));
-    EXPECT_TRUE(has(log, "Black: g8f6\nc3d5\nquit\n"));
+    EXPECT_TRUE(has(log, "Black: g8f6\nc3d5\nnew\n"));
 }
 
 TEST(Commands, PromotionLetters) {
@@ -392,10 +397,10 @@ TEST(Commands, NoPonderingWhenDisabledOrForced) {
 
 TEST(Commands, WildSevenSetsTheBuiltInPosition) {
     LoggedEngine e;
-    e.run("force\ne2e4\nwild 7\nforce\nundo\nd1e2\nwild 8\nquit\n");
+    e.run("force\ne2e4\nwild 7\nforce\nundo\nd1e2\nwild 8\nwild 7x\nd1e2\nquit\n");
     // White king d1 can step to e2; the old game's e2e4 is not taken back.
     std::string log = e.log();
-    EXPECT_TRUE(has(log, "wild 7\nforce\nundo\nd1e2\nWhite: d1e2\nwild 8\nquit\n"));
+    EXPECT_TRUE(has(log, "wild 7\nforce\nundo\nd1e2\nWhite: d1e2\nwild 8\nwild 7x\nd1e2\nWhite: d1e2\nquit\n"));
 }
 
 TEST(BadInput, MalformedLinesChangeNothing) {
