@@ -219,7 +219,7 @@ TEST(StartUp, EndOfInputEndsTheEngine) {
     EXPECT_EQ(edit.status, 0);
 }
 
-TEST(StartUp, TerminationSignalIsAbsorbedOnce) {
+TEST(StartUp, InterruptIgnoredTerminationAbsorbedOnce) {
     LoggedEngine e;
     // The engine waits on its open input; the first SIGTERM is absorbed,
     // the second ends it.
@@ -238,13 +238,15 @@ TEST(StartUp, TerminationSignalIsAbsorbedOnce) {
         _exit(127);
     }
     close(in[0]);
-    // Wait until start-up is done: the log file exists once it is.
-    for (int i = 0; i < 500 && !dir.exists("BRN_LOG.001"); ++i) usleep(10000);
-    usleep(50000);
+    // Start-up is done once the command loop has logged its first line.
+    ASSERT_EQ(write(in[1], "xboard\n", 7), 7);
+    for (int i = 0; i < 3000 && dir.read("BRN_LOG.001") != "xboard\n"; ++i) usleep(10000);
+    ASSERT_EQ(dir.read("BRN_LOG.001"), "xboard\n");
+    kill(pid, SIGINT);
     kill(pid, SIGTERM);
     usleep(100000);
     int st = 0;
-    EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "first SIGTERM ended the engine";
+    EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "SIGINT or the first SIGTERM ended the engine";
     kill(pid, SIGTERM);
     EXPECT_EQ(waitpid(pid, &st, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(st));
