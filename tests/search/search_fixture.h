@@ -14,6 +14,7 @@
 #include "board/position.h"
 #include "board/setup.h"
 #include "eval/evaluate.h"
+#include "eval/kingsafety.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "search/driver.h"
@@ -50,6 +51,7 @@ protected:
         clearPawnTable();
         clearSearchState();
         clearPrincipalVariation();
+        kingSafetyState = KingSafetyState{};
         resetOrdering();
         hashMove = 0;
         driver.iterationDepth = 0;

@@ -1,0 +1,122 @@
+// The evaluation driver's own terms: centre occupation, development while
+// castling is pending, the bishop pair, the queen-ending rules and the
+// queen against queen and minor piece rule, and the threat code's sources.
+//
+// Most expectations below are exact accumulator values taken while the
+// attack-map, pawn, piece and king terms still add nothing; when one of them
+// starts to contribute to these positions, restate the expectation as the
+// difference the driver's term makes.
+#include <gtest/gtest.h>
+
+#include "eval/kingsafety.h"
+#include "search/search_fixture.h"
+
+namespace brennik::test {
+
+class DriverTermsTest : public SearchTest {
+protected:
+    void evaluateFen(const char* fen) {
+        setFen(fen);
+        clearScoreTable();
+        prepareEvaluation();
+        evaluate(pos.sideToMove, 0, -9999, 9999);
+    }
+};
+
+TEST_F(DriverTermsTest, QueenAgainstQueenAndMinorPieceIsLevelled) {
+    struct Case {
+        const char* fen;
+        int white, black;
+    } cases[] = {
+        {"3qk3/8/8/3b4/8/8/8/Q3K3 w - - 0 1", 0, -200},
+        {"3qk3/8/8/3n4/8/8/8/Q3K3 b - - 0 1", 0, -200},
+        {"q3k3/8/8/8/3B4/8/8/3QK3 w - - 0 1", -200, 0},
+    };
+    for (const Case& c : cases) {
+        evaluateFen(c.fen);
+        EXPECT_EQ(evalState.GameStage, 2) << c.fen;
+        EXPECT_EQ(evalState.PositionalScore[White], c.white) << c.fen;
+        EXPECT_EQ(evalState.PositionalScore[Black], c.black) << c.fen;
+    }
+    // A rook is more than the rule covers; a pawn switches it off.
+    evaluateFen("3qk3/8/8/3r4/8/8/8/Q3K3 w - - 0 1");
+    EXPECT_NE(evalState.PositionalScore[Black], -200);
+    evaluateFen("3qk3/8/8/3b4/8/8/P7/Q3K3 w - - 0 1");
+    EXPECT_NE(evalState.PositionalScore[Black], -200);
+}
+
+TEST_F(DriverTermsTest, QueenEndingHalvesAndJudgesTheStrongerSidesPawns) {
+    struct Case {
+        const char* fen;
+        int white, black;
+        const char* why;
+    } cases[] = {
+        // Centre occupants 2 each, halved to 1; four pawns cost 20.
+        {"6k1/5ppp/8/3q4/8/8/3P1PPP/3Q2K1 w - - 0 1", -20, 1, "four pawns"},
+        // One pawn on e4: fewer than five and four, and not yet on the fifth rank.
+        {"6k1/8/8/3q4/4P3/8/8/3Q2K1 w - - 0 1", 1 - 50, 1, "lone pawn behind"},
+        // On e5 with the king beside it.
+        {"6k1/8/8/3qP3/5K2/8/8/3Q4 w - - 0 1", 1 - 10, 1, "lone pawn escorted"},
+        // Black's pawn on its fifth rank (e4), king far away.
+        {"3q2k1/8/8/8/4p3/8/8/K2Q4 b - - 0 1", 0, 1 - 50, "black pawn unescorted"},
+        {"3q4/8/8/8/4p3/3k4/8/K2Q4 b - - 0 1", 0, 1 - 10, "black pawn escorted"},
+    };
+    for (const Case& c : cases) {
+        evaluateFen(c.fen);
+        EXPECT_EQ(evalState.PositionalScore[White], c.white) << c.why;
+        EXPECT_EQ(evalState.PositionalScore[Black], c.black) << c.why;
+    }
+}
+
+TEST_F(DriverTermsTest, BishopPairShrinksWithCentrePawns) {
+    evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(evalState.PieceScore[White], 19 - 3 * 4);
+    EXPECT_EQ(evalState.PieceScore[Black], 19 - 3 * 4);
+    evaluateFen("rn1qkbnr/ppp2ppp/8/8/8/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(evalState.PieceScore[White], 19);
+    EXPECT_EQ(evalState.PieceScore[Black], 0);
+}
+
+TEST_F(DriverTermsTest, CentreOccupantsScoreForTheirColour) {
+    evaluateFen("4k3/8/8/3pn3/3PP3/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(evalState.GameStage, 3);  // the endgame has its own rules
+    evaluateFen("rnbqkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
+    const int both = evalState.PositionalScore[White];
+    EXPECT_EQ(both, evalState.PositionalScore[Black]);
+    evaluateFen("rnbqkbnr/ppp2ppp/8/3p4/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(evalState.PositionalScore[White] - evalState.PositionalScore[Black], 2);
+}
+
+TEST_F(DriverTermsTest, DevelopmentWhileCastlingIsPending) {
+    // The pending flag comes from the king's judgement; set it by hand here.
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    evaluateFen(start);
+    const int base = evalState.PositionalScore[White];
+    kingSafetyState.CastlingPending[White] = 1;
+    evaluateFen(start);
+    EXPECT_EQ(evalState.PositionalScore[White], base - 24);
+    // With the queen gone from d1 the four pieces at home cost twice.
+    evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
+    const int queenOut = evalState.PositionalScore[White];
+    kingSafetyState.CastlingPending[White] = 0;
+    evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
+    EXPECT_EQ(evalState.PositionalScore[White] - queenOut, 48);
+
+    // A centre pawn at home behind an occupied square, once only.
+    evaluateFen("rnbqkbnr/pppppppp/8/8/8/4B3/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
+    const int blocked = evalState.PositionalScore[White];
+    evaluateFen("rnbqkbnr/pppppppp/8/8/8/3BB3/PPPPPPPP/RN1QK1NR w KQkq - 0 1");
+    EXPECT_EQ(evalState.PositionalScore[White], blocked);
+    evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(evalState.PositionalScore[White] - blocked, 20);
+    // Only in the opening.
+    kingSafetyState.CastlingPending[White] = 1;
+    evaluateFen("r2qk2r/pppppppp/8/8/8/4B3/PPPPPPPP/R2QK2R w KQkq - 0 1");
+    ASSERT_EQ(evalState.GameStage, 1);
+    const int later = evalState.PositionalScore[White];
+    evaluateFen("r2qk2r/pppppppp/8/8/5B2/8/PPPPPPPP/R2QK2R w KQkq - 0 1");
+    EXPECT_EQ(evalState.PositionalScore[White], later);
+    kingSafetyState.CastlingPending[White] = 0;
+}
+
+}  // namespace brennik::test
