@@ -14,6 +14,9 @@ struct PerftCase {
     uint64_t nodes;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.name; }
+
 class PerftTest : public BoardTest, public ::testing::WithParamInterface<PerftCase> {};
 
 TEST_P(PerftTest, CountsLeaves) {
