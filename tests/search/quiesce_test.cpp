@@ -3,6 +3,7 @@
 // stores, the abort, and a board left as it was found.
 #include <gtest/gtest.h>
 
+#include "board/invariants.h"
 #include "search/quiesce.h"
 #include "search/search_fixture.h"
 #include "shell/clocks.h"
@@ -33,6 +34,7 @@ protected:
         EXPECT_EQ(pos.pawnHash, pawns);
         EXPECT_EQ(pos.gameCount, games);
         EXPECT_EQ(pos.ply, ply);
+        EXPECT_EQ(positionFaults(), "");
         return v;
     }
 };
