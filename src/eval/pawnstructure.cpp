@@ -1,5 +1,5 @@
 // Pawn structure through the pawn table. Until the structure terms are
-// written the pawns score nothing and carry no flags.
+// written the pawns score nothing; the file flags keep whatever they hold.
 #include "eval/pawnstructure.h"
 
 #include "eval/evaluate.h"
@@ -9,10 +9,8 @@ namespace brennik {
 PawnStructure pawnStructure;
 
 void probePawnStructure() {
-    for (int c = 0; c < 2; ++c) {
-        evalState.PawnScore[c] = 0;
-        for (int f = 0; f < 8; ++f) pawnStructure.PawnFileFlags[c][f] = 0;
-    }
+    evalState.PawnScore[0] = 0;
+    evalState.PawnScore[1] = 0;
 }
 
 }  // namespace brennik

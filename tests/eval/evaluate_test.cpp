@@ -192,6 +192,42 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
     EXPECT_NE(inside, high);
 }
 
+TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
+    // White is far ahead; black's a-pawn on a3 is passed (lazy value 240 on
+    // its rank), white's h-pawn on h6 as well (240).
+    setFen("r1bqk3/1ppppppp/7P/8/8/p7/1PPPPPP1/RNBQK2R w - - 0 1");
+    pawnStructure.PawnFileFlags[Black][0] = PawnPassed;
+    pawnStructure.PawnFileFlags[White][7] = PawnPassed;
+    driver.iterationDepth = 2;
+    auto estimateFor = [](int side) {
+        const int other = side ^ 1;
+        const EvalState& ev = evalState;
+        return pos.material[side] - pos.material[other] + ev.PawnScore[side] - ev.PawnScore[other] +
+               ev.LazyKingDanger[side] - ev.LazyKingDanger[other] + ev.SideBonus[side] - ev.SideBonus[other];
+    };
+    clearScoreTable();
+    eval(White, 0, -9999, 9999);
+    const int e = estimateFor(White);
+    ASSERT_GT(e, 500);
+
+    // beta between E - 340 and E - 100: the passer closes the gap, no bound.
+    clearScoreTable();
+    eval(White, 0, e - 300, e - 200);
+    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    // beta below E - 340: the bound is E - 340.
+    clearScoreTable();
+    EXPECT_EQ(eval(White, 0, e - 500, e - 400), e - 340);
+    EXPECT_EQ(cacheSlot().scoreKey, 0xFF);
+
+    // Black, far behind, fails low: its own passer widens the margin.
+    clearScoreTable();
+    const int low = eval(Black, 0, 9000, 9001);
+    EXPECT_EQ(low, estimateFor(Black) + 340);
+    clearScoreTable();
+    eval(Black, 0, estimateFor(Black) + 200, estimateFor(Black) + 300);
+    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+}
+
 TEST_F(EvaluateTest, PrepareEvaluationSetsStageAndCastlingFlags) {
     struct Case {
         const char* fen;

@@ -16,6 +16,7 @@
 #include "eval/evaluate.h"
 #include "eval/kingsafety.h"
 #include "eval/pawntable.h"
+#include "eval/pawnstructure.h"
 #include "eval/scoretable.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
@@ -52,6 +53,7 @@ protected:
         clearSearchState();
         clearPrincipalVariation();
         kingSafetyState = KingSafetyState{};
+        pawnStructure = PawnStructure{};
         resetOrdering();
         hashMove = 0;
         driver.iterationDepth = 0;
