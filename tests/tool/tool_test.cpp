@@ -1,31 +1,13 @@
 // The command-line tool as a user runs it: output format and refusals.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
+
+#include "tool/tool_process.h"
 
 namespace brennik::test {
 
 namespace {
-
-struct ToolRun {
-    std::string out;
-    int status;
-};
-
-ToolRun runTool(const std::string& args) {
-    std::string cmd = std::string(BRENNIK_TOOL_PATH) + " " + args + " 2>/dev/null";
-    ToolRun r{"", -1};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 std::string lastLine(const std::string& s) {
     size_t end = s.find_last_not_of('\n');
