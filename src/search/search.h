@@ -1,0 +1,85 @@
+// The full-width alpha-beta search below the root: the node itself, the
+// search-wide values it shares with the driver, and the node state and move
+// helpers that the extension decisions (extensions.cpp) work on.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+namespace brennik {
+
+// Values set by the driver before each root move and read by every node.
+struct SearchValues {
+    // Score expected for the current root move minus 75, seen from the side
+    // to move: [1] for odd plies (the root side), [0] for even plies.
+    int16_t rootThreshold[2] = {0, 0};
+    // Null-move reduction last computed for each side.
+    int8_t nullReduction[2] = {2, 2};
+    // 1 while the first root move of an iteration (or the preliminary pass)
+    // is searched.
+    uint8_t firstRootMove = 0;
+    // Statistics only: null moves tried and null moves that failed, per side.
+    uint32_t nullTried[2] = {0, 0};
+    uint32_t nullFailed[2] = {0, 0};
+};
+
+extern SearchValues searchValues;
+
+// Searches the position on the board for side, which has just been moved
+// into by the caller (ply incremented, captureMark[ply - 1] set). nullKind:
+// 0 ordinary, 1 reply to a null move, 2 reply inside a threat probe.
+// noMultiCut is passed on to the children (1 below a multi-cut trial).
+// Returns 0 when the search was aborted (searchAborted set).
+int16_t search(int side, int depth, int alpha, int beta, int nullKind, int noMultiCut);
+
+// ---- Node state shared by search.cpp and extensions.cpp ----
+
+enum class HashOutcome : uint8_t { NothingKnown, ShallowCut, MoveKnown };
+// Allowed: the threat probe may still run; Done: no more threat tests at this
+// node; Found: a threat is known, so alpha-raising moves go one ply deeper.
+enum class ThreatState : uint8_t { Allowed, Done, Found };
+
+constexpr int NoScore = -12000;
+
+struct SearchNode {
+    int side, other;   // S and O
+    int p;             // ply
+    int G;             // gameCount on entry
+    int D;             // depth after extensions
+    int alpha, beta, alpha0;
+    int nullKind, noMultiCut;
+    int mb;            // material balance for S on entry
+    int futility;      // NoScore when futility pruning is off
+    int best, bestIndex;
+    HashOutcome outcome;
+    ThreatState threat;
+    bool avoidNull, queenApproach, pruned, movesGenerated;
+};
+
+// What the node must do after a decision that may end it.
+enum class NodeExit : uint8_t { GoOn, ReturnAlpha, ReturnZero };
+
+// Plays tree move m for the node's side and enters ply p + 1. countNode:
+// whether this make counts as a node (the main loop counts at selection).
+void enterChild(const SearchNode& n, const Move& m, bool countNode);
+void leaveChild(const SearchNode& n, const Move& m);
+// After enterChild: whether the mover's own king is attacked.
+bool childIllegal(const SearchNode& n);
+
+// A null move: the side to move passes; the board is untouched.
+struct NullMoveUndo {
+    int16_t lastIrreversible;
+    int8_t epSquare;
+    int8_t lastTo;
+    uint16_t hashMove;
+    uint32_t hashKey, hashLock, pawnHash;
+};
+void makeNullMove(NullMoveUndo& u);
+void undoNullMove(const NullMoveUndo& u);
+
+// Sets MoveFlags 0x2000 on the root move whose search is under way (called at
+// ply 2, where the root move is the top game entry).
+void markRootMoveThreat();
+
+}  // namespace brennik

@@ -1,0 +1,197 @@
+// A small stand-in for the move-selection driver, enough to run the
+// alpha-beta search on a position: it prepares the search state the way the
+// driver does, searches the root moves to a fixed depth, and checks after
+// every search that the position is exactly as it was before.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/invariants.h"
+#include "search/search.h"
+#include "search/search_fixture.h"
+#include "search/quiesce.h"
+
+namespace brennik::test {
+
+// Everything a search must leave as it found it.
+struct PositionSnapshot {
+    int16_t gameCount, lastIrreversible;
+    int8_t ply, epSquare;
+    uint32_t hashKey, hashLock, pawnHash;
+    int8_t piece[64], color[64];
+
+    static PositionSnapshot take() {
+        PositionSnapshot s;
+        s.gameCount = pos.gameCount;
+        s.lastIrreversible = pos.lastIrreversible;
+        s.ply = pos.ply;
+        s.epSquare = pos.epSquare;
+        s.hashKey = pos.hashKey;
+        s.hashLock = pos.hashLock;
+        s.pawnHash = pos.pawnHash;
+        std::memcpy(s.piece, pos.piece, sizeof s.piece);
+        std::memcpy(s.color, pos.color, sizeof s.color);
+        return s;
+    }
+
+    void expectUnchanged(const char* where) const {
+        BRENNIK_CHECK_POSITION(where);
+        EXPECT_EQ(positionFaults(), "") << where;
+        EXPECT_EQ(pos.gameCount, gameCount) << where;
+        EXPECT_EQ(pos.lastIrreversible, lastIrreversible) << where;
+        EXPECT_EQ(pos.ply, ply) << where;
+        EXPECT_EQ(pos.epSquare, epSquare) << where;
+        EXPECT_EQ(pos.hashKey, hashKey) << where;
+        EXPECT_EQ(pos.hashLock, hashLock) << where;
+        EXPECT_EQ(pos.pawnHash, pawnHash) << where;
+        EXPECT_EQ(std::memcmp(pos.piece, piece, sizeof piece), 0) << where;
+        EXPECT_EQ(std::memcmp(pos.color, color, sizeof color), 0) << where;
+    }
+};
+
+struct RootResult {
+    int from = -1, to = -1;
+    uint32_t flags = 0;
+    int score = -12000;
+    int depth = 0;  // last completed iteration
+
+    std::string text() const {
+        if (from < 0) return "none";
+        std::string t;
+        t += char('a' + (from & 7));
+        t += char('1' + (from >> 3));
+        t += char('a' + (to & 7));
+        t += char('1' + (to >> 3));
+        return t;
+    }
+};
+
+class SearchHarness : public SearchTest {
+protected:
+    // The search reset of the driver for side at the position on the board:
+    // ordering, per-ply records, evaluation, the root records of ply 1.
+    void prepareSearch(int side, int iterationDepth) {
+        control = SearchControl{};
+        control.nextPoll = 0xFFFFFFFFu;
+        // Fixed depth: no clock stops these searches.
+        timeLimits.Responsetime = timeLimits.hardLimit = 0x7FFFFFFF;
+        resetOrdering();
+        clearSearchState();
+        clearPrincipalVariation();
+        hashMove = 0;
+        searchValues = SearchValues{};
+        for (auto& b : driver.rootMoveBonus) b = 0;
+        driver.engineSide = side;
+        driver.iterationDepth = iterationDepth;
+        pos.ply = 1;
+        pos.lastTo = -1;
+        prepareEvaluation();
+        const int e = evaluate(side, 0, -9999, 9999);
+        searchState.materialBalance[0] = searchState.materialBalance[1] = int16_t(e);
+        searchState.maxPlyReached = int8_t(iterationDepth);
+        searchState.extensionLimit = int8_t(iterationDepth + 4);
+        if (isAttacked(pos.pieceList[side][0], side ^ 1)) {
+            searchState.nodeFlags[1] = InCheck;
+            searchState.checkCount[1] = 1;
+        }
+        moveTree.treeStart[1] = moveTree.treeStart[2] = 0;
+    }
+
+    // Sets the expected root score the way the driver does for a root move.
+    static void setRootThresholds(int expected) {
+        searchValues.rootThreshold[1] = int16_t(expected - 75);
+        searchValues.rootThreshold[0] = int16_t(-75 - expected);
+    }
+
+    // Plays root move m for side (ply 1), searches the reply position at
+    // ply 2 and takes the move back. Returns the score from side's view, or
+    // -9999 for an illegal move.
+    int searchRootMove(int side, const Move& m, int depth, int alpha, int beta, int nullKind = 0,
+                       int noMultiCut = 0) {
+        const PositionSnapshot before = PositionSnapshot::take();
+        makeMove(side, m);
+        int v;
+        if (isAttacked(pos.pieceList[side][0], side ^ 1)) {
+            v = -9999;
+        } else {
+            ++control.nodeCount;
+            searchState.captureMark[1] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
+            pos.ply = 2;
+            v = -search(side ^ 1, depth, -beta, -alpha, nullKind, noMultiCut);
+            pos.ply = 1;
+        }
+        unmakeMove(side, m);
+        before.expectUnchanged("after a root move search");
+        return v;
+    }
+
+    // Generates the root list of the position on the board for side.
+    static void generateRoot(int side) {
+        pos.ply = 1;
+        hashMove = 0;
+        moveTree.treeStart[1] = 0;
+        generateMoves(side);
+    }
+
+    static const Move* rootMove(int from, int to) {
+        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
+            const Move& m = moveTree.tree[i];
+            if (m.from == from && m.to == to) return &m;
+        }
+        return nullptr;
+    }
+
+    // Iterative deepening to maxIteration over the root moves of side, each
+    // root move searched with depth iteration - 1; the best move goes to the
+    // front after every iteration.
+    RootResult searchToDepth(int side, int maxIteration) {
+        const PositionSnapshot before = PositionSnapshot::take();
+        prepareSearch(side, 1);
+        generateRoot(side);
+        const int first = moveTree.treeStart[1], last = moveTree.treeStart[2] - 1;
+        for (int i = first; i <= last; ++i) pickBest(i, last);
+        RootResult r;
+        int prev = 0;
+        for (int d = 2; d <= maxIteration; ++d) {
+            driver.iterationDepth = d;
+            searchState.extensionLimit = int8_t(d + 4);
+            if (searchState.maxPlyReached < d) searchState.maxPlyReached = int8_t(d);
+            int best = -12000;
+            int bestIndex = -1;
+            bool firstLegal = true;
+            for (int i = first; i <= last; ++i) {
+                const Move m = moveTree.tree[i];
+                searchValues.firstRootMove = firstLegal ? 1 : 0;
+                setRootThresholds(firstLegal ? prev : best);
+                const int alpha = best > -9999 ? best : -9999;
+                const int v = searchRootMove(side, m, d - 1, alpha, 9999);
+                moveTree.tree[i].score = int16_t(v);
+                if (v == -9999) continue;
+                firstLegal = false;
+                if (v > best) {
+                    best = v;
+                    bestIndex = i;
+                }
+            }
+            if (bestIndex < 0) break;
+            // Best move to the front, the others keep their order.
+            const Move top = moveTree.tree[bestIndex];
+            for (int i = bestIndex; i > first; --i) moveTree.tree[i] = moveTree.tree[i - 1];
+            moveTree.tree[first] = top;
+            r.from = top.from;
+            r.to = top.to;
+            r.flags = top.flags;
+            r.score = best;
+            r.depth = d;
+            prev = best;
+            if (best > 9000) break;
+        }
+        before.expectUnchanged("after an iterative search");
+        return r;
+    }
+};
+
+}  // namespace brennik::test
