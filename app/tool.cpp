@@ -3,6 +3,10 @@
 //   divide <depth> [FEN]  the same per root move
 //   hash [FEN]            hashKey hashLock pawnHash
 //   eval [FEN]            static evaluation with its trace
+//   bench [depth]         fixed-depth searches of built-in positions, node counts
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +19,20 @@
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "platform/platform.h"
 #include "eval/attackmaps.h"
 #include "eval/evaluate.h"
 #include "eval/passedpawns.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "search/driver.h"
+#include "search/hashtable.h"
 #include "search/searchstate.h"
+#include "shell/clocks.h"
+#include "shell/newgame.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
+#include "shell/startup.h"
 
 using namespace brennik;
 
@@ -36,6 +47,7 @@ int usage() {
                  "  divide <depth> [FEN]  the same, one line per legal root move\n"
                  "  hash [FEN]            print hashKey hashLock pawnHash\n"
                  "  eval [FEN]            static evaluation for the side to move, with every term\n"
+                 "  bench [depth]         fixed-depth searches of the built-in positions; node counts\n"
                  "The FEN defaults to the starting position.\n",
                  MaxPerftDepth);
     return 2;
@@ -152,6 +164,99 @@ int runEval(int argc, char** argv) {
     return 0;
 }
 
+
+// The bench positions: openings, middlegames, endings and tactics.
+constexpr const char* BenchPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+    "rnbqk2r/ppp1bppp/4pn2/3p4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQkq - 2 5",
+    "2rq1rk1/pb2bppp/1pn1pn2/2pp4/3P4/1PNBPN2/PB3PPP/2RQ1RK1 w - - 0 12",
+    "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPP1Q1PP/2KR3R w - - 0 13",
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 1 5",
+    "r2qkb1r/ppp2ppp/2np1n2/4p3/2B1P1b1/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 2 6",
+    "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 3 7",
+    "2kr3r/ppp2ppp/2n5/2b1q3/4P3/2N2N2/PPP2PPP/R2QKB1R w KQ - 0 10",
+    "3r2k1/p4ppp/1p6/2p5/2P1n3/1P2B1P1/P4P1P/3R2K1 b - - 0 25",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+    "6k1/5p1p/4p1p1/8/8/1Q6/5PPP/q5K1 w - - 0 1",
+    "r5k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1",
+    "4r1k1/pp3ppp/2p5/8/3P4/2P3P1/PP3P1P/4R1K1 w - - 0 20",
+    "8/pp3pk1/2p3p1/8/2P5/1P4P1/P4PK1/8 w - - 0 30",
+    "6k1/pp3ppp/8/8/8/8/PP3PPP/6K1 w - - 0 1",
+    "8/8/1p1k4/p1p5/P1P1K3/1P6/8/8 w - - 0 1",
+    "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1",
+    "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
+    "8/5k2/8/8/8/8/1R6/4K3 w - - 0 1",
+    "8/3k4/8/3K4/8/8/8/7Q w - - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+};
+
+constexpr int DefaultBenchDepth = 7;
+
+// Each position is searched from a fresh game to a fixed depth; the total
+// node count is a signature of the search and the evaluation.
+int runBench(int argc, char** argv) {
+    int depth = DefaultBenchDepth;
+    if (argc > 2 && !parseDepth(argv[2], depth)) return 2;
+    setUp(1, argv, 1);
+    if (!allocatePawnTable() || !allocateSearchTables(16)) {
+        std::fprintf(stderr, "brennik-tool: out of memory\n");
+        return 2;
+    }
+    clearHashTable();
+    clearPawnTable();
+    clearScoreTable();
+    char depthText[16];
+    std::snprintf(depthText, sizeof depthText, "%d", depth);
+
+    // The engine's own output of the searches goes nowhere.
+    std::fflush(stdout);
+    int savedOut = dup(1);
+    int devNull = open("/dev/null", O_WRONLY);
+    uint64_t total = 0;
+    uint32_t start = tickCount();
+    int n = 0;
+    for (const char* fen : BenchPositions) {
+        newGame();
+        std::string text = std::string("setboard ") + fen;
+        if (!readPosition(text.c_str())) {
+            std::fprintf(stderr, "brennik-tool: bench position %d unreadable\n", n + 1);
+            return 2;
+        }
+        countKinds();
+        pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+        protocol.analyzeMode = 0;
+        protocol.forceMode = 0;
+        sdCommand(depthText);
+        pos.ply = 1;
+        driver.iterationDepth = 0;
+        if (devNull >= 0) dup2(devNull, 1);
+        selectMove(pos.sideToMove, 1);
+        std::fflush(stdout);
+        if (savedOut >= 0) dup2(savedOut, 1);
+        ++n;
+        std::printf("position %2d nodes %10lu\n", n, (unsigned long)control.nodeCount);
+        std::fflush(stdout);
+        total += control.nodeCount;
+    }
+    uint32_t ms = tickCount() - start;
+    if (devNull >= 0) close(devNull);
+    if (savedOut >= 0) close(savedOut);
+    std::printf("depth %d\n", depth);
+    std::printf("total nodes %llu\n", (unsigned long long)total);
+    std::printf("total time %u ms\n", ms);
+    std::printf("nodes per second %llu\n", (unsigned long long)(ms ? total * 1000 / ms : total));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +266,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "divide")) return runPerft(argc, argv, true);
     if (!std::strcmp(cmd, "hash")) return runHash(argc, argv);
     if (!std::strcmp(cmd, "eval")) return runEval(argc, argv);
+    if (!std::strcmp(cmd, "bench")) return runBench(argc, argv);
     std::fprintf(stderr, "brennik-tool: unknown command \"%s\"\n", cmd);
     return usage();
 }

@@ -1,10 +1,467 @@
-// Move-selection driver. Not yet built: the command loop's calls land here.
+// The move-selection driver: the root of the search. It resets the search
+// state, scores the root moves in a preliminary pass, deepens iteratively
+// with narrow aspiration windows and a fixed re-search pattern, applies the
+// root time rules between moves, and hands the chosen move to the game end.
 #include "search/driver.h"
+
+#include <algorithm>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "platform/platform.h"
+#include "search/gameend.h"
+#include "search/hashtable.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/searchstate.h"
+#include "search/timealloc.h"
+#include "shell/clocks.h"
+#include "shell/config.h"
+#include "shell/output.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
 
 namespace brennik {
 
 DriverState driver;
 
-void selectMove(int, int) {}
+namespace {
+
+constexpr int Illegal = -9999;  // a root move that leaves the king attacked (ply 1 - 10000)
+constexpr int Unscored = -12000;
+
+struct PreferredEntry {
+    uint32_t lock;
+    uint16_t move;
+};
+
+// Root positions where one move is known to be worth a nudge.
+constexpr PreferredEntry PreferredMoves[] = {
+    {0x055EE162, 2413}, {0x13016D18, 1828}, {0x134BBDEE, 2332}, {0x225E405F, 2220}, {0x23937EB0, 3503},
+    {0x23EAE4EE, 1763}, {0x266636C3, 2747}, {0x2B2567EC, 919},  {0x2BFFC980, 1155}, {0x2EC1BE79, 2267},
+    {0x42339946, 1438}, {0x90D2F5C9, 2982}, {0xBD34B082, 1153}, {0xC2E5F930, 773},  {0xC83B02CC, 2463},
+    {0xD073013B, 3389}, {0xD11ACEC5, 1959}, {0xE083CE2C, 1877},
+};
+
+// Values of one call that only the root procedures share.
+struct RootState {
+    int side, other;
+    int first, end;      // the root segment of the move tree
+    int alpha0, beta0;   // aspiration window of the first move
+    int best;            // best score of the iteration so far
+    int prevScore;       // score of the previous iteration
+    int bestIndex;
+};
+
+RootState root;
+
+inline Move* tree() { return moveTree.tree; }
+inline uint16_t keyOf(const Move& m) { return moveKeyOf(m.from, m.to); }
+inline int captureMarkOf(const Move& m) { return (m.flags & FlagCapture) ? m.to + 1 : 0; }
+
+bool kingAttacked() { return isAttacked(pos.pieceList[root.side][0], root.other); }
+
+uint16_t rootHashMove(int side) {
+    const HashEntry& e = hashTables.table[side][pos.hashKey & hashTables.mask];
+    return (e.depth > -32 && e.lock == pos.hashLock) ? e.move : 0;
+}
+
+void sortRoot() {
+    for (int i = root.first; i < root.end; ++i) pickBest(i, root.end - 1);
+}
+
+void think(int score, int kind) {
+    printThinkingLine(score, pvLine.principalVariation, pvLine.pvFlags, kind);
+}
+
+// The child search of a root move with the move on the board.
+int childSearch(int depth, int alpha, int beta, int noMultiCut = 0) {
+    pos.ply = 2;
+    int v = -search(root.other, depth, alpha, beta, 0, noMultiCut);
+    pos.ply = 1;
+    return v;
+}
+
+void resetSearch(int side, int mode) {
+    control.searchAborted = 0;
+    control.stopRequested = 0;
+    hashMove = 0;
+    timeLimits.rootFailLow = 0;
+    timeAlloc.grantUsed = 0;
+    control.pondering = (mode == ModePonder || protocol.analyzeMode) ? 1 : 0;
+    thinking.thinkingPrinted = 0;
+    clearSearchState();
+    for (auto& b : driver.rootMoveBonus) b = 0;
+    evalState.threatCode = 0;
+    clearPrincipalVariation();
+    resetOrdering();
+    for (auto& t : moveTree.treeStart) t = 0;
+    // No book yet: there are no candidates to clear.
+    pos.ply = 1;
+    driver.rootMoveCount = 0;
+    driver.rootMoveIndex = 0;
+    for (auto& c : driver.destinationCount) c = 0;
+    pos.lastTo = -1;
+    if (mode == ModeThink) protocol.ponderMove = 0;
+    driver.engineSide = side;
+    control.searchStart = int32_t(tickCount() / 10);
+    control.elapsed = 0;
+}
+
+// Book hooks: the opening book is not built yet, so no root move is ever a
+// candidate and the book never chooses.
+bool consultBook(const Move&) { return false; }
+bool bookChooses(int) { return false; }
+
+void buildRootList() {
+    SearchState& ss = searchState;
+    control.nodeCount = 0;
+    control.nextPoll = 0;
+    ss.maxPlyReached = int8_t(driver.iterationDepth);
+    hashMove = rootHashMove(root.side);
+    moveTree.treeStart[1] = moveTree.treeStart[2] = 0;
+    generateMoves(root.side);
+    root.first = moveTree.treeStart[1];
+    root.end = moveTree.treeStart[2];
+    for (int i = root.first; i < root.end; ++i) {
+        Move& m = tree()[i];
+        ss.captureMark[1] = int8_t(captureMarkOf(m));
+        ++driver.destinationCount[m.to & 63];
+        makeMove(root.side, m);
+        if (kingAttacked()) {
+            m.score = Illegal;
+        } else {
+            ++driver.rootMoveIndex;
+            consultBook(m);
+            // A quiet move whose history entry is untouched would sort below
+            // every illegal move.
+            if (m.score < -10000) m.score = int16_t(m.score + 32000);
+        }
+        unmakeMove(root.side, m);
+    }
+    driver.rootMoveCount = driver.rootMoveIndex;
+}
+
+// Scores every root move with a shallow search, then orders the list for the
+// first iteration. Answers the best score.
+int preliminaryPass() {
+    SearchState& ss = searchState;
+    searchValues.rootThreshold[0] = searchValues.rootThreshold[1] = -9000;
+    sortRoot();
+    driver.iterationDepth = 1;
+    int best = Unscored;
+    for (int i = root.first; i < root.end; ++i) {
+        Move& m = tree()[i];
+        makeMove(root.side, m);
+        if (kingAttacked()) {
+            m.score = Illegal;
+            unmakeMove(root.side, m);
+            continue;
+        }
+        ++control.nodeCount;
+        driver.rootMoveBonus[1] = 0;
+        ss.extensionLimit = 5;
+        ss.captureMark[1] = int8_t(captureMarkOf(m));
+        searchValues.firstRootMove = 1;
+        int v = childSearch(0, -9999, best > -9999 ? -best : 9999, 5);
+        m.score = int16_t(v);
+        if (v > best) {
+            best = v;
+            pvLine.principalVariation[1] = keyOf(m);
+            pvLine.pvFlags[1] = uint16_t(m.flags);
+            pvLine.principalVariation[2] = 0;
+        }
+        unmakeMove(root.side, m);
+        if (ss.nodeFlags[2] & InCheck) m.flags |= FlagCheck;
+    }
+
+    hashMove = rootHashMove(root.side);
+    sortRoot();
+    tree()[root.first].score = int16_t(tree()[root.first].score + 3000);
+    for (int i = root.first + 1; i < root.end; ++i) {
+        Move& m = tree()[i];
+        int s = m.score;
+        if (keyOf(m) == hashMove)
+            s = 2001;
+        else if ((m.from == 4 && m.to == 6 && pos.piece[4] == King) || (m.from == 60 && m.to == 62 && pos.piece[60] == King))
+            s = 1200;
+        if (m.flags & FlagCapture) s = PieceValue[pos.piece[m.to & 63]] - pos.piece[m.from & 63];
+        if (m.flags & FlagCheck) s += 500;
+        m.score = int16_t(s);
+    }
+    sortRoot();
+    return best;
+}
+
+void adopt(int i, int k, int s) {
+    Move& m = tree()[i];
+    root.alpha0 = root.best = s;
+    if (k != 0 && timeAlloc.timeCheckIndex != 0) timeAlloc.timeCheckIndex = 1;
+    pvLine.principalVariation[1] = keyOf(m);
+    pvLine.pvFlags[1] = uint16_t(m.flags);
+    pvLine.rootScore = int16_t(s);
+    pvWalk(root.other, 2);
+    root.bestIndex = i;
+    think(s, 5);
+}
+
+void searchFirstMove(int i) {
+    Move& m = tree()[i];
+    const int d = driver.iterationDepth;
+    searchValues.rootThreshold[1] = int16_t(root.prevScore - 75);
+    searchValues.rootThreshold[0] = int16_t(-75 - root.prevScore);
+    searchValues.firstRootMove = 1;
+    int v = childSearch(d - 1, -root.beta0, -root.alpha0);
+    m.score = int16_t(v);
+    if (control.searchAborted) {
+        m.score = int16_t(root.prevScore);
+        return;
+    }
+    if (v <= root.alpha0) {
+        if (d > 5 && root.prevScore > -250 && root.prevScore < 500 &&
+            timeControl.timeControlMode != FixedTimePerMove) {
+            timeLimits.rootFailLow = 1;
+            logPrintf("fail low!\n");
+        }
+        think(v, 1);
+        pollInput(2);
+        int w = childSearch(d - 1, -v - 1, 9999);
+        m.score = int16_t(w);
+        if (control.searchAborted) {
+            m.score = int16_t(v);
+            return;
+        }
+        adopt(i, 0, w);
+    } else if (v >= root.beta0) {
+        int b = std::min(v + 80, 9999);
+        think(v, 3);
+        int last = v;
+        int w = childSearch(d - 1, -b, 1 - v);
+        m.score = int16_t(w);
+        if (!control.searchAborted) last = w;
+        if (w >= b && !control.searchAborted) {
+            think(w, 4);
+            int x = childSearch(d - 1, -9999, 1 - w);
+            m.score = int16_t(x < w ? w : x);
+        }
+        if (control.searchAborted) {
+            m.score = int16_t(last);
+            return;
+        }
+        adopt(i, 0, m.score);
+    } else {
+        adopt(i, 0, v);
+    }
+}
+
+void searchOtherMove(int i, int k) {
+    Move& m = tree()[i];
+    const int d = driver.iterationDepth;
+    const int best = root.best;
+    searchValues.firstRootMove = 0;
+    searchValues.rootThreshold[1] = int16_t(best - 75);
+    searchValues.rootThreshold[0] = int16_t(-75 - best);
+    int v = childSearch(d - 1, -(best + 16), -(best + 5));
+    m.score = int16_t(v);
+    // An interrupted narrow search proves nothing.
+    if (control.searchAborted || v <= best + 5) return;
+    if (v < best + 16) {
+        adopt(i, k, v);
+        return;
+    }
+    uint16_t alone[3] = {0, keyOf(m), 0};
+    uint16_t aloneFlags[3] = {0, uint16_t(m.flags), 0};
+    printThinkingLine(v, alone, aloneFlags, 4);
+    int w;
+    if (v < 9000) {
+        w = childSearch(d - 1, -(v + 100), 1 - v);
+        if (w >= v + 100 && !control.searchAborted) w = childSearch(d - 1, -9999, 1 - w);
+    } else {
+        w = childSearch(d - 1, -9999, 1 - v);
+    }
+    m.score = int16_t(w);
+    if (control.searchAborted) {
+        adopt(i, k, v);
+    } else if (w > best + 5) {
+        adopt(i, k, w);
+    } else {
+        think(best, 5);
+    }
+}
+
+// A root move into a position seen twice before since the last irreversible
+// move, or past the fifty-move limit, is a draw.
+void markRootDraw(Move& m) {
+    const int G = pos.gameCount;
+    if (G <= 3) return;
+    int matches = 0;
+    for (int j = G - 3; j >= pos.lastIrreversible && j > 0; j -= 2) {
+        if (gameHistory[j].savedHashKey == pos.hashKey && ++matches == 2) {
+            m.score = 0;
+            m.flags |= FlagGameEnd;
+            break;
+        }
+    }
+    if (G - pos.lastIrreversible > 99) {
+        m.score = 0;
+        m.flags |= FlagGameEnd;
+    }
+}
+
+void rootBonus(const Move& m) {
+    int16_t& bonus = driver.rootMoveBonus[1];
+    const int G = pos.gameCount;  // the root move is on the board
+    if (G > 2) {
+        uint16_t previous = gameHistory[G - 2].move;
+        if ((previous >> 6) == m.to && (previous & 63) == m.from) bonus = int16_t(bonus - 5);
+    }
+    if (keyOf(m) == driver.preferredMove) bonus = int16_t(bonus + 50);
+}
+
+void styleBonus(const Move& m) {
+    int16_t& bonus = driver.rootMoveBonus[1];
+    if (bonus > 0) return;
+    if (m.flags & (FlagCheck | FlagCapture))
+        bonus = int16_t(bonus + 4);
+    else if (m.flags & FlagThreat)
+        bonus = int16_t(bonus + 8);
+    const int kind = pos.piece[m.to & 63];
+    if ((kind == Queen && timeAlloc.rootStage == 0) || (kind == King && timeAlloc.rootStage < 2))
+        bonus = int16_t(bonus - 5);
+}
+
+// Brings the root move at index i to the front; those before it move down.
+void bringToFront(int i) {
+    Move m = tree()[i];
+    for (int j = i; j > root.first; --j) tree()[j] = tree()[j - 1];
+    tree()[root.first] = m;
+}
+
+int indexOfKey(uint16_t key) {
+    for (int i = root.first; i < root.end; ++i)
+        if (keyOf(tree()[i]) == key) return i;
+    return root.first;
+}
+
+void iterate() {
+    SearchState& ss = searchState;
+    while (!control.searchAborted && driver.iterationDepth < 48) {
+        ++driver.iterationDepth;
+        ss.maxPlyReached = int8_t(std::max<int>(ss.maxPlyReached, driver.iterationDepth));
+        driver.rootMoveIndex = 0;
+        root.bestIndex = root.first;
+        timeAlloc.timeCheckIndex = 0;
+        timeAlloc.grantedTime = 0;
+        timeLimits.rootFailLow = 0;
+
+        for (int i = root.first; i < root.end; ++i) {
+            const int k = i - root.first;
+            Move& m = tree()[i];
+            driver.rootMoveBonus[1] = 0;
+            makeMove(root.side, m);
+            rootBonus(m);
+            if (kingAttacked()) {
+                m.score = Illegal;
+                unmakeMove(root.side, m);
+                continue;
+            }
+            ss.extensionLimit = int8_t(driver.iterationDepth + 4);
+            ++driver.rootMoveIndex;
+            if (k == 0) think(root.alpha0 + 30, 0);
+            ss.captureMark[1] = int8_t(captureMarkOf(m));
+            styleBonus(m);
+            ++control.nodeCount;
+            if (k == 0)
+                searchFirstMove(i);
+            else
+                searchOtherMove(i, k);
+            markRootDraw(m);
+            unmakeMove(root.side, m);
+            pollInput(2);
+            if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
+            if (driver.iterationDepth > 3 && control.searchAborted) break;
+        }
+
+        if (driver.rootMoveCount == 1 && driver.iterationDepth > 3 && control.pondering == 0)
+            control.searchAborted = 1;
+        bringToFront(root.bestIndex);
+        const Move& front = tree()[root.first];
+        if (!control.searchAborted) storeHash(root.side, front.score, driver.iterationDepth, keyOf(front), false, BoundExact);
+        const Move& toPlay = tree()[indexOfKey(pvLine.principalVariation[1])];
+        const int score = toPlay.score;
+        pollInput(2);
+        if (!control.searchAborted &&
+            (control.stopRequested || driver.iterationDepth >= driver.maxDepth || score > 9000 || iterationTimeUp()))
+            control.searchAborted = 1;
+        refreshKillers(pvLine.principalVariation);
+        if (score <= -9998) control.searchAborted = 1;
+        if (control.searchAborted) break;
+        root.alpha0 = score - 30;
+        root.beta0 = score + 30;
+        root.prevScore = score;
+        root.best = Unscored;
+    }
+}
+
+}  // namespace
+
+uint16_t preferredMoveFor(uint32_t lock) {
+    for (const auto& e : PreferredMoves)
+        if (e.lock == lock) return e.move;
+    return 0;
+}
+
+void selectMove(int side, int mode) {
+    root = RootState{};
+    root.side = side;
+    root.other = side ^ 1;
+    resetSearch(side, mode);
+
+    prepareEvaluation();
+    driver.rootEval = evaluate(side, 0, -9999, 9999);
+    searchState.materialBalance[0] = searchState.materialBalance[1] = driver.rootEval;
+    timeAlloc.rootStage = evalState.GameStage;
+    if (mode == ModeThink || mode == ModePonder) {
+        advanceHashAge();
+        allocateTime(side);
+    }
+
+    buildRootList();
+    bool fromBook = false;
+    if (driver.rootMoveCount == 0) control.searchAborted = 1;
+    else if (bookChooses(mode)) fromBook = true;
+    if (mode == ModeBook) return;
+
+    driver.preferredMove = preferredMoveFor(pos.hashLock);
+    if (kingAttacked()) {
+        searchState.nodeFlags[1] |= InCheck;
+        searchState.checkCount[1] = 1;
+    }
+
+    driver.passBest = Unscored;
+    if (!fromBook && !control.searchAborted) {
+        int best = preliminaryPass();
+        driver.passBest = int16_t(best);
+        root.prevScore = best;
+        root.alpha0 = best - 230;
+        root.beta0 = best + 230;
+        searchValues.rootThreshold[1] = int16_t(best - 75);
+        searchValues.rootThreshold[0] = int16_t(-75 - best);
+        if (root.alpha0 < -9999) {
+            root.alpha0 = -9999;
+            root.beta0 = -9000;
+        }
+        root.best = Unscored;
+        iterate();
+    }
+
+    if (control.pondering || protocol.analyzeMode) return;
+    Move toPlay{0, 0, int16_t(Illegal), 0};
+    if (root.end > root.first) toPlay = tree()[fromBook ? root.first : indexOfKey(pvLine.principalVariation[1])];
+    finishMove(side, toPlay, fromBook);
+}
 
 }  // namespace brennik

@@ -18,10 +18,23 @@ struct DriverState {
     // Only entry 1 is used: the ordering bonus of the root move being
     // searched, which the evaluation credits to the engine's side.
     int16_t rootMoveBonus[49] = {};
+
+    int16_t rootMoveCount = 0;   // legal root moves
+    int16_t rootMoveIndex = 0;   // legal root moves taken so far in this iteration
+    int16_t rootEval = 0;        // static evaluation of the root for the engine side
+    int16_t passBest = 0;        // best score of the preliminary pass
+    uint16_t preferredMove = 0;  // the root position's entry of PreferredMoves, else 0
+    int16_t destinationCount[64] = {};  // root moves (legal or not) to each square
 };
 
 extern DriverState driver;
 
+// Thinks for side: plays and announces a move (mode 1), ponders with the
+// predicted reply on the board (mode 2), analyses (mode 1 in analysis mode)
+// or lists the book (mode 3).
 void selectMove(int side, int mode);
+
+// The fixed preferred move of a root position by its lock word, 0 for none.
+uint16_t preferredMoveFor(uint32_t lock);
 
 }  // namespace brennik

@@ -5,4 +5,6 @@ namespace brennik {
 
 void loadLearning() {}
 
+void writeLearning(int, const Move&, int, int) {}
+
 }  // namespace brennik

@@ -40,4 +40,13 @@ void resetOrdering() {
         for (int k = 0; k < 4096; ++k) HistoryTable[side][k] = HistoryUntouched;
 }
 
+void refreshKillers(const uint16_t* pv) {
+    bool ended = false;
+    for (int j = 1; j <= MaxPly; ++j) {
+        if (pv[j] == 0) ended = true;
+        killers.firstKiller[j] = ended ? 0 : pv[j];
+        killers.secondKiller[j] = 0;
+    }
+}
+
 }  // namespace brennik

@@ -1,9 +1,188 @@
-// Input polling during a search. Not built yet: a search that polls simply
-// goes on.
+// Input while a search runs: the poll that keeps the elapsed time current,
+// and the handling of the few commands that matter during a search (the
+// opponent's move while pondering, "?", "exit", "quit", "force", the clock
+// commands and the analysis status "."). Everything else stays in CBuf for
+// the command loop.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "search/driver.h"
+#include "search/searchstate.h"
+#include "shell/clocks.h"
+#include "shell/commands.h"
+#include "shell/input.h"
+#include "shell/output.h"
 #include "shell/polling.h"
+#include "shell/protocol.h"
 
 namespace brennik {
 
-void pollInput(int) {}
+
+void handleInputWhileThinking();
+
+namespace {
+
+constexpr uint32_t PollInterval = 50000;
+// "." polls again before it reports; each of those nested polls may meet
+// another "." in CBuf. The nesting is bounded so that a flood of "." lines
+// cannot exhaust the stack; past the bound the lines wait for the outer loop.
+constexpr int MaxNesting = 4;
+
+char interruptLine[MaxNesting + 1][LineSize];
+int nesting = 0;
+
+void refreshElapsed() {
+    int32_t now = int32_t(tickCount() / 10);
+    int32_t e = now - control.searchStart;
+    control.elapsed = e < 0 ? 0 : e;
+}
+
+// Input has ended: the GUI is gone. A search that would never end by itself
+// stops; the command loop then ends the program.
+void inputEnded() {
+    protocol.quitRequested = 1;
+    if (control.pondering) control.stopRequested = 1;
+}
+
+void analysisStatus() {
+    pollInput(1);
+    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * control.nodeCount),
+                driver.iterationDepth + 2, driver.rootMoveCount - driver.rootMoveIndex, int(driver.rootMoveCount));
+    std::fflush(stdout);
+}
+
+const char* colourName(int key) { return pos.color[key & 63] == White ? "White" : "Black"; }
+
+// The opponent's move during a search. Answers nothing: the handling of the
+// line ends here either way.
+void moveToken(const char* token) {
+    int key = moveKeyFromText(token);
+    if (key >= 0 && key == int(protocol.ponderMove)) {
+        // The predicted move: the ponder search becomes the real one.
+        protocol.ponderHit = 1;
+        control.pondering = 0;
+        int32_t& r = timeLimits.Responsetime;
+        if (r > 100) r += r <= 500 ? 100 : r <= 1500 ? 200 : 300;
+        logPrintf("Move entered during PONDERING: %s: %s\n", colourName(key), token);
+        logPrintf("CBuf: %s\n", input.CBuf);
+        if (std::memchr(input.CBuf, '?', input.length)) {
+            control.stopRequested = 1;
+            if (protocol.fritzMode) protocol.ponderHit = 0;
+        }
+        return;
+    }
+    logPrintf("Unexpected move entered during PONDERING: %s: %s\n", key >= 0 ? colourName(key) : "Black", token);
+    control.stopRequested = 1;
+    // The command loop reads it again as a line of its own after the search.
+    size_t len = std::strlen(token);
+    size_t room = size_t(CBufSize - 1 - input.length);
+    if (len + 1 <= room) {
+        std::memcpy(input.CBuf + input.length, token, len);
+        input.CBuf[input.length + len] = '\n';
+        input.length = uint16_t(input.length + len + 1);
+        input.CBuf[input.length] = '\0';
+    }
+}
+
+bool is(const char* token, const char* word) { return std::strcmp(token, word) == 0; }
+
+// One line from CBuf. Answers true when the next line may be handled too.
+bool handleLine(char* line) {
+    logPrintf("IR: %s\n", line);
+    int count = tokenize(line);
+    if (count == 0) return false;
+    if (is(tokens[0], "analyze")) {
+        logPrintf("BEREITS IM ANALYSE-MODUS!! DENNOCH KOMMANDO  %s  EMPFANGEN\n", line);
+        return false;
+    }
+    if (is(tokens[0], "exit")) {
+        protocol.analyzeMode = 0;
+        control.stopRequested = 1;
+        logPrintf("%s\n", line);
+        return false;
+    }
+    if (is(tokens[0], "?")) {
+        control.stopRequested = 1;
+        logPrintf("%s\n", line);
+        return false;
+    }
+    for (int i = 0; i < count;) {
+        const char* t = tokens[i];
+        if (is(t, "black") || is(t, "white") || is(t, "hard") || is(t, "easy") || is(t, "post")) {
+            ++i;
+        } else if (is(t, ".")) {
+            if (protocol.analyzeMode && driver.iterationDepth > 4) {
+                if (nesting < MaxNesting) {
+                    // The nested poll reuses the token buffers.
+                    analysisStatus();
+                    count = tokenize(line);
+                } else {
+                    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed),
+                                (unsigned long)(2u * control.nodeCount), driver.iterationDepth + 2,
+                                driver.rootMoveCount - driver.rootMoveIndex, int(driver.rootMoveCount));
+                    std::fflush(stdout);
+                }
+            }
+            ++i;
+        } else if (is(t, "quit")) {
+            protocol.quitRequested = 1;
+            // A ponder or analysis search never ends by itself: stop it so
+            // that the program can end when the GUI asks.
+            if (control.pondering) control.stopRequested = 1;
+            ++i;
+        } else if (is(t, "force")) {
+            protocol.forceMode = 1;
+            ++i;
+        } else if (is(t, "st")) {
+            stCommand(i + 1 < count ? tokens[i + 1] : "", true);
+            i += 2;
+        } else if (is(t, "sd")) {
+            sdCommand(i + 1 < count ? tokens[i + 1] : "");
+            i += 2;
+        } else if (is(t, "time")) {
+            timeCommand(i + 1 < count ? tokens[i + 1] : "", driver.engineSide);
+            if (protocol.fritzMode) timeControl.clockInUse = 1;
+            i += 2;
+        } else if (is(t, "otim")) {
+            otimCommand(i + 1 < count ? tokens[i + 1] : "", driver.engineSide ^ 1);
+            if (protocol.fritzMode) timeControl.clockInUse = 1;
+            i += 2;
+        } else {
+            moveToken(t);
+            return false;
+        }
+    }
+    return !protocol.fritzMode && lineWaiting();
+}
+
+}  // namespace
+
+void handleInputWhileThinking() {
+    ++nesting;
+    char* line = interruptLine[nesting < MaxNesting ? nesting : MaxNesting];
+    for (;;) {
+        line[0] = '\0';
+        if (!lineWaiting()) {
+            if (!inputWaiting()) break;
+            if (!readMoreInput()) {
+                inputEnded();
+                break;
+            }
+            if (!lineWaiting()) break;
+        }
+        takeLine(line);
+        if (!handleLine(line)) break;
+    }
+    --nesting;
+}
+
+void pollInput(int mode) {
+    refreshElapsed();
+    if (mode == 2) return;
+    if ((lineWaiting() || inputWaiting()) && !control.searchAborted && !control.stopRequested)
+        handleInputWhileThinking();
+    control.nextPoll = control.nodeCount + PollInterval;
+}
 
 }  // namespace brennik

@@ -1,0 +1,142 @@
+// Finishing the engine's move: mate, stalemate and draw recognition, the
+// move itself, resignation and draw offers, result lines and statistics.
+#include "search/gameend.h"
+
+#include <cstdio>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "search/driver.h"
+#include "search/hashtable.h"
+#include "search/learning.h"
+#include "search/timealloc.h"
+#include "shell/clocks.h"
+#include "shell/config.h"
+#include "shell/output.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
+
+namespace brennik {
+
+namespace {
+
+constexpr int MatesAtOnce = 9998;
+constexpr int NoLegalMove = -9999;
+
+void say(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+bool shouldResign(int side, int s, bool fromBook) {
+    const TimeControl& tc = timeControl;
+    const int other = side ^ 1;
+    if (tc.clockInUse != 1 || driver.iterationDepth < 7 || s > -800 || fromBook) return false;
+    if (pos.kindCount[side][Queen] != 0 && driver.iterationDepth < 9) return false;
+    if (protocol.fritzMode) return tc.TimeC[side] > 5;
+    return tc.TimeC[other] > 40 || tc.TimeC[other] - 15 > tc.TimeC[side];
+}
+
+void resultLines(int side, Move& m, int s) {
+    const TimeControl& tc = timeControl;
+    const int other = side ^ 1;
+    if (!protocol.fritzMode && pos.material[White] == pos.material[Black] && pos.lastPawn[White] == 0 &&
+        pos.lastPawn[Black] == 0 && s == 0 && (tc.TimeC[other] > 60 || tc.TimeC[other] > tc.TimeC[side]))
+        say("offer draw\n");
+    if (s == MatesAtOnce) {
+        say(side == White ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+        logPrintf("Checkmate!\n");
+    } else if (pos.lastPiece[White] == 0 && pos.lastPiece[Black] == 0 && pos.lastPawn[White] == 0 &&
+               pos.lastPawn[Black] == 0) {
+        m.flags |= FlagGameEnd;
+        if (!protocol.fritzMode) say("1/2-1/2 {Insufficient material}\n");
+        logPrintf("Insufficient material !!!\n");
+    } else if (m.flags & FlagGameEnd) {
+        if (pos.gameCount - pos.lastIrreversible > 99) {
+            if (!protocol.fritzMode) say("1/2-1/2 {Draw by 50 move rule}\n");
+            logPrintf("Draw by 50 move rule !!!\n");
+        } else {
+            if (!protocol.fritzMode) say("1/2-1/2 {Draw by repetition}\n");
+            logPrintf("Draw by repetition!!!\n");
+        }
+    }
+}
+
+}  // namespace
+
+void finishMove(int side, Move m, bool fromBook) {
+    const int other = side ^ 1;
+    const int s = m.score;
+    PrincipalVariation& pv = pvLine;
+    control.searchAborted = 1;
+
+    if (s == MatesAtOnce) {
+        driver.gameOver = 1;
+    } else if (s == NoLegalMove) {
+        if (isAttacked(pos.pieceList[side][0], other))
+            driver.gameOver = 1;
+        else
+            m.flags |= FlagGameEnd;  // stalemate
+    } else if (pos.gameCount == MaxGamePlies) {
+        m.flags |= FlagGameEnd;
+    }
+
+    if (fromBook) {
+        pollInput(2);
+    } else {
+        protocol.ponderMove = pv.principalVariation[1] != 0 ? pv.principalVariation[2] : 0;
+        if ((m.flags & FlagPromotion) || protocol.fritzMode) protocol.ponderMove = 0;
+    }
+
+    if (driver.rootMoveCount == 0) {
+        // Nothing to play. A mated engine stays silent: the GUI has seen the
+        // mating move.
+        if (m.flags & FlagGameEnd) {
+            say("1/2-1/2 {Stalemate}\n");
+            logPrintf("Stalemate !!!\n");
+        }
+    } else {
+        writeLearning(side, m, s, driver.passBest);
+        makeMove(side, m);
+        printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
+        if (thinking.thinkingPrinted == 0 && protocol.fritzMode) {
+            thinking.thinkingPrinted = ForceThinkingLine;
+            printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
+        }
+        moveToText(m.from, m.to, m.flags);
+        announceMove(m.from, m.to);
+        if (shouldResign(side, s, fromBook)) {
+            say("resign\n");
+            logPrintf("Brennik resigns\n");
+        }
+        if (engineOptions.logEnabled) {
+            uint32_t nodes = control.nodeCount;
+            int32_t el = control.elapsed;
+            unsigned long nps = el >= 100 ? nodes / uint32_t(el / 100) : nodes;
+            logPrintf("Elapsed time: %ld centiseconds, nodes: %9lu (nps: %6lu)\n", long(el), (unsigned long)nodes,
+                      nps);
+        }
+        resultLines(side, m, s);
+    }
+
+    if (driver.gameOver) protocol.ponderMove = 0;
+    GameEntry& e = gameHistory[pos.gameCount];
+    e.time = control.elapsed;
+    e.score = int16_t(s);
+    e.nodes = int32_t(control.nodeCount);
+    e.depth = int8_t(driver.iterationDepth);
+    e.fromBook = fromBook ? 1 : 0;
+
+    if (timeControl.clockInUse == 1) clockStep(side);
+
+    driver.iterationDepth = 0;
+    if ((m.flags & FlagGameEnd) || pos.gameCount == MaxGamePlies) {
+        driver.gameOver = 1;
+        return;
+    }
+    pos.sideToMove = uint8_t(other);
+}
+
+}  // namespace brennik
