@@ -76,10 +76,19 @@ bool ponderOnPrediction() {
     printHint(protocol.ponderMove);
     protocol.ponderHit = 0;
     makeMove(side, m);
+    const int16_t predictedAt = pos.gameCount;
     driver.iterationDepth = 0;
     selectMove(side ^ 1, ModePonder);
     if (protocol.ponderHit) return true;
+    // A hit can be cancelled again (in fritz mode, by a "?" waiting behind
+    // it) after the search has already become the real one and played its
+    // reply: the predicted move is then no longer the top of the game, and
+    // taking it back would unmake the reply instead.
+    if (pos.gameCount != predictedAt) return true;
     unmakeMove(side, m);
+    // The search handed the move to the engine's side; without a hit the
+    // opponent is still to move, and its real move comes next.
+    pos.sideToMove = uint8_t(side);
     return false;
 }
 

@@ -58,7 +58,8 @@ int enterUserMove(char* text) {
     BRENNIK_CHECK_POSITION("user move");
     moveToText(m.from, m.to, 0);
     logPrintf(pos.color[m.to] == White ? "White: %s\n" : "Black: %s\n", MoveTexts.form[0]);
-    if (hashTables.hashAge < 251) ++hashTables.hashAge;
+    // The counter stops at 251; the driver's age step starts it again.
+    hashTables.hashAge = hashTables.hashAge >= 250 ? 251 : uint8_t(hashTables.hashAge + 1);
     return 1;
 }
 

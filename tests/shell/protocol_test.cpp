@@ -1,6 +1,7 @@
 // The engine as a GUI sees it: start-up files, command-line numbers, the
 // configuration rules, moves, edit mode, take-back, clocks, hints, bad input
-// and the end of input. Searches are not built yet, so "go" plays nothing.
+// and the end of input. Moves are entered in force mode wherever the
+// engine's own reply is not what a test is about.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +52,17 @@ int count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+bool startsWith(const std::string& text, const std::string& part) { return text.compare(0, part.size(), part) == 0; }
+
+// The hint lines of the output. A ponder search may print thinking lines
+// between them; these tests are about when the cycle ponders at all.
+std::string hints(const std::string& out) {
+    std::string h;
+    for (const auto& l : linesOf(out))
+        if (startsWith(l, "Hint: ")) h += l + "\n";
+    return h;
 }
 
 TEST(StartUp, FirstStartWritesDefaultFileAndStops) {
@@ -365,36 +377,70 @@ TEST(Commands, ClockCommandsAndTheirLogLines) {
 
 TEST(Commands, EpCastleAndLoggedCopies) {
     LoggedEngine e;
-    e.run("ep e3\nep e4\nep x\ncastle -w00\ngo\nanalyze\nexit\nquit\n");
-    EXPECT_EQ(e.log(),
-              "ep e3\nEP-Feld: 20\nep e4\nEP-Feld: -1\nep x\nEP-Feld: -1\ncastle -w00\n"
-              "go\ngo\nanalyze\nanalyze\nexit\nquit\n");
+    e.run("ep e3\nep e4\nep x\ncastle -w00\nquit\n");
+    EXPECT_EQ(e.log(), "ep e3\nEP-Feld: 20\nep e4\nEP-Feld: -1\nep x\nEP-Feld: -1\ncastle -w00\nquit\n");
+
+    // "go" and "analyze" are logged twice, before whatever their searches
+    // write; a shallow depth keeps the searches short.
+    LoggedEngine g;
+    g.run("sd 1\ngo\nquit\n");
+    EXPECT_TRUE(startsWith(g.log(), "sd 1\ngo\ngo\n")) << g.log();
+    LoggedEngine a;
+    a.run("sd 1\nforce\nanalyze\nexit\nquit\n");
+    EXPECT_TRUE(startsWith(a.log(), "sd 1\nforce\nanalyze\nanalyze\n")) << a.log();
+    EXPECT_TRUE(has(a.log(), "exit\n"));
 }
+
+// The opponent's move is entered in force mode and "black" then leaves force
+// mode without the engine moving, so that the next cycle may ponder. Each
+// run ends with "hint" and the end of input: a ponder search stops at that
+// line (or has ended already), and the command loop then answers it. A
+// pondered prediction therefore shows two hint lines, one that is not
+// pondered on only the answer to "hint".
+const std::string BlackToMove = "force\ne2e4\nblack\n";
 
 TEST(Commands, HintAfterPonder) {
     LoggedEngine e;
-    // No hint before a prediction exists; after "ponder" the next cycle
-    // names the move it ponders on, and "hint" repeats it.
-    EngineRun r = e.run("hint\ne2e4\nponder e7e5\nhint\nponder zz\nhint\nquit\n");
-    EXPECT_EQ(r.out, "Hint: e7e5\nHint: e7e5\nHint: e7e5\nHint: e7e5\n");
-    EXPECT_TRUE(has(e.log(), "ponder e7e5\nponder e7e5\nhint\n"));
+    // No hint before a prediction exists.
+    EngineRun r = e.run("hint\n" + BlackToMove + "ponder e7e5\nhint\n");
+    EXPECT_EQ(hints(r.out), "Hint: e7e5\nHint: e7e5\n");
+    EXPECT_TRUE(startsWith(e.log(), "hint\nforce\ne2e4\nWhite: e2e4\nblack\nponder e7e5\nponder e7e5\n")) << e.log();
+    // An argument that names no move leaves the prediction as it was.
+    EXPECT_EQ(hints(e.run(BlackToMove + "force\nponder e7e5\nponder zz\nhint\n").out), "Hint: e7e5\n");
 }
 
 TEST(Commands, NoPonderingWhenDisabledOrForced) {
     LoggedEngine e;
-    // "easy" and force mode keep the cycle from pondering; "hint" still answers.
-    EXPECT_EQ(e.run("e2e4\neasy\nponder e7e5\nhint\nquit\n").out, "Hint: e7e5\n");
-    EXPECT_EQ(e.run("force\ne2e4\nponder e7e5\nhint\nquit\n").out, "Hint: e7e5\n");
+    // "easy" and force mode keep the cycle from pondering.
+    EXPECT_EQ(hints(e.run(BlackToMove + "easy\nponder e7e5\nhint\n").out), "Hint: e7e5\n");
+    EXPECT_EQ(hints(e.run("force\ne2e4\nponder e7e5\nhint\n").out), "Hint: e7e5\n");
     // "pb" toggles pondering back on; "white"/"black" leave force mode.
-    EXPECT_EQ(e.run("e2e4\neasy\npb\nponder e7e5\nquit\n").out, "Hint: e7e5\n");
-    EXPECT_EQ(e.run("e2e4\npb\npb\nponder e7e5\nquit\n").out, "Hint: e7e5\n");
-    EXPECT_EQ(e.run("force\ne2e4\nwhite\nblack\nponder e7e5\nquit\n").out, "Hint: e7e5\n");
+    EXPECT_EQ(hints(e.run(BlackToMove + "easy\npb\nponder e7e5\nhint\n").out), "Hint: e7e5\nHint: e7e5\n");
+    EXPECT_EQ(hints(e.run(BlackToMove + "pb\npb\nponder e7e5\nhint\n").out), "Hint: e7e5\nHint: e7e5\n");
+    EXPECT_EQ(hints(e.run("force\ne2e4\nwhite\nblack\nponder e7e5\nhint\n").out), "Hint: e7e5\nHint: e7e5\n");
     // A predicted move that is not legal is not pondered on.
-    EXPECT_EQ(e.run("e2e4\nponder e7e4\nquit\n").out, "");
-    EXPECT_EQ(e.run("e2e4\nponder e8g8\nquit\n").out, "");
+    EXPECT_EQ(hints(e.run(BlackToMove + "ponder e7e4\nhint\n").out), "Hint: e7e4\n");
+    EXPECT_EQ(hints(e.run(BlackToMove + "ponder e8g8\nhint\n").out), "Hint: e8g8\n");
     // 1. e4 d6 2. Bb5+: d6-d5 leaves the king in check, c7-c6 blocks it.
-    EXPECT_EQ(e.run("force\ne2e4\nd7d6\nf1b5\nblack\nponder d6d5\nquit\n").out, "");
-    EXPECT_EQ(e.run("force\ne2e4\nd7d6\nf1b5\nblack\nponder c7c6\nquit\n").out, "Hint: c7c6\n");
+    const std::string check = "force\ne2e4\nd7d6\nf1b5\nblack\n";
+    EXPECT_EQ(hints(e.run(check + "ponder d6d5\nhint\n").out), "Hint: d6d5\n");
+    EXPECT_EQ(hints(e.run(check + "ponder c7c6\nhint\n").out), "Hint: c7c6\nHint: c7c6\n");
+}
+
+TEST(Commands, PredictedPromotionIsNotPondered) {
+    LoggedEngine e;
+    // Black: king e8, pawns b2 and c3; white: king h1. Black to move.
+    const std::string setUp = "force\nedit\n#\nKh1\nc\nke8\npb2\npc3\n.\nblack\n";
+    EXPECT_EQ(hints(e.run(setUp + "ponder b2b1\nhint\n").out), "Hint: b2b1\n");
+    EXPECT_EQ(hints(e.run(setUp + "ponder c3c2\nhint\n").out), "Hint: c3c2\nHint: c3c2\n");
+}
+
+TEST(Commands, OtherMoveThanPredictedIsPlayed) {
+    LoggedEngine e;
+    // The prediction is taken back and the opponent, still to move, plays
+    // its own move (the loop's line "d7d5", then its "Black:" line).
+    e.run("sd 1\n" + BlackToMove + "ponder e7e5\nd7d5\n");
+    EXPECT_TRUE(has(e.log(), "\nd7d5\nBlack: d7d5\n")) << e.log();
 }
 
 TEST(Commands, WildSevenSetsTheBuiltInPosition) {
@@ -409,7 +455,7 @@ TEST(BadInput, MalformedLinesChangeNothing) {
     LoggedEngine e;
     std::string longLine(6000, 'a');
     std::string longToken(200, 'b');
-    std::string input = "\n\r\n" + longLine + "\n" + "level " + longToken + " " + longToken + "\n" +
+    std::string input = "force\n\n\r\n" + longLine + "\n" + "level " + longToken + " " + longToken + "\n" +
                         "ponder\nponder e9e5\nponder " + longToken + "\nep\nep 99\ncastle\ncastle -w0\n" +
                         "time\notim x\nlevel\nlevel 40 :\nlevel 40 5:\nst\nsd\nwild\nwild x\n" +
                         std::string("\x01\x02\xff\n") + "e2e4;e7e5\n;;;;\n" + std::string(700, ' ') + "x\n" +

@@ -1,20 +1,26 @@
 // Pieces of the shell that the protocol cannot show directly: the reader and
-// tokenizer, clock arithmetic, table sizes, new-game values, move entry and
-// take-back, and the thinking-line and announcement formats.
+// tokenizer, clock arithmetic, table sizes, the configuration settings,
+// new-game values and tables, move entry, edit mode and take-back, and the
+// thinking-line and announcement formats.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "eval/pawntable.h"
+#include "eval/scoretable.h"
 #include "search/driver.h"
+#include "search/hashtable.h"
 #include "shell/clocks.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/engine_process.h"
 #include "shell/input.h"
 #include "shell/newgame.h"
 #include "shell/output.h"
@@ -220,6 +226,62 @@ TEST(TableSizes, RatingTableIsSymmetric) {
     for (int p = 0; p <= 100; ++p) EXPECT_EQ(RatingTable[p], -RatingTable[100 - p]);
 }
 
+// The settings a valid brennik.ini gives; lines are told apart by position
+// only, and only the text after the "=" counts.
+TEST(Configuration, SettingsReadFromTheFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> lines;
+        int32_t megabytes;
+        uint16_t bits;
+        uint8_t ca, ri, book, learning, log;
+    } cases[] = {
+        {"defaults", {}, 2, 0, 0, 0, 1, 1, 0},
+        {"hash384", {{1, "HASHSIZE [2 - 384 MB]=384"}}, 384, 0, 0, 0, 1, 1, 0},
+        {"selectivityCA", {{2, "SELECTIVITY [0..4]=1 CA"}}, 2, 0, 1, 0, 1, 1, 0},
+        {"selectivityRI", {{2, "SELECTIVITY=4 RI"}}, 2, 0, 0, 1, 1, 1, 0},
+        {"selectivityFour", {{2, "SELECTIVITY=4"}}, 2, 0, 0, 0, 1, 1, 0},
+        {"wordsBeforeEquals", {{2, "SELECTIVITY CA RI=1"}}, 2, 0, 0, 0, 1, 1, 0},
+        {"combinationOn", {{3, "COMBINATION=ON"}}, 2, OptionCombination, 0, 0, 1, 1, 0},
+        {"combinationOnFirst", {{3, "COMBINATION=OFFON"}}, 2, OptionCombination, 0, 0, 1, 1, 0},
+        {"knowledgeOff", {{4, "CHESS KNOWLEDGE=OFF"}}, 2, OptionKnowledgeOff, 0, 0, 1, 1, 0},
+        {"knowledgeOffFirst", {{4, "CHESS KNOWLEDGE=ONOFF"}}, 2, OptionKnowledgeOff, 0, 0, 1, 1, 0},
+        {"bookOnFirst", {{6, "BOOK=OFFON"}}, 2, 0, 0, 0, 1, 1, 0},
+        {"switchesOff", {{6, "BOOK=OFF"}, {7, "LEARNING=OFF"}}, 2, 0, 0, 0, 0, 0, 0},
+        {"logOn", {{8, "LOG-FILE=ON"}}, 2, 0, 0, 0, 1, 1, 1},
+    };
+    EngineOptions saved = engineOptions;
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("brennik.ini", configWith(c.lines));
+        engineOptions = EngineOptions{};
+        int32_t megabytes = 16;
+        ASSERT_TRUE(readConfiguration((dir / "brennik.ini").c_str(), megabytes)) << c.name;
+        EXPECT_EQ(megabytes, c.megabytes) << c.name;
+        EXPECT_EQ(engineOptions.optionBits, c.bits) << c.name;
+        EXPECT_EQ(engineOptions.optionCA, c.ca) << c.name;
+        EXPECT_EQ(engineOptions.optionRI, c.ri) << c.name;
+        EXPECT_EQ(engineOptions.bookEnabled, c.book) << c.name;
+        EXPECT_EQ(engineOptions.learningEnabled, c.learning) << c.name;
+        EXPECT_EQ(engineOptions.logEnabled, c.log) << c.name;
+    }
+    engineOptions = saved;
+}
+
+// Small caches for the tests that look at what clearing leaves; a search
+// test that built its own keeps them.
+void ensureCaches() {
+    if (!hashTables.table[0]) {
+        ASSERT_TRUE(allocateHashTables(0xFFF));
+    }
+    if (!PawnTable) {
+        ASSERT_TRUE(allocatePawnTable());
+    }
+    if (!scoreCache.entries) {
+        ASSERT_TRUE(allocateScoreTable(4099));
+    }
+}
+
 class ShellGame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -334,6 +396,89 @@ TEST_F(ShellGame, FritzPromotionLetters) {
     protocol.fritzMode = 1;
     EXPECT_EQ(play("a7a8n"), 1);
     EXPECT_EQ(pos.piece[56], Knight);
+}
+
+TEST_F(ShellGame, UserMoveAdvancesTheTableAge) {
+    struct Case {
+        uint8_t before, after;
+    } cases[] = {{0, 1}, {7, 8}, {249, 250}, {250, 251}, {251, 251}, {255, 251}};
+    for (const auto& c : cases) {
+        newGame();
+        hashTables.hashAge = c.before;
+        EXPECT_EQ(play("e2e5"), 0);
+        EXPECT_EQ(hashTables.hashAge, c.before) << "a rejected move leaves the age";
+        ASSERT_EQ(play("e2e4"), 1);
+        EXPECT_EQ(hashTables.hashAge, c.after) << int(c.before);
+    }
+}
+
+TEST_F(ShellGame, EditModeStartsAFreshGame) {
+    ensureCaches();
+    ASSERT_EQ(play("e2e4"), 1);
+    ASSERT_EQ(play("e7e5"), 1);
+    driver.iterationDepth = 5;
+    hashTables.table[0][9] = HashEntry{123, 77, 10, BoundExact, 3, 9};
+    {
+        // Pz9 names no square; xa1 empties a1; castle -w00 takes the
+        // king-side right away again after the edit gave both back.
+        StdinText in("#\nKe1\nRa1\nRh1\nQd1\nPz9\n\nc\nke8\npd5\nxa1\ncastle -w00\nep d6\n.\nKe2\n");
+        editPosition();
+        char rest[LineSize];
+        ASSERT_TRUE(readCommandLine(rest));
+        EXPECT_STREQ(rest, "Ke2") << "edit mode reads no further than its \".\"";
+    }
+    struct Placed {
+        int square, kind, color;
+    } placed[] = {{4, King, White}, {7, Rook, White}, {3, Queen, White}, {60, King, Black}, {35, Pawn, Black}};
+    int pieces = 0;
+    for (int s = 0; s < 64; ++s) pieces += pos.color[s] != Empty;
+    EXPECT_EQ(pieces, 5);
+    for (const auto& p : placed) {
+        EXPECT_EQ(pos.piece[p.square], p.kind) << p.square;
+        EXPECT_EQ(pos.color[p.square], p.color) << p.square;
+    }
+    EXPECT_EQ(pos.sideToMove, White) << "the GUI sets the side with white/black";
+    EXPECT_EQ(pos.gameCount, 0);
+    EXPECT_EQ(pos.lastIrreversible, 1);
+    EXPECT_EQ(pos.epSquare, 43);
+    EXPECT_EQ(pos.moveCount[7], 1);
+    EXPECT_EQ(pos.moveCount[4], 0);
+    EXPECT_EQ(driver.iterationDepth, 0);
+    EXPECT_EQ(gameStatus.fromStartPosition, 0) << "the book is not consulted after an edit";
+    EXPECT_EQ(hashTables.table[0][9].depth, EmptyDepth) << "the tables are cleared";
+    EXPECT_EQ(pos.material[White], PieceValue[Rook] + PieceValue[Queen]);
+}
+
+TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
+    ensureCaches();
+    auto fill = [] {
+        hashTables.table[1][5] = HashEntry{123, 77, 10, BoundExact, 3, 9};
+        PawnTable[3].key = 42;
+        scoreCache.entries[2].scoreKey = 7;
+        hashTables.hashAge = 30;
+    };
+    fill();
+    protocol.fritzMode = 1;
+    newGame();
+    const HashEntry& e = hashTables.table[1][5];
+    EXPECT_EQ(e.lock, 123u);
+    EXPECT_EQ(e.move, 77);
+    EXPECT_EQ(e.depth, 3);
+    EXPECT_EQ(e.age, 0);
+    EXPECT_EQ(PawnTable[3].key, 42u);
+    EXPECT_EQ(scoreCache.entries[2].scoreKey, 7);
+    EXPECT_EQ(hashTables.hashAge, 0);
+
+    fill();
+    protocol.fritzMode = 0;
+    newGame();
+    EXPECT_EQ(e.lock, 0u);
+    EXPECT_EQ(e.move, 0);
+    EXPECT_EQ(e.depth, EmptyDepth);
+    EXPECT_EQ(e.age, 1);
+    EXPECT_EQ(PawnTable[3].key, 0u);
+    EXPECT_EQ(scoreCache.entries[2].scoreKey, 0xFF);
+    EXPECT_EQ(hashTables.hashAge, 0);
 }
 
 class Output : public ShellGame {
