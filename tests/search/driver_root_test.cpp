@@ -1,0 +1,208 @@
+// The move-selection driver on whole searches at a fixed depth: the move it
+// plays and announces, mates, stalemate and kings-only endings, the stop
+// after iteration 4 with one legal move, the depth limit, root draw
+// marking, the expected reply, and the killer refresh.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/driver.h"
+#include "search/gameend.h"
+#include "search/ordering.h"
+#include "search/search_fixture.h"
+#include "search/timealloc.h"
+#include "shell/clocks.h"
+#include "shell/output.h"
+#include "shell/protocol.h"
+#include "shell/startup.h"
+
+namespace brennik::test {
+namespace {
+
+class DriverTest : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        protocol = ProtocolFlags{};
+        timeControl = TimeControl{};
+        timeControl.timeControlMode = FixedDepth;
+        timeControl.clockInUse = 0;
+        timeAlloc = TimeAllocation{};
+        startup.cmdlineSearch = 0;
+        engineOptions.logEnabled = 0;
+        driver.gameOver = 0;
+        pos.sideToMove = White;
+    }
+    // Runs the driver in think mode for the side to move with the depth
+    // limit of "sd depth"; answers what it printed.
+    std::string think(int depth) {
+        driver.maxDepth = uint8_t(depth + 2);
+        driver.iterationDepth = 0;
+        pos.ply = 1;
+        ::testing::internal::CaptureStdout();
+        selectMove(pos.sideToMove, ModeThink);
+        return ::testing::internal::GetCapturedStdout();
+    }
+    static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+struct EndCase {
+    const char* name;
+    const char* fen;
+    const char* announced;  // "" when no move is played
+    const char* result;     // "" when no result line
+    int sideAfter;
+};
+
+TEST_F(DriverTest, GameEnds) {
+    const EndCase cases[] = {
+        {"white mates at once", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "1. ... d1d8\n", "1-0 {White mates}\n",
+         Black},
+        {"black mates at once", "3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "1. ... d8d1\n", "0-1 {Black mates}\n",
+         White},
+        {"stalemated engine", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "", "1/2-1/2 {Stalemate}\n", Black},
+        {"checkmated engine", "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "", "", White},
+        {"capture to kings only", "8/8/8/8/8/k7/3q4/4K3 w - - 0 1", "1. ... e1d2\n",
+         "1/2-1/2 {Insufficient material}\n", White},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFen(c.fen);
+        driver.gameOver = 0;
+        std::string out = think(4);
+        if (*c.announced)
+            EXPECT_TRUE(has(out, c.announced)) << out;
+        else
+            EXPECT_FALSE(has(out, ". ... ")) << out;
+        if (*c.result)
+            EXPECT_TRUE(has(out, c.result)) << out;
+        else
+            EXPECT_FALSE(has(out, "1-0") || has(out, "0-1") || has(out, "1/2-1/2")) << out;
+        EXPECT_EQ(driver.gameOver, 1);
+        EXPECT_EQ(pos.sideToMove, c.sideAfter);
+        // The reply is dropped only for a game already over before the
+        // statistics are written; a kings-only ending is found after them.
+        if (std::string(c.name) != "capture to kings only") EXPECT_EQ(protocol.ponderMove, 0);
+        EXPECT_EQ(driver.iterationDepth, 0);
+    }
+}
+
+TEST_F(DriverTest, MateEndsTheSearchAtTheEndOfThatIteration) {
+    setFen("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    think(20);
+    EXPECT_EQ(gameHistory[pos.gameCount].depth, 2);
+    EXPECT_EQ(gameHistory[pos.gameCount].score, 9998);
+}
+
+TEST_F(DriverTest, OneLegalMoveStopsAfterIterationFour) {
+    // The white king's only move takes the rook.
+    setFen("7k/8/8/8/8/8/1r6/K7 w - - 0 1");
+    std::string out = think(20);
+    EXPECT_TRUE(has(out, "1. ... a1b2\n")) << out;
+    EXPECT_EQ(driver.rootMoveCount, 1);
+    EXPECT_EQ(gameHistory[pos.gameCount].depth, 4);
+}
+
+TEST_F(DriverTest, DepthLimitAndExpectedReply) {
+    std::string out = think(3);
+    // "sd 3": iteration 5 is the last, shown as depth 7 in the final line.
+    EXPECT_EQ(gameHistory[pos.gameCount].depth, 5);
+    EXPECT_TRUE(has(out, "\n1. ... ")) << out;
+    EXPECT_TRUE(has(out, "7 ")) << out;
+    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(driver.gameOver, 0);
+    // The reply it expects is the second move of its line, and legal.
+    ASSERT_NE(protocol.ponderMove, 0);
+    EXPECT_EQ(protocol.ponderMove, pvLine.principalVariation[2]);
+    generateLegalMoves(Black);
+    bool found = false;
+    for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i)
+        if (moveKeyOf(moveTree.tree[i].from, moveTree.tree[i].to) == protocol.ponderMove) found = true;
+    EXPECT_TRUE(found);
+    // The statistics of the move are in its game entry.
+    EXPECT_GT(gameHistory[pos.gameCount].nodes, 0);
+    EXPECT_EQ(gameHistory[pos.gameCount].fromBook, 0);
+}
+
+TEST_F(DriverTest, FritzModeLeavesNoExpectedReply) {
+    protocol.fritzMode = 1;
+    think(2);
+    EXPECT_EQ(protocol.ponderMove, 0);
+}
+
+TEST_F(DriverTest, RootMoveRepeatingTwiceIsMarkedDrawn) {
+    // Knights out and back twice: Ng8 now repeats the start position for
+    // the third time.
+    play("g1", "f3");
+    play("g8", "f6");
+    play("f3", "g1");
+    play("f6", "g8");
+    play("g1", "f3");
+    play("g8", "f6");
+    play("f3", "g1");
+    think(2);
+    bool seen = false;
+    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
+        const Move& m = moveTree.tree[i];
+        if (m.from == square("f6") && m.to == square("g8")) {
+            seen = true;
+            EXPECT_TRUE(m.flags & FlagGameEnd);
+            EXPECT_EQ(m.score, 0);
+        } else if (m.from == square("b8") && m.to == square("c6")) {
+            EXPECT_FALSE(m.flags & FlagGameEnd);
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(DriverTest, AnalysisAndPonderPlayNothing) {
+    // A ponder search that ends by itself (here at the depth limit) returns
+    // without a move.
+    const int16_t before = pos.gameCount;
+    driver.maxDepth = 4;
+    driver.iterationDepth = 0;
+    ::testing::internal::CaptureStdout();
+    selectMove(White, ModePonder);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(has(out, ". ... ")) << out;
+    EXPECT_EQ(pos.gameCount, before);
+    EXPECT_EQ(control.pondering, 1);
+}
+
+TEST_F(DriverTest, BookListingSearchesNothing) {
+    driver.iterationDepth = 0;
+    ::testing::internal::CaptureStdout();
+    selectMove(White, ModeBook);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(driver.rootMoveCount, 20);
+    EXPECT_EQ(pos.gameCount, 0);
+    EXPECT_EQ(driver.iterationDepth, 0);
+}
+
+TEST(PreferredMoves, KnownLocksAndOthers) {
+    EXPECT_EQ(preferredMoveFor(0x13016D18u), 1828);  // e4e5
+    EXPECT_EQ(preferredMoveFor(0xE083CE2Cu), 1877);  // f4f3
+    EXPECT_EQ(preferredMoveFor(0x2B2567ECu), 919);   // g2h3
+    EXPECT_EQ(preferredMoveFor(0x12345678u), 0);
+}
+
+TEST(KillerRefresh, ExpectedLineBecomesFirstKillers) {
+    uint16_t pv[MaxPly + 1] = {0, 100, 200, 300, 0, 400};
+    for (int p = 0; p <= MaxPly; ++p) {
+        killers.firstKiller[p] = 7;
+        killers.secondKiller[p] = 9;
+    }
+    refreshKillers(pv);
+    EXPECT_EQ(killers.firstKiller[1], 100);
+    EXPECT_EQ(killers.firstKiller[2], 200);
+    EXPECT_EQ(killers.firstKiller[3], 300);
+    for (int p = 1; p <= 3; ++p) EXPECT_EQ(killers.secondKiller[p], 0);
+    // Past the first empty entry nothing survives, not even entry 5.
+    for (int p = 4; p <= MaxPly; ++p) {
+        EXPECT_EQ(killers.firstKiller[p], 0) << p;
+        EXPECT_EQ(killers.secondKiller[p], 0) << p;
+    }
+}
+
+}  // namespace
+}  // namespace brennik::test
