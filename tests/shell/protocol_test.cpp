@@ -375,6 +375,22 @@ TEST(Commands, ClockCommandsAndTheirLogLines) {
               "quit\n");
 }
 
+TEST(Commands, WordsMatchByPrefixOrWhole) {
+    LoggedEngine e;
+    // level, st, sd, time, otim, ep and wild match by their first letters;
+    // quit, new and undo only as the whole line (with a blank after them
+    // they are no command and the move entry rejects them).
+    e.run("force\nlevelx 40 5 0\ntime 100\nstop\ntime 100\nlevel 40 5 0\nsdx 3\ntime 100\n"
+          "timex 6000\notimx 6000\nquit \ne2e4\nnew \nundo \ne7e5\nwildx 7\nd1e2\nepx e6\nquit\n");
+    EXPECT_EQ(e.log(),
+              "force\nlevelx 40 5 0\ntime 100\nRemaining time (Brennik):  0: 1 for 40 moves\n"
+              "stop\ntime 100\nRemaining time (Brennik):  0: 1\n"
+              "level 40 5 0\nsdx 3\ntime 100\nRemaining time (Brennik):  0: 1\n"
+              "timex 6000\nRemaining time (Brennik):  1: 0\notimx 6000\nRemaining time (opponent):  1: 0\n"
+              "quit \ne2e4\nWhite: e2e4\nnew \nundo \ne7e5\nBlack: e7e5\n"
+              "wildx 7\nd1e2\nWhite: d1e2\nepx e6\nEP-Feld: 44\nquit\n");
+}
+
 TEST(Commands, EpCastleAndLoggedCopies) {
     LoggedEngine e;
     e.run("ep e3\nep e4\nep x\ncastle -w00\nquit\n");
