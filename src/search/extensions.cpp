@@ -243,6 +243,7 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
         n.threat = ThreatState::Found;
         if (p == 2) markRootMoveThreat();
     }
+    ++searchValues.threatReSearches[p];
     v = deeperSearch(n, i);
     return ThreatOutcome::ReSearched;
 }
@@ -281,6 +282,7 @@ NodeExit singularTest(SearchNode& n, int i, int& v) {
         if (control.searchAborted) return NodeExit::ReturnZero;
         if (w > s) return NodeExit::GoOn;
     }
+    ++searchValues.singularReSearches[p];
     v = deeperSearch(n, i);
     return NodeExit::GoOn;
 }

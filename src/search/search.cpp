@@ -23,6 +23,16 @@ namespace brennik {
 
 SearchValues searchValues;
 
+void clearSearchStatistics() {
+    SearchValues& sv = searchValues;
+    sv.nullTried[0] = sv.nullTried[1] = 0;
+    sv.nullFailed[0] = sv.nullFailed[1] = 0;
+    for (int p = 0; p < PlyRecords; ++p) {
+        sv.nullMoves[p] = sv.preSearches[p] = sv.reducedSearches[p] = sv.fullReSearches[p] = 0;
+        sv.threatReSearches[p] = sv.singularReSearches[p] = sv.multiCuts[p] = 0;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Move and null-move helpers
 
@@ -269,6 +279,7 @@ bool nullMove(SearchNode& n, int& result) {
     const int R = searchValues.nullReduction[n.side];
 
     ++searchValues.nullTried[n.side];
+    ++searchValues.nullMoves[p];
     NullMoveUndo u;
     makeNullMove(u);
     ++ss.nullCount[p + 1];
@@ -382,6 +393,7 @@ bool multiCut(SearchNode& n, int& result) {
         moveTree.tree[i].score = int16_t(v);
         if (v >= n.beta) {
             if (cuts > 0) {
+                ++searchValues.multiCuts[p];
                 result = v;
                 return true;
             }
@@ -414,6 +426,7 @@ bool depthOne(SearchNode& n, int& result) {
 bool preSearch(SearchNode& n, int& result) {
     if (!(n.outcome == HashOutcome::NothingKnown && n.D > 4)) return false;
     const int p = n.p;
+    ++searchValues.preSearches[p];
     const int first = segmentFirst(p), last = segmentLast(p);
     for (int i = first; i <= last; ++i) {
         pickBest(i, last);
@@ -511,10 +524,14 @@ MoveStep searchMove(SearchNode& n, int i, int& v) {
     // search by this side is already under way further up the path.
     if (n.best != NoScore && n.D > 2 && !inCheckAt(p) && !(m.flags & FlagPawnAdvance) &&
         (ss.threatPly[p + 1] == 0 || ss.threatPly[p + 1] < ss.threatPly[p])) {
+        ++searchValues.reducedSearches[p];
         ss.threatPly[p + 1] = uint8_t(p);
         v = -search(n.other, n.D - 3, -n.beta, 15 - n.alpha, 0, n.noMultiCut);
         ss.threatPly[p + 1] = ss.threatPly[p - 1];
-        if (v > n.alpha - 15 || inCheckAt(p + 1)) v = -search(n.other, n.D - 1, -n.beta, -n.alpha, 0, n.noMultiCut);
+        if (v > n.alpha - 15 || inCheckAt(p + 1)) {
+            ++searchValues.fullReSearches[p];
+            v = -search(n.other, n.D - 1, -n.beta, -n.alpha, 0, n.noMultiCut);
+        }
     } else {
         v = -search(n.other, n.D - 1, -n.beta, -n.alpha, 0, n.noMultiCut);
     }

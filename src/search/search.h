@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "search/searchstate.h"
 
 namespace brennik {
 
@@ -19,12 +20,24 @@ struct SearchValues {
     // 1 while the first root move of an iteration (or the preliminary pass)
     // is searched.
     uint8_t firstRootMove = 0;
-    // Statistics only: null moves tried and null moves that failed, per side.
+    // Statistics only, never read by the search: null moves tried and null
+    // moves that failed, per side; per ply, how often each kind of extra
+    // search ran (and multi-cut ended a node).
     uint32_t nullTried[2] = {0, 0};
     uint32_t nullFailed[2] = {0, 0};
+    uint32_t nullMoves[PlyRecords] = {};
+    uint32_t preSearches[PlyRecords] = {};
+    uint32_t reducedSearches[PlyRecords] = {};
+    uint32_t fullReSearches[PlyRecords] = {};
+    uint32_t threatReSearches[PlyRecords] = {};
+    uint32_t singularReSearches[PlyRecords] = {};
+    uint32_t multiCuts[PlyRecords] = {};
 };
 
 extern SearchValues searchValues;
+
+// The statistics to zero, at the start of a search.
+void clearSearchStatistics();
 
 // Searches the position on the board for side, which has just been moved
 // into by the caller (ply incremented, captureMark[ply - 1] set). nullKind:

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "board/invariants.h"
@@ -80,9 +82,15 @@ protected:
         timeLimits.Responsetime = timeLimits.hardLimit = 0x7FFFFFFF;
         resetOrdering();
         clearSearchState();
+        clearSearchStatistics();
+        clearHashTable();
+        clearScoreTable();
+        clearPawnTable();
         clearPrincipalVariation();
         hashMove = 0;
         searchValues = SearchValues{};
+        // The entry before the game holds no capture.
+        if (pos.gameCount == 0) gameHistory[0] = GameEntry{};
         for (auto& b : driver.rootMoveBonus) b = 0;
         driver.engineSide = side;
         driver.iterationDepth = iterationDepth;
@@ -143,6 +151,71 @@ protected:
         }
         return nullptr;
     }
+
+    // The generated move of the current ply for side given as "e2e4" (a
+    // promotion as "e7e8q"); fails the test when there is none.
+    static Move lineMove(int side, const char* text) {
+        hashMove = 0;
+        generateMoves(side);
+        const int from = (text[1] - '1') * 8 + (text[0] - 'a');
+        const int to = (text[3] - '1') * 8 + (text[2] - 'a');
+        int promo = 0;
+        if (text[4] == 'q') promo = Queen;
+        if (text[4] == 'r') promo = Rook;
+        if (text[4] == 'b') promo = Bishop;
+        if (text[4] == 'n') promo = Knight;
+        for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i) {
+            const Move& m = moveTree.tree[i];
+            if (m.from == from && m.to == to && (promo == 0 || int(m.flags & FlagPromoKind) == promo)) return m;
+        }
+        ADD_FAILURE() << "no move " << text;
+        return Move{};
+    }
+
+    // Plays `line` from the position on the board as search plies 1, 2, ...
+    // with the bookkeeping the search keeps for them (check flags and counts
+    // of the plies above ply 1, capture marks), then searches the node after
+    // the last move and takes the line back. atNode runs just before the
+    // search, afterNode just after it, both with the line on the board.
+    // nodesAtNode gets the number of nodes the search itself counted.
+    int searchAfterLine(std::initializer_list<const char*> line, int depth, int alpha, int beta, int nullKind = 0,
+                        int noMultiCut = 0, const std::function<void()>& atNode = {},
+                        const std::function<void()>& afterNode = {}) {
+        const PositionSnapshot before = PositionSnapshot::take();
+        Move played[MaxPly];
+        int count = 0;
+        int side = pos.sideToMove;
+        pos.ply = 1;
+        for (const char* text : line) {
+            const int p = pos.ply;
+            if (p > 1) {
+                const bool check = isAttacked(pos.pieceList[side][0], side ^ 1);
+                searchState.nodeFlags[p] = check ? InCheck : 0;
+                searchState.checkCount[p] = int8_t(searchState.checkCount[p - 2] + (check ? 1 : 0));
+            }
+            const Move m = lineMove(side, text);
+            makeMove(side, m);
+            searchState.captureMark[p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
+            played[count++] = m;
+            pos.ply = int8_t(p + 1);
+            side ^= 1;
+        }
+        if (atNode) atNode();
+        const uint32_t nodesBefore = control.nodeCount;
+        const int v = search(side, depth, alpha, beta, nullKind, noMultiCut);
+        nodesAtNode = control.nodeCount - nodesBefore;
+        if (afterNode) afterNode();
+        while (count > 0) {
+            side ^= 1;
+            pos.ply = int8_t(pos.ply - 1);
+            unmakeMove(side, played[--count]);
+        }
+        pos.ply = 1;
+        before.expectUnchanged("after a search at the end of a line");
+        return v;
+    }
+
+    uint32_t nodesAtNode = 0;
 
     // Iterative deepening to maxIteration over the root moves of side, each
     // root move searched with depth iteration - 1; the best move goes to the
