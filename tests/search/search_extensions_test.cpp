@@ -34,6 +34,7 @@ protected:
 
 // ---- Exchanges and pawn endings -----------------------------------------------------
 
+const char* const ManyPiecesForThreats = "r1b1k2r/pppp4/2n5/8/8/2N5/PPPP4/R1B1K2R w - - 0 1";
 const char* const KnightTrade = "4k3/8/1n6/3n4/5N2/2N5/8/4K3 w - - 0 1";
 
 TEST_F(ExtensionTest, EvenRecaptureIsExtendedOnce) {
@@ -270,6 +271,41 @@ TEST_F(ExtensionTest, MateThreatSendsAlphaRaisingMovesDeeper) {
     searchAfterLine({"h7h6"}, 4, -9999, 9999);
     EXPECT_GT(searchValues.threatReSearches[2], 0u);
     EXPECT_TRUE(searchState.nodeFlags[2] & MateThreat);
+    // The root move that allowed the threat carries the mark for the driver.
+    const Move* rootMoveMarked = rootMove(square("h7"), square("h6"));
+    ASSERT_NE(rootMoveMarked, nullptr);
+    EXPECT_TRUE(rootMoveMarked->flags & FlagThreat);
+}
+
+TEST_F(ExtensionTest, KnownThreatEndsTheFirstPlyOfAReducedSearch) {
+    struct Case {
+        uint8_t entryFlags;
+        bool belowReducedSearch;
+        bool endsAtAlpha;
+    };
+    for (const Case c : {Case{BoundUpper | HashThreat, true, true}, Case{BoundUpper | HashMateThreat, true, true},
+                         Case{BoundUpper | HashThreat, false, false}, Case{BoundUpper, true, false}}) {
+        setFen(ManyPiecesForThreats);
+        prepareSearch(White, 8);
+        const int v = searchAfterLine({"a2a3"}, 3, -40, 60, 0, 0, [&] {
+            HashEntry& e = hashTables.table[Black][pos.hashKey & hashTables.mask];
+            e.lock = pos.hashLock;
+            e.move = 0;
+            e.score = -5000;  // an upper bound far below: no cutoff at -40
+            e.flags = c.entryFlags;
+            e.depth = 1;
+            e.age = hashTables.hashAge;
+            if (c.belowReducedSearch) searchState.threatPly[2] = 1;
+        });
+        if (c.endsAtAlpha) {
+            EXPECT_EQ(v, -40) << int(c.entryFlags);
+            EXPECT_EQ(nodesAtNode, 0u) << int(c.entryFlags);
+        } else {
+            EXPECT_GT(nodesAtNode, 0u) << int(c.entryFlags);
+        }
+        if (c.entryFlags & HashThreat) EXPECT_TRUE(searchState.nodeFlags[2] & Threat);
+        if (c.entryFlags & HashMateThreat) EXPECT_TRUE(searchState.nodeFlags[2] & MateThreat);
+    }
 }
 
 TEST_F(ExtensionTest, NoReSearchNearTheExtensionLimit) {
