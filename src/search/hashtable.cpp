@@ -67,11 +67,13 @@ inline int fromStored(int score, int p) {
     return score;
 }
 
-// The three cutoff rules shared by both probes.
+// The three cutoff rules shared by both probes, tried in turn: a lower bound
+// that does not reach beta still lets an upper-bound bit in the same flags
+// (a learned entry carries whatever flags its file gave it) cut at alpha.
 inline bool boundCuts(uint8_t flags, int s, int alpha, int beta) {
     if (flags & BoundExact) return true;
-    if (flags & BoundLower) return s >= beta;
-    if (flags & BoundUpper) return s <= alpha;
+    if ((flags & BoundLower) && s >= beta) return true;
+    if ((flags & BoundUpper) && s <= alpha) return true;
     return false;
 }
 

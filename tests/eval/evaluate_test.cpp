@@ -59,6 +59,12 @@ TEST_F(EvaluateTest, MaterialOnlyWhileMuchMaterialIsLeft) {
     // 700 or less: evaluated in full (the tempo alone makes a difference).
     setFen("4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1");
     EXPECT_NE(eval(White, 1), 630);
+    // The limit is strict: 700 (seven pawns) is evaluated in full, 715
+    // (a knight and four pawns) is not.
+    setFen("4k3/ppp5/8/8/8/8/PPPP4/4K3 w - - 0 1");
+    EXPECT_EQ(eval(White, 1), 100 + 4 + 25 - 10);  // tempo, lead, the leader's few pawns
+    setFen("4k3/pppp4/8/8/8/8/8/1N2K3 w - - 0 1");
+    EXPECT_EQ(eval(White, 1), -85);
     // Zero and negative requests always evaluate in full.
     setFen("4k3/8/8/8/8/8/8/RN2K3 w - - 0 1");
     clearScoreTable();
@@ -83,6 +89,9 @@ TEST_F(EvaluateTest, SideBonusCases) {
         {"1rrrqk2/pppppppp/8/8/8/8/PPPPPPPP/1RRNNQK1 w - - 0 1", White, 0, 35, -75, "narrow imbalance"},
         {"1rrrqk2/pppppppp/8/8/8/8/PPPPPPPP/1RRNNQK1 b - - 0 1", White, 0, 31, -71, "narrow imbalance, black to move"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", White, 0, 39, 30, "bishops and queen"},
+        // Black keeps more pieces than at the start: (3320 - 3370) / 40
+        // truncates to -1; 680 / 7 to 97.
+        {"rqqbr1k1/8/8/8/8/8/8/RQQQR1K1 w - - 0 1", White, 0, 4 + 5 - 1 + 100, 30 - 97 + 15, "trading bonus below zero"},
     };
     for (const Case& c : cases) {
         clearScoreTable();

@@ -26,6 +26,10 @@ TEST_F(HashTableTest, BoundsGiveCutoffsOnlyInTheirDirection) {
         {BoundExact, 30, -100, 100, true},  {BoundExact, 300, -100, 100, true},
         {BoundLower, 100, -100, 100, true}, {BoundLower, 99, -100, 100, false},
         {BoundUpper, -100, -100, 100, true}, {BoundUpper, -99, -100, 100, false},
+        // Both bound bits, as a learned entry may carry them: each rule is
+        // tried in turn, so a lower bound short of beta can still cut at alpha.
+        {BoundLower | BoundUpper, 100, -100, 100, true}, {BoundLower | BoundUpper, -100, -100, 100, true},
+        {BoundLower | BoundUpper, 0, -100, 100, false},
     };
     for (const Case& c : cases) {
         clearHashTable();
@@ -41,6 +45,12 @@ TEST_F(HashTableTest, BoundsGiveCutoffsOnlyInTheirDirection) {
         } else {
             // An upper bound stored into a fresh slot keeps no move.
             EXPECT_EQ(hashMove, c.bound == BoundUpper ? 0 : moveKeyOf(12, 28));
+        }
+        // The quiescence probe applies the same rules.
+        int16_t q = 0;
+        EXPECT_EQ(probeQuiesce(White, c.alpha, c.beta, q), c.cutoff) << int(c.bound) << " " << c.stored;
+        if (c.cutoff) {
+            EXPECT_EQ(q, c.stored);
         }
         // The other side's table knows nothing of it.
         EXPECT_FALSE(probeHash(Black, 4, c.alpha, c.beta).found);

@@ -150,6 +150,71 @@ TEST_F(QuiesceTest, SafeQuietCheckOnlyAfterACheckOnThePath) {
     EXPECT_EQ(control.nodeCount, 0u);
 }
 
+TEST_F(QuiesceTest, ChecksAreTriedForAThreatOrAfterANullMove) {
+    // No capture anywhere; Qc8+ and Ra8+ would be safe checks, Ra8 mates.
+    // Whether they are tried shows in the node count and the mate.
+    struct Case {
+        const char* fen;
+        int threat;         // planted into the cached evaluation
+        uint8_t nullHere;   // nullCount[2], against nullCount[0] = 0
+        bool checks;
+        const char* why;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R1Q1K3 w - - 0 1", 40, 0, true, "threat code 40"},
+        {"6k1/5ppp/8/8/8/8/8/R1Q1K3 w - - 0 1", -40, 0, true, "threat code -40"},
+        {"6k1/5ppp/8/8/8/8/8/R1Q1K3 w - - 0 1", 39, 0, false, "threat code 39"},
+        {"6k1/5ppp/8/8/8/8/8/R1Q1K3 w - - 0 1", 0, 1, true, "null move, queen and rook"},
+        {"6k1/5ppp/8/8/8/8/8/2Q1KB2 w - - 0 1", 0, 1, false, "null move, queen and bishop only"},
+        {"6k1/5ppp/8/8/8/8/8/2Q1K3 w - - 0 1", 40, 0, false, "no more than a queen"},
+        {"6k1/5ppp/8/8/8/8/8/R1R1K3 w - - 0 1", 40, 0, false, "no queen"},
+    };
+    for (const Case& c : cases) {
+        setFen(c.fen, 2);
+        const int sp = standPat(White);
+        evaluate(White, 0, -9999, 9999);
+        scoreCache.entries[pos.hashKey % scoreCache.count].threatCode = int8_t(c.threat);
+        searchState.nullCount[0] = 0;
+        searchState.nullCount[2] = c.nullHere;
+        control.nodeCount = 0;
+        clearHashTable();
+        const int v = run(sp + 10, sp + 20);
+        if (c.checks) {
+            EXPECT_GT(v, 9000) << c.why;
+        } else {
+            EXPECT_EQ(v, sp) << c.why;
+        }
+        EXPECT_EQ(control.nodeCount > 0, c.checks) << c.why;
+    }
+    // The null-move rule holds only at the first quiescence ply.
+    setFen("6k1/5ppp/8/8/8/8/8/R1Q1K3 w - - 0 1", 2);
+    const int sp = standPat(White);
+    searchState.nullCount[2] = 1;
+    control.nodeCount = 0;
+    EXPECT_EQ(quiesce(White, 1, sp + 10, sp + 20), sp);
+    EXPECT_EQ(control.nodeCount, 0u);
+}
+
+TEST_F(QuiesceTest, WithChecksACheapCaptureMustBeASafeCheck) {
+    // Both knights are worth too little to reach alpha. Rxa5 gives no check
+    // and is dropped after the make with alpha as its score; Qxc8+ is a safe
+    // check and is searched.
+    setFen("2n3k1/6pp/8/n7/8/8/8/R1Q1K3 w - - 0 1", 2);
+    searchState.nodeFlags[1] = InCheck;
+    const int alpha = standPat(White) + 500;
+    run(alpha, 9999);
+    int rook = -1, queen = -1;
+    for (int i = moveTree.treeStart[2]; i < moveTree.treeStart[3]; ++i) {
+        const Move& m = moveTree.tree[i];
+        if (m.from == square("a1") && m.to == square("a5")) rook = i;
+        if (m.from == square("c1") && m.to == square("c8")) queen = i;
+    }
+    ASSERT_GE(rook, 0);
+    ASSERT_GE(queen, 0);
+    EXPECT_EQ(moveTree.tree[rook].score, alpha);
+    EXPECT_NE(moveTree.tree[queen].score, alpha);
+    EXPECT_GT(control.nodeCount, 2u);  // the check's reply was searched too
+}
+
 TEST_F(QuiesceTest, StopAndClockEndTheSearchFromTheFourthIteration) {
     setFen("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", 2);
     control.stopRequested = 1;
