@@ -4,6 +4,7 @@
 // razoring, futility, the null move and its reduction, multi-cut, the
 // pre-search, the reduced searches and the abort.
 #include "search/search_harness.h"
+#include "shell/clocks.h"
 
 namespace brennik::test {
 namespace {
@@ -352,6 +353,8 @@ TEST_F(NodeTest, StopRequestAbortsFromTheFourthIterationOnAndLeavesThePosition) 
 TEST_F(NodeTest, AbortedSearchUnwindsEveryLevel) {
     // The clock runs out at the first poll, deep inside the tree.
     setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    const TimeControl savedClock = timeControl;
+    timeControl.clockInUse = 1;
     for (uint32_t pollAt : {50u, 400u, 3000u}) {
         prepareSearch(White, 6);
         timeLimits.Responsetime = timeLimits.hardLimit = 0;
@@ -361,7 +364,9 @@ TEST_F(NodeTest, AbortedSearchUnwindsEveryLevel) {
         const int v = searchAfterLine({"e1g1"}, 6, -9999, 9999);
         EXPECT_TRUE(control.searchAborted) << pollAt;
         EXPECT_EQ(v, 0) << pollAt;
+        EXPECT_GT(nodesAtNode, pollAt);  // stopped at the poll, not before
     }
+    timeControl = savedClock;
 }
 
 }  // namespace
