@@ -54,3 +54,35 @@ INSTANTIATE_TEST_SUITE_P(Positions, SearchTactics, ::testing::ValuesIn(Tactics),
 
 }  // namespace
 }  // namespace brennik::test
+
+namespace brennik::test {
+namespace {
+
+using SearchWalk = SearchHarness;
+
+// Deeper searches of ordinary middlegames, with and without COMBINATION:
+// whatever the decisions along the way, every root move's search hands the
+// position back intact (the harness checks after each one) and a legal move
+// with an ordinary score comes out.
+TEST_F(SearchWalk, MiddlegamesLeaveThePositionIntact) {
+    const char* const fens[] = {
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        "2rq1rk1/pb2bppp/1pn1pn2/2pp4/3P4/1PNBPN2/PB3PPP/2RQ1RK1 w - - 0 12",
+        "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPP1Q1PP/2KR3R b - - 0 13",
+    };
+    for (uint16_t bits : {uint16_t(0), OptionCombination}) {
+        for (const char* fen : fens) {
+            setFen(fen);
+            engineOptions.optionBits = bits;
+            const RootResult r = searchToDepth(pos.sideToMove, 7);
+            EXPECT_NE(r.from, -1) << fen;
+            EXPECT_EQ(r.depth, 7) << fen;
+            EXPECT_LT(r.score, 9000) << fen;
+            EXPECT_GT(r.score, -9000) << fen;
+        }
+    }
+    engineOptions.optionBits = 0;
+}
+
+}  // namespace
+}  // namespace brennik::test
