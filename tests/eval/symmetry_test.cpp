@@ -72,6 +72,9 @@ const char* const SymmetricPositions[] = {
     "r3k3/pppppppp/8/8/8/8/PPPPPPPP/RN1QK3 w Q - 0 1",
     "rn1qkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "4k3/p7/8/8/8/8/PP6/4K3 b - - 0 1",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "rqqbr1k1/8/8/8/8/8/8/RQQQR1K1 w - - 0 1",
+    "r1b1k2r/ppp2ppp/2n5/3p4/1b1P4/2N2N2/PP3PPP/R2QKB1R b KQkq - 0 9",
 };
 
 }  // namespace
