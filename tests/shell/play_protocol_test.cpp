@@ -249,6 +249,19 @@ TEST(Play, AnalysisMode) {
     EXPECT_TRUE(movesOf(s.output()).empty()) << s.output();
 }
 
+TEST(Play, GoAfterAnalysisStillPlaysOnTheClock) {
+    Engine e;
+    PlaySession s(e.dir.path());
+    s.send("new\nst 1\nanalyze\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)(7|8|9|\d\d) -?\d+ )", 120)) << s.output();
+    // Leaving analysis and asking for a move: the fixed time still holds,
+    // so the search ends by itself.
+    s.send("exit\ngo\n");
+    ASSERT_TRUE(s.sees(R"(1\. \.\.\. [a-h][1-8][a-h][1-8])", 120)) << s.output();
+    s.send("quit\n");
+    EXPECT_EQ(s.finish(60), 0);
+}
+
 TEST(Play, QuitDuringAnalysisEndsTheProgram) {
     Engine e;
     PlaySession s(e.dir.path());
