@@ -107,6 +107,7 @@ void resetSearch(int side, int mode) {
     pos.lastTo = -1;
     if (mode == ModeThink) protocol.ponderMove = 0;
     driver.engineSide = side;
+    ++driver.searchNumber;
     control.searchStart = int32_t(tickCount() / 10);
     control.elapsed = 0;
 }

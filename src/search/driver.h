@@ -25,6 +25,7 @@ struct DriverState {
     int16_t passBest = 0;        // best score of the preliminary pass
     uint16_t preferredMove = 0;  // the root position's entry of PreferredMoves, else 0
     int16_t destinationCount[64] = {};  // root moves (legal or not) to each square
+    uint32_t searchNumber = 0;   // counts the calls, so that input handling can tell searches apart
 };
 
 extern DriverState driver;

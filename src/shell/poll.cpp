@@ -52,6 +52,24 @@ void analysisStatus() {
     std::fflush(stdout);
 }
 
+// A ponder search took its allotment from the engine's clock as it stood
+// before the engine's previous move; the "time" line that comes with the
+// opponent's move tells what is really left. Once the ponder search has
+// become the real one, it must not plan past half of that, or a clock
+// nearly spent at the end of a period would run out.
+uint32_t clockSeenIn = 0;  // the search that received "time"
+uint32_t hitIn = 0;        // the search that a ponder hit turned into the real one
+
+void keepWithinFreshClock() {
+    const TimeControl& tc = timeControl;
+    if (clockSeenIn != driver.searchNumber || hitIn != driver.searchNumber || tc.clockInUse != 1 ||
+        tc.timeControlMode == FixedTimePerMove)
+        return;
+    int32_t limit = control.elapsed + tc.engineClock / 2;
+    if (timeLimits.Responsetime > limit) timeLimits.Responsetime = limit;
+    if (timeLimits.hardLimit > limit) timeLimits.hardLimit = limit;
+}
+
 const char* colourName(int key) { return pos.color[key & 63] == White ? "White" : "Black"; }
 
 // The opponent's move during a search. Answers nothing: the handling of the
@@ -64,6 +82,8 @@ void moveToken(const char* token) {
         control.pondering = 0;
         int32_t& r = timeLimits.Responsetime;
         if (r > 100) r += r <= 500 ? 100 : r <= 1500 ? 200 : 300;
+        hitIn = driver.searchNumber;
+        keepWithinFreshClock();
         logPrintf("Move entered during PONDERING: %s: %s\n", colourName(key), token);
         logPrintf("CBuf: %s\n", input.CBuf);
         if (std::memchr(input.CBuf, '?', input.length)) {
@@ -143,6 +163,8 @@ bool handleLine(char* line) {
         } else if (is(t, "time")) {
             timeCommand(i + 1 < count ? tokens[i + 1] : "", driver.engineSide);
             if (protocol.fritzMode) timeControl.clockInUse = 1;
+            clockSeenIn = driver.searchNumber;
+            keepWithinFreshClock();
             i += 2;
         } else if (is(t, "otim")) {
             otimCommand(i + 1 < count ? tokens[i + 1] : "", driver.engineSide ^ 1);

@@ -157,6 +157,42 @@ TEST_F(PollTest, PonderHitTurnsPonderingIntoTheRealSearch) {
     EXPECT_EQ(control.stopRequested, 1);
 }
 
+TEST_F(PollTest, PonderHitKeepsWithinTheFreshClock) {
+    // The ponder search planned 85 from the clock before the engine's last
+    // move; the GUI now reports 65 left. Either order of "time" and move.
+    for (const char* lines : {"time 65\ne7e5\n", "e7e5\ntime 65\n"}) {
+        SCOPED_TRACE(lines);
+        ++driver.searchNumber;
+        timeControl.timeControlMode = Conventional;
+        timeControl.clockInUse = 1;
+        protocol.ponderMove = moveKeyOf(52, 36);
+        protocol.ponderHit = 0;
+        control = SearchControl{};
+        control.pondering = 1;
+        control.searchStart = int32_t(tickCount() / 10);
+        timeLimits.Responsetime = 85;
+        timeLimits.hardLimit = 85;
+        pending(lines);
+        pollInput(1);
+        pollInput(1);
+        EXPECT_EQ(protocol.ponderHit, 1);
+        EXPECT_LE(timeLimits.Responsetime, control.elapsed + 32);
+        EXPECT_LE(timeLimits.hardLimit, control.elapsed + 32);
+        EXPECT_EQ(buffer(), "");
+    }
+    // A clock with room to spare changes nothing.
+    ++driver.searchNumber;
+    control = SearchControl{};
+    control.pondering = 1;
+    control.searchStart = int32_t(tickCount() / 10);
+    timeLimits.Responsetime = 300;
+    timeLimits.hardLimit = 900;
+    pending("time 6000\ne7e5\n");
+    pollInput(1);
+    EXPECT_EQ(timeLimits.Responsetime, 400);
+    EXPECT_EQ(timeLimits.hardLimit, 900);
+}
+
 TEST_F(PollTest, UnexpectedMoveStopsAndWaitsForTheCommandLoop) {
     protocol.ponderMove = moveKeyOf(52, 36);
     control.pondering = 1;
