@@ -82,7 +82,9 @@ TEST_F(DriverTest, GameEnds) {
         EXPECT_EQ(pos.sideToMove, c.sideAfter);
         // The reply is dropped only for a game already over before the
         // statistics are written; a kings-only ending is found after them.
-        if (std::string(c.name) != "capture to kings only") EXPECT_EQ(protocol.ponderMove, 0);
+        if (std::string(c.name) != "capture to kings only") {
+            EXPECT_EQ(protocol.ponderMove, 0);
+        }
         EXPECT_EQ(driver.iterationDepth, 0);
     }
 }
