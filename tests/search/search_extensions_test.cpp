@@ -303,8 +303,12 @@ TEST_F(ExtensionTest, KnownThreatEndsTheFirstPlyOfAReducedSearch) {
         } else {
             EXPECT_GT(nodesAtNode, 0u) << int(c.entryFlags);
         }
-        if (c.entryFlags & HashThreat) EXPECT_TRUE(searchState.nodeFlags[2] & Threat);
-        if (c.entryFlags & HashMateThreat) EXPECT_TRUE(searchState.nodeFlags[2] & MateThreat);
+        if (c.entryFlags & HashThreat) {
+            EXPECT_TRUE(searchState.nodeFlags[2] & Threat);
+        }
+        if (c.entryFlags & HashMateThreat) {
+            EXPECT_TRUE(searchState.nodeFlags[2] & MateThreat);
+        }
     }
 }
 
