@@ -13,31 +13,13 @@
 #include "search/hashtable.h"
 #include "search/ordering.h"
 #include "search/searchstate.h"
+#include "search/timealloc.h"
 #include "shell/clocks.h"
 #include "shell/polling.h"
 
 namespace brennik {
 
 namespace {
-
-// Same clock test as the alpha-beta search: true when the search must stop.
-bool outOfTime() {
-    if (control.nodeCount > control.nextPoll) pollInput(1);
-    if (driver.iterationDepth <= 3) return false;
-    if (control.stopRequested) {
-        control.searchAborted = 1;
-        control.stopRequested = 0;
-        return true;
-    }
-    const int32_t elapsed = control.elapsed;
-    const TimeLimits& tl = timeLimits;
-    if (elapsed >= tl.Responsetime && timeControl.clockInUse == 1 && (tl.rootFailLow == 0 || elapsed >= tl.hardLimit) &&
-        control.pondering == 0 && (driver.iterationDepth > 5 || elapsed >= tl.hardLimit)) {
-        control.searchAborted = 1;
-        return true;
-    }
-    return false;
-}
 
 inline bool sameDiagonal(int a, int b) {
     return SquareColor[a] == SquareColor[b] && (DiagonalA8H1[a] == DiagonalA8H1[b] || DiagonalA1H8[a] == DiagonalA1H8[b]);
@@ -71,7 +53,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
     const int xside = side ^ 1;
     const int p = pos.ply;
 
-    if (outOfTime()) return 0;
+    if (pollAndTestClock()) return 0;
 
     ss.nullCount[p + 1] = ss.nullCount[p - 1];
     ss.extensionCount[p] = 0;

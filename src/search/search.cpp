@@ -15,6 +15,7 @@
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/searchstate.h"
+#include "search/timealloc.h"
 #include "shell/clocks.h"
 #include "shell/config.h"
 #include "shell/polling.h"
@@ -117,24 +118,7 @@ inline int segmentLast(int p) { return moveTree.treeStart[p + 1] - 1; }
 
 // The poll and the clock. An abort already under way ends every node at
 // once, so that unwinding does not search whole subtrees on the way out.
-bool mustStop() {
-    if (control.searchAborted) return true;
-    if (control.nodeCount > control.nextPoll) pollInput(1);
-    if (driver.iterationDepth <= 3) return false;
-    if (control.stopRequested) {
-        control.searchAborted = 1;
-        control.stopRequested = 0;
-        return true;
-    }
-    const int32_t elapsed = control.elapsed;
-    const TimeLimits& tl = timeLimits;
-    if (elapsed >= tl.Responsetime && timeControl.clockInUse == 1 && (tl.rootFailLow == 0 || elapsed >= tl.hardLimit) &&
-        control.pondering == 0 && (driver.iterationDepth > 5 || elapsed >= tl.hardLimit)) {
-        control.searchAborted = 1;
-        return true;
-    }
-    return false;
-}
+bool mustStop() { return control.searchAborted || pollAndTestClock(); }
 
 // The same position with the same side to move 4, 6, ... plies back since
 // the last irreversible move, or a hundred plies without one.

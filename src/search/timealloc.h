@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+#include "search/driver.h"
+#include "search/searchstate.h"
+#include "shell/clocks.h"
+#include "shell/polling.h"
+
 namespace brennik {
 
 struct TimeAllocation {
@@ -30,6 +35,29 @@ void rootTimeRules(int k, int s, int prevScore, int to);
 
 // The search stops after an iteration that used most of its time.
 bool iterationTimeUp();
+
+// The searches' poll and clock test at every node: polls input once the node
+// count has passed the mark; from iteration 4 on, a stop request or a spent
+// allotment aborts the search (searchAborted set, answer true). Pondering
+// and analysis never stop for time, and a fail-low grant runs on to
+// hardLimit.
+inline bool pollAndTestClock() {
+    if (control.nodeCount > control.nextPoll) pollInput(1);
+    if (driver.iterationDepth <= 3) return false;
+    if (control.stopRequested) {
+        control.searchAborted = 1;
+        control.stopRequested = 0;
+        return true;
+    }
+    const int32_t elapsed = control.elapsed;
+    const TimeLimits& tl = timeLimits;
+    if (elapsed >= tl.Responsetime && timeControl.clockInUse == 1 && (tl.rootFailLow == 0 || elapsed >= tl.hardLimit) &&
+        control.pondering == 0 && (driver.iterationDepth > 5 || elapsed >= tl.hardLimit)) {
+        control.searchAborted = 1;
+        return true;
+    }
+    return false;
+}
 
 // Counts the engine's moves of the period down after one of its moves.
 void clockStep(int side);
