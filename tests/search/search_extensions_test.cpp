@@ -52,6 +52,61 @@ TEST_F(ExtensionTest, SecondRecaptureRightAfterAnExtendedOneIsNot) {
     EXPECT_EQ(notBefore.recapture, 1);
 }
 
+TEST_F(ExtensionTest, UnevenRecaptureNextToTheKingOrAfterLosingMaterial) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        std::initializer_list<const char*> line;
+        int iterationDepth;
+        int extensions;
+    };
+    const Case cases[] = {
+        // Nxg6 hxg6 beside the black king, the balance level, white keeps its
+        // queen and three more pieces: extended.
+        {"next to the king", "rnbq2k1/5p1p/6p1/4N3/8/8/PP6/RNBQ2K1 w - - 0 1", {"e5g6", "h7g6"}, 4, 1},
+        // The same without the queens: no reason to look further.
+        {"no queen", "rnb3k1/5p1p/6p1/4N3/8/8/PP6/RNB3K1 w - - 0 1", {"e5g6", "h7g6"}, 4, 0},
+        // Rxd5 Rxd5: a rook lost for a knight, far from the king.
+        {"material lost", "3rk3/8/8/3n4/8/8/8/3RK3 w - - 0 1", {"d1d5", "d8d5"}, 4, 1},
+        // ... but only within the iteration's nominal depth.
+        {"lost beyond the depth", "3rk3/8/8/3n4/8/8/8/3RK3 w - - 0 1", {"d1d5", "d8d5"}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        const EntryResult r =
+            entryOf(c.fen, c.line, [&] { driver.iterationDepth = int8_t(c.iterationDepth); });
+        EXPECT_EQ(r.extensions, c.extensions) << c.name;
+        EXPECT_EQ(r.recapture, c.extensions) << c.name;
+    }
+}
+
+TEST_F(ExtensionTest, FourthCaptureOnOneSquareMatchesTheFirst) {
+    // Nxd5 Nxd5 Nxd5 exd5: with the ordinary recapture rule spent (the
+    // previous ply was extended), the last capture still matches the first
+    // one on the square, unless the ply before that was extended as well.
+    const char* const fen = "4k2b/8/1n2p3/3n4/5N2/2N5/7B/4K3 w - - 0 1";
+    const std::initializer_list<const char*> line = {"c3d5", "b6d5", "f4d5", "e6d5"};
+    EXPECT_EQ(entryOf(fen, line).extensions, 1);
+    const EntryResult matched = entryOf(fen, line, [] { searchState.recaptureExtended[4] = 1; });
+    EXPECT_EQ(matched.extensions, 1);
+    EXPECT_EQ(matched.recapture, 1);
+    const EntryResult spent = entryOf(fen, line, [] {
+        searchState.recaptureExtended[4] = 1;
+        searchState.recaptureExtended[3] = 1;
+    });
+    EXPECT_EQ(spent.extensions, 0);
+}
+
+TEST_F(ExtensionTest, TwoEqualCapturesOnDifferentSquares) {
+    // Nxd5 and Nxf4: a knight for a knight elsewhere.
+    const char* const fen = "4k3/8/4n3/3n4/5N2/2N5/8/4K3 w - - 0 1";
+    const EntryResult r = entryOf(fen, {"c3d5", "e6f4"});
+    EXPECT_EQ(r.extensions, 1);
+    EXPECT_EQ(r.recapture, 1);
+    EXPECT_EQ(entryOf(fen, {"c3d5", "e6f4"}, [] { searchState.recaptureExtended[2] = 1; }).extensions, 0);
+    // A pawn for a pawn is not enough.
+    EXPECT_EQ(entryOf("4k3/8/8/3p1p2/4P1P1/8/8/4K3 w - - 0 1", {"e4d5", "f5g4"}).extensions, 0);
+}
+
 TEST_F(ExtensionTest, RestrictedRecaptureBeyondTheLimit) {
     // At the limit only an even recapture after an unextended ply counts,
     // and only up to twice the iteration depth.

@@ -242,6 +242,110 @@ TEST_F(NodeTest, NoSidePassesTwiceInARowNorMoreOftenThanTheOther) {
     }
 }
 
+TEST_F(NodeTest, NullMoveLeavesAPassInTheHistoryAndTakesItBack) {
+    setFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+    prepareSearch(Black, 4);
+    pos.ply = 3;
+    pos.lastTo = int8_t(square("e4"));
+    hashMove = 1234;
+    searchState.captureMark[3] = 17;
+    const PositionSnapshot before = PositionSnapshot::take();
+    const uint32_t nodes = control.nodeCount;
+    NullMoveUndo u;
+    makeNullMove(u);
+    const GameEntry& e = gameHistory[pos.gameCount];
+    EXPECT_EQ(pos.gameCount, before.gameCount + 1);
+    EXPECT_EQ(e.move, 0);
+    EXPECT_EQ(e.flags, 0u);
+    EXPECT_EQ(e.capturedKind, 0);
+    EXPECT_EQ(e.capturedColor, Empty);
+    EXPECT_EQ(e.savedHashKey, before.hashKey);
+    EXPECT_EQ(e.savedHashLock, before.hashLock);
+    EXPECT_EQ(e.savedPawnHash, before.pawnHash);
+    EXPECT_EQ(e.savedEpSquare, before.epSquare);
+    EXPECT_EQ(e.savedLastIrreversible, before.lastIrreversible);
+    EXPECT_EQ(pos.lastIrreversible, pos.gameCount);  // no repetition across the pass
+    EXPECT_EQ(pos.epSquare, -1);
+    EXPECT_EQ(pos.lastTo, -1);
+    EXPECT_EQ(pos.ply, 4);
+    EXPECT_EQ(searchState.captureMark[3], 0);
+    EXPECT_EQ(control.nodeCount, nodes + 1);
+    hashMove = 99;  // the reply's own probe
+    undoNullMove(u);
+    EXPECT_EQ(hashMove, 1234);
+    EXPECT_EQ(pos.lastTo, square("e4"));
+    before.expectUnchanged("after a null move");
+    pos.ply = 1;
+}
+
+TEST_F(NodeTest, TableEntryThatDidNotFailHighAtNullDepthSkipsTheNullMove) {
+    // Node: white at ply 3, depth 3, window (-50, 50), R = 2, so an entry of
+    // depth 0 or more speaks for the null move's search.
+    struct Case {
+        uint8_t flags;
+        int score;
+        int depth;
+        uint32_t tried;
+    };
+    const Case cases[] = {
+        {BoundUpper, 0, 1, 0},   // did not reach beta at enough depth
+        {BoundUpper, 0, 0, 0},   // depth D - R - 1 is enough
+        {BoundUpper, 0, -1, 1},  // too shallow to say
+        {BoundUpper, 60, 1, 1},  // reached beta
+        {BoundLower, 0, 1, 1},   // a lower bound says nothing about failing low
+    };
+    for (const Case& c : cases) {
+        setFen(ManyPieces);
+        prepareSearch(White, 4);
+        searchAfterLine({"a2a3", "a7a6"}, 3, -50, 50, 0, 0, [&] {
+            HashEntry& e = hashTables.table[White][pos.hashKey & hashTables.mask];
+            e.lock = pos.hashLock;
+            e.move = 0;
+            e.score = int16_t(c.score);
+            e.flags = c.flags;
+            e.depth = int8_t(c.depth);
+            e.age = hashTables.hashAge;
+        });
+        EXPECT_EQ(searchValues.nullMoves[3], c.tried)
+            << "flags " << int(c.flags) << " score " << c.score << " depth " << c.depth;
+    }
+}
+
+TEST_F(NodeTest, QuietCutoffMovesBecomeKillersAndEarnHistory) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool capture;
+    };
+    // Black's first move fails high at once; it is a quiet king move, or
+    // the capture of the rook next to the king.
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", "h1h2", false},
+        {"4k3/8/8/8/8/8/3R4/4K3 w - - 0 1", "d2d7", true},
+    };
+    for (const Case& c : cases) {
+        setFen(c.fen);
+        prepareSearch(White, 4);
+        Move first{};
+        searchAfterLine({c.move}, 2, -9999, -9998, 0, 0,
+                        [] {
+                            // No null move: black has passed once already.
+                            searchState.nullCount[1] = 1;
+                            searchState.nullCount[0] = 0;
+                        },
+                        [&] { first = moveTree.tree[moveTree.treeStart[2]]; });
+        const uint16_t key = moveKeyOf(first.from, first.to);
+        EXPECT_EQ((first.flags & FlagCapture) != 0, c.capture) << c.fen;
+        if (c.capture) {
+            EXPECT_EQ(killers.firstKiller[2], 0) << c.fen;
+            EXPECT_EQ(HistoryTable[Black][key], HistoryUntouched) << c.fen;
+        } else {
+            EXPECT_EQ(killers.firstKiller[2], key) << c.fen;
+            EXPECT_EQ(HistoryTable[Black][key], HistoryUntouched + 2 * 2) << c.fen;
+        }
+    }
+}
+
 TEST_F(NodeTest, NullMoveFailHighIsStoredAsLowerBound) {
     setFen(ManyPieces);
     prepareSearch(White, 4);
