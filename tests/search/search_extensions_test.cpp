@@ -235,6 +235,38 @@ TEST_F(ExtensionTest, EvasionAtTheHorizonGetsOneMorePly) {
     EXPECT_EQ(high.extensions, 0);
 }
 
+TEST_F(ExtensionTest, EvasionBeyondTheLimitNeedsARunOfChecks) {
+    // Ply 9 after waiting moves, Re1+ and the defended block Ne4. Beyond the
+    // extension limit the evasion is extended only when the checked side had
+    // to answer checks at plies 2, 4 and 6 as well and more than three in all.
+    struct Case {
+        const char* name;
+        int limit;
+        bool earlierChecks;
+        int checkCount;
+        int extensions;
+    };
+    const Case cases[] = {
+        {"run of checks", 4, true, 4, 1},
+        {"no earlier checks", 4, false, 4, 0},
+        {"three checks only", 4, true, 3, 0},
+        {"below the limit", 10, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const EntryResult r = entryOf(
+            "4k3/p7/8/5p2/8/2n5/8/R4K2 w - - 0 1",
+            {"f1g1", "a7a6", "g1f1", "a6a5", "f1g1", "a5a4", "a1e1", "c3e4"},
+            [&] {
+                searchState.extensionLimit = int8_t(c.limit);
+                searchState.checkCount[8] = int8_t(c.checkCount);
+                if (c.earlierChecks)
+                    for (int q : {2, 4, 6}) searchState.nodeFlags[q] |= InCheck;
+            },
+            0);
+        EXPECT_EQ(r.extensions, c.extensions) << c.name;
+    }
+}
+
 // ---- Perpetual check ---------------------------------------------------------------------
 
 class PerpetualTest : public SearchHarness {
