@@ -285,6 +285,9 @@ void searchOtherMove(int i, int k) {
     }
     m.score = int16_t(w);
     if (control.searchAborted) {
+        // The interrupted re-search proves nothing; the completed narrow
+        // search stands, as the move's score too.
+        m.score = int16_t(v);
         adopt(i, k, v);
     } else if (w > best + 5) {
         adopt(i, k, w);

@@ -4,7 +4,10 @@
 // marking, the expected reply, and the killer refresh.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "search/driver.h"
 #include "search/gameend.h"
@@ -12,6 +15,7 @@
 #include "search/search_fixture.h"
 #include "search/timealloc.h"
 #include "shell/clocks.h"
+#include "shell/input.h"
 #include "shell/output.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
@@ -179,6 +183,73 @@ TEST_F(DriverTest, BookListingSearchesNothing) {
     EXPECT_EQ(driver.rootMoveCount, 20);
     EXPECT_EQ(pos.gameCount, 0);
     EXPECT_EQ(driver.iterationDepth, 0);
+}
+
+// The thinking lines of one search, each as its score and its moves.
+struct ShownLine {
+    int score;
+    std::vector<std::string> moves;
+};
+
+// The thinking lines of a search's output up to the announced move.
+std::vector<ShownLine> shownLines(const std::string& out) {
+    std::vector<ShownLine> lines;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        std::string l = out.substr(at, end - at);
+        at = end + 1;
+        if (l.find(". ... ") != std::string::npos) break;
+        int depth, score;
+        unsigned long time, nodes;
+        int used = 0;
+        if (std::sscanf(l.c_str(), "%d %d %lu %lu %n", &depth, &score, &time, &nodes, &used) < 4) continue;
+        ShownLine s{score, {}};
+        char move[16];
+        int n = 0;
+        for (const char* p = l.c_str() + used; std::sscanf(p, "%15s%n", move, &n) == 1; p += n) s.moves.push_back(move);
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+TEST_F(DriverTest, StoppedSearchPlaysTheScoreItLastShowed) {
+    // A stop ("?") at every poll in turn: in fritz mode each poll takes one
+    // line, so the stop is the line after n idle ones. Whichever search it
+    // interrupts (the first move's, one of its re-searches, a later move's
+    // narrow search or re-search), the move played keeps the score of the
+    // last line shown for it: an interrupted search's value is never the
+    // result, and never what the game entry records.
+    protocol.fritzMode = 1;
+    const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 9";
+    for (int n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 500);  // the idle lines must fit into CBuf
+        setFen(fen);
+        clearHashTable();
+        clearScoreTable();
+        clearPawnTable();
+        driver.gameOver = 0;
+        clearInput();
+        std::string lines;
+        for (int j = 0; j < n; ++j) lines += "post\n";
+        lines += "?\n";
+        std::memcpy(input.CBuf, lines.data(), lines.size());
+        input.length = uint16_t(lines.size());
+        input.CBuf[input.length] = '\0';
+        std::string out = think(6);
+        auto shown = shownLines(out);
+        ASSERT_GE(shown.size(), 1u) << out;
+        EXPECT_EQ(gameHistory[pos.gameCount].score, shown.back().score) << out;
+        // Stopped before the fourth iteration, only the final line shows.
+        if (shown.size() >= 2) {
+            EXPECT_EQ(shown[shown.size() - 1].score, shown[shown.size() - 2].score) << out;
+        }
+        // The search ran to its depth limit before the stop came.
+        if (input.length != 0) break;
+    }
+    clearInput();
 }
 
 TEST(PreferredMoves, KnownLocksAndOthers) {
