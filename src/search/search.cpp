@@ -467,41 +467,26 @@ MoveStep searchMove(SearchNode& n, int i, int& v) {
     const int p = n.p;
     const Move m = moveTree.tree[i];
 
-    if (n.futility != NoScore) {
-        const bool worthy = ((m.flags & FlagCapture) && PieceValue[pos.piece[m.to]] + n.futility >= n.alpha) ||
-                            (m.flags & (FlagPawnAdvance | FlagPromotion));
-        if (!worthy) {
-            const int king = pos.pieceList[n.other][0];
-            if (cannotCheck(m, king)) {
-                n.pruned = true;
-                return MoveStep::Skipped;
-            }
-            enterChild(n, m, false);
-            if (childIllegal(n)) {
-                moveTree.tree[i].score = int16_t(p - 10000);
-                leaveChild(n, m);
-                return MoveStep::Skipped;
-            }
-            if (!isAttacked(king, n.side)) {
-                leaveChild(n, m);
-                n.pruned = true;
-                return MoveStep::Skipped;
-            }
-        } else {
-            enterChild(n, m, false);
-            if (childIllegal(n)) {
-                moveTree.tree[i].score = int16_t(p - 10000);
-                leaveChild(n, m);
-                return MoveStep::Skipped;
-            }
-        }
-    } else {
-        enterChild(n, m, false);
-        if (childIllegal(n)) {
-            moveTree.tree[i].score = int16_t(p - 10000);
-            leaveChild(n, m);
-            return MoveStep::Skipped;
-        }
+    // Futility: a move that can neither win enough material, advance a pawn
+    // nor give check is dropped; a possible check is made and tested first.
+    const bool futile = n.futility != NoScore &&
+                        !(((m.flags & FlagCapture) && PieceValue[pos.piece[m.to]] + n.futility >= n.alpha) ||
+                          (m.flags & (FlagPawnAdvance | FlagPromotion)));
+    const int king = pos.pieceList[n.other][0];
+    if (futile && cannotCheck(m, king)) {
+        n.pruned = true;
+        return MoveStep::Skipped;
+    }
+    enterChild(n, m, false);
+    if (childIllegal(n)) {
+        moveTree.tree[i].score = int16_t(p - 10000);
+        leaveChild(n, m);
+        return MoveStep::Skipped;
+    }
+    if (futile && !isAttacked(king, n.side)) {
+        leaveChild(n, m);
+        n.pruned = true;
+        return MoveStep::Skipped;
     }
 
     // Later moves are tried two plies shallower first, unless a reduced
