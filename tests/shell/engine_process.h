@@ -56,6 +56,17 @@ private:
     std::filesystem::path path_;
 };
 
+// In a forked child: replaces the process with program and its arguments;
+// exits with 127 when that fails.
+[[noreturn]] inline void execProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 struct EngineRun {
     std::string out;      // standard output
     std::string err;      // standard error
@@ -85,12 +96,7 @@ inline EngineRun runProgram(const std::string& program, const std::filesystem::p
             rlimit lim{addressSpaceLimit, addressSpaceLimit};
             setrlimit(RLIMIT_AS, &lim);
         }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execProgram(program, args);
     }
     close(in[0]);
     close(out[1]);

@@ -31,13 +31,7 @@ public:
             if (devNull >= 0) dup2(devNull, 2);
             for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
             if (chdir(dir.c_str()) != 0) _exit(127);
-            std::vector<char*> argv;
-            std::string program = BRENNIK_ENGINE_PATH;
-            argv.push_back(program.data());
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
+            execProgram(BRENNIK_ENGINE_PATH, args);
         }
         close(in[0]);
         close(out[1]);
