@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/tool.h"
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -36,22 +37,7 @@
 
 using namespace brennik;
 
-namespace {
-
-constexpr int MaxPerftDepth = 15;
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: brennik-tool <command> [arguments] [FEN]\n"
-                 "  perft <depth> [FEN]   count the leaves of the legal move tree (depth 0..%d)\n"
-                 "  divide <depth> [FEN]  the same, one line per legal root move\n"
-                 "  hash [FEN]            print hashKey hashLock pawnHash\n"
-                 "  eval [FEN]            static evaluation for the side to move, with every term\n"
-                 "  bench [depth]         fixed-depth searches of the built-in positions; node counts\n"
-                 "The FEN defaults to the starting position.\n",
-                 MaxPerftDepth);
-    return 2;
-}
+namespace brennik {
 
 // Sets up a fresh game, then the position from the remaining arguments (a
 // FEN, quoted or not). False with a message when the FEN is unreadable.
@@ -84,6 +70,23 @@ bool parseDepth(const char* text, int& depth) {
     }
     depth = int(v);
     return true;
+}
+
+}  // namespace brennik
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: brennik-tool <command> [arguments] [FEN]\n"
+                 "  perft <depth> [FEN]   count the leaves of the legal move tree (depth 0..%d)\n"
+                 "  divide <depth> [FEN]  the same, one line per legal root move\n"
+                 "  hash [FEN]            print hashKey hashLock pawnHash\n"
+                 "  eval [FEN]            static evaluation for the side to move, with every term\n"
+                 "  bench [depth]         fixed-depth searches of the built-in positions; node counts\n"
+                 "The FEN defaults to the starting position.\n",
+                 MaxPerftDepth);
+    return 2;
 }
 
 int runPerft(int argc, char** argv, bool divide) {
@@ -119,51 +122,6 @@ int runHash(int argc, char** argv) {
     std::printf("%u %u %u\n", pos.hashKey, pos.hashLock, pos.pawnHash);
     return 0;
 }
-
-// The evaluation as the root driver sees it before a search: prepared,
-// the engine playing the side to move, no lazy bound, an empty score cache.
-int runEval(int argc, char** argv) {
-    if (!setUp(argc, argv, 2)) return 2;
-    if (!allocateScoreTable(1024) || !allocatePawnTable()) {
-        std::fprintf(stderr, "brennik-tool: out of memory\n");
-        return 2;
-    }
-    clearScoreTable();
-    clearPawnTable();
-    clearSearchState();
-    const int side = pos.sideToMove;
-    driver.engineSide = side;
-    driver.iterationDepth = 0;
-    prepareEvaluation();
-    const int score = evaluate(side, 0, -9999, 9999);
-
-    const EvalState& ev = evalState;
-    std::printf("score %d\n", score);
-    std::printf("side %s\n", side == White ? "white" : "black");
-    std::printf("GameStage %d\n", ev.GameStage);
-    std::printf("threatCode %d\n", ev.threatCode);
-    std::printf("%-20s %6s %6s\n", "term", "white", "black");
-    auto row = [](const char* name, int w, int b) { std::printf("%-20s %6d %6d\n", name, w, b); };
-    row("material", pos.material[White], pos.material[Black]);
-    row("SideBonus", ev.SideBonus[White], ev.SideBonus[Black]);
-    row("PositionalScore", ev.PositionalScore[White], ev.PositionalScore[Black]);
-    row("LazyKingDanger", ev.LazyKingDanger[White], ev.LazyKingDanger[Black]);
-    row("PawnScore", ev.PawnScore[White], ev.PawnScore[Black]);
-    row("PassedPawnScore", ev.PassedPawnScore[White], ev.PassedPawnScore[Black]);
-    row("LooseMaterialScore", ev.LooseMaterialScore[White], ev.LooseMaterialScore[Black]);
-    row("PieceScore", ev.PieceScore[White], ev.PieceScore[Black]);
-    row("MobilityScore", ev.MobilityScore[White], ev.MobilityScore[Black]);
-    row("KingSafetyScore", ev.KingSafetyScore[White], ev.KingSafetyScore[Black]);
-    row("KingPressureScore", ev.KingPressureScore[White], ev.KingPressureScore[Black]);
-    row("ControlScore", ev.ControlScore[White], ev.ControlScore[Black]);
-    row("HangingCount", attackMaps.HangingCount[White], attackMaps.HangingCount[Black]);
-    row("WeakPawnCount", attackMaps.WeakPawnCount[White], attackMaps.WeakPawnCount[Black]);
-    row("ThreatCount", passedPawns.ThreatCount[White], passedPawns.ThreatCount[Black]);
-    releaseScoreTable();
-    releasePawnTable();
-    return 0;
-}
-
 
 // The bench positions: openings, middlegames, endings and tactics.
 constexpr const char* BenchPositions[] = {

@@ -14,6 +14,10 @@ void buildAttackMap(int) {}
 
 int16_t looseValue(int, int, int) { return 0; }
 
+int16_t pinPenalty(int, int) { return 0; }
+
 void dynamicPawnTerms(int) {}
+
+void endgamePawnTerms(int) {}
 
 }  // namespace brennik

@@ -22,6 +22,11 @@ struct AttackMaps {
     uint8_t HangingCount[2];
     uint8_t WeakPawnCount[2];
     uint8_t DarkPawnCount[2];
+    // Per square, for the piece standing there; reset on occupied squares.
+    int16_t PinInfo[64];        // 0, the kind pinned against (1..6), or square*256 + attacker kind
+    int16_t DiscoveryInfo[64];  // kind of the enemy slider behind an enemy piece looking at it
+    int16_t BatteryInfo[64];    // AttackWord-style count of sliders supporting through a partner
+    uint8_t PieceMobility[64];
 };
 
 extern AttackMaps attackMaps;
@@ -34,7 +39,11 @@ void buildAttackMap(int side);
 // Loose-piece value (<= 0) of side's piece of the given kind on square s;
 // counts it in HangingCount when it hangs.
 int16_t looseValue(int side, int s, int kind);
+// Pin penalty (<= 0) of side's piece on square s.
+int16_t pinPenalty(int side, int s);
 // The dynamic terms of side's pawns against the attack maps (middlegame).
 void dynamicPawnTerms(int side);
+// The same terms in their endgame form, for the endings with pieces.
+void endgamePawnTerms(int side);
 
 }  // namespace brennik

@@ -24,4 +24,10 @@ int16_t pawnEnding(int side, int matDiff) { return materialAndBonus(side, matDif
 
 int16_t pieceEnding(int side, int matDiff, int, int) { return materialAndBonus(side, matDiff); }
 
+void noPawnEnding(int) {}
+
+int16_t kingPawnKing(int, int) { return 0; }
+
+void rookEnding(int, int, int, int) {}
+
 }  // namespace brennik

@@ -5,6 +5,8 @@ namespace brennik {
 
 KingSafetyState kingSafetyState;
 
+const int16_t KingEndgameSquare[2][64] = {};
+
 int16_t kingSafety(int) { return 0; }
 
 void lazyKingDanger() {}

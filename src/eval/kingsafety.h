@@ -13,6 +13,9 @@ struct KingSafetyState {
 
 extern KingSafetyState kingSafetyState;
 
+// Where a king wants to stand once the queens are off: [colour][square].
+extern const int16_t KingEndgameSquare[2][64];
+
 // Safety of side's king (usually negative); credits the attacker's
 // KingPressureScore and the defender's ThreatCount.
 int16_t kingSafety(int side);

@@ -5,6 +5,10 @@ namespace brennik {
 
 PassedPawnState passedPawns;
 
+int kingCatchesPawn(int, int) { return 1; }
+
 void passedPawnTerms() {}
+
+void pawnEndingPassers() {}
 
 }  // namespace brennik

@@ -14,7 +14,13 @@ struct PassedPawnState {
 
 extern PassedPawnState passedPawns;
 
+// 1 when the enemy king stops side's passed pawn on square s by the square
+// rule (a pawn on its second rank judged from its third), 0 when the pawn
+// outruns it or is escorted home.
+int kingCatchesPawn(int side, int s);
 // Middlegame passed-pawn terms into PassedPawnScore of both sides.
 void passedPawnTerms();
+// The pawn-ending form: also finds QueeningSteps and QueeningSquare.
+void pawnEndingPassers();
 
 }  // namespace brennik

@@ -13,6 +13,14 @@ constexpr uint16_t PawnIsolated = 0x0002;
 constexpr uint16_t PawnBackward = 0x0004;
 constexpr uint16_t PawnPassed = 0x0008;
 constexpr uint16_t PawnBlocked = 0x0010;
+constexpr uint16_t PawnBackwardTwice = 0x0020;  // backward, the critical square attacked twice
+constexpr uint16_t PawnLever = 0x0040;
+constexpr uint16_t PawnUnprotected = 0x0080;
+constexpr uint16_t PawnUnsupported = 0x0100;
+constexpr uint16_t PawnFreePath = 0x0200;
+constexpr uint16_t PawnWeakAdvance = 0x0400;
+constexpr uint16_t PawnDuo = 0x0800;
+constexpr uint16_t PawnDominated = 0x1000;
 
 struct PawnStructure {
     uint16_t PawnFileFlags[2][8];  // [colour][file a..h]
@@ -22,6 +30,20 @@ struct PawnStructure {
 };
 
 extern PawnStructure pawnStructure;
+
+// Rank index of c's most (front) or least (rear) advanced pawn on file f;
+// with fewer than two pawns on the file, the rank of the single pawn or 0.
+int frontPawnRank(int c, int f);
+int rearPawnRank(int c, int f);
+// Square of the pawn frontPawnRank finds.
+int frontPawnSquare(int c, int f);
+
+// What a pawn gains from advancing, by square: [colour][square].
+extern const int8_t PawnAdvanceTable[2][64];
+
+// One side's static structure: fills its flags, shelter counts and file
+// range and returns its score. White first, from probePawnStructure only.
+int16_t evaluatePawns(int c);
 
 // Fills PawnScore of both sides and the structure above for the current
 // pawns, through the pawn table.

@@ -10,4 +10,8 @@ int16_t bishopTerm(int, int) { return 0; }
 int16_t rookTerm(int, int) { return 0; }
 int16_t queenTerm(int, int) { return 0; }
 
+int16_t endgameKnightTerm(int, int) { return 0; }
+int16_t endgameBishopTerm(int, int) { return 0; }
+int16_t endgameRookTerm(int, int) { return 0; }
+
 }  // namespace brennik

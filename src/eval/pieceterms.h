@@ -23,4 +23,9 @@ int16_t bishopTerm(int side, int s);
 int16_t rookTerm(int side, int s);
 int16_t queenTerm(int side, int s);
 
+// The simpler terms of the endings with pieces (the queen's is 0).
+int16_t endgameKnightTerm(int side, int s);
+int16_t endgameBishopTerm(int side, int s);
+int16_t endgameRookTerm(int side, int s);
+
 }  // namespace brennik

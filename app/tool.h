@@ -1,0 +1,19 @@
+// What the brennik-tool commands share: setting up the position from the
+// command line and reading a depth. Each command lives in a tool_*.cpp of
+// its own; tool.cpp dispatches.
+#pragma once
+
+namespace brennik {
+
+constexpr int MaxPerftDepth = 15;
+
+// Sets up a fresh game, then the position from argv[first..] (a FEN, quoted
+// or not). False with a message on standard error when it is unreadable.
+bool setUp(int argc, char** argv, int first);
+// A depth 0..MaxPerftDepth; false with a message otherwise.
+bool parseDepth(const char* text, int& depth);
+
+}  // namespace brennik
+
+// The commands; each returns the tool's exit status.
+int runEval(int argc, char** argv);

@@ -1,0 +1,65 @@
+// brennik-tool eval: the static evaluation of a position with every term.
+#include <cstdio>
+
+#include "app/tool.h"
+#include "board/position.h"
+#include "eval/attackmaps.h"
+#include "eval/evaluate.h"
+#include "eval/passedpawns.h"
+#include "eval/pawntable.h"
+#include "eval/scoretable.h"
+#include "search/driver.h"
+#include "search/searchstate.h"
+
+using namespace brennik;
+
+// The evaluation as the root driver sees it before a search: prepared,
+// the engine playing the side to move, no lazy bound, an empty score cache.
+int runEval(int argc, char** argv) {
+    if (!setUp(argc, argv, 2)) return 2;
+    if (!allocateScoreTable(1024) || !allocatePawnTable()) {
+        std::fprintf(stderr, "brennik-tool: out of memory\n");
+        return 2;
+    }
+    clearScoreTable();
+    clearPawnTable();
+    clearSearchState();
+    const int side = pos.sideToMove;
+    driver.engineSide = side;
+    driver.iterationDepth = 0;
+    prepareEvaluation();
+    const int score = evaluate(side, 0, -9999, 9999);
+
+    const EvalState& ev = evalState;
+    std::printf("score %d\n", score);
+    std::printf("side %s\n", side == White ? "white" : "black");
+    std::printf("GameStage %d\n", ev.GameStage);
+    std::printf("threatCode %d\n", ev.threatCode);
+    std::printf("%-20s %6s %6s\n", "term", "white", "black");
+    auto row = [](const char* name, int w, int b) { std::printf("%-20s %6d %6d\n", name, w, b); };
+    row("material", pos.material[White], pos.material[Black]);
+    row("SideBonus", ev.SideBonus[White], ev.SideBonus[Black]);
+    row("PositionalScore", ev.PositionalScore[White], ev.PositionalScore[Black]);
+    row("LazyKingDanger", ev.LazyKingDanger[White], ev.LazyKingDanger[Black]);
+    row("PawnScore", ev.PawnScore[White], ev.PawnScore[Black]);
+    row("PassedPawnScore", ev.PassedPawnScore[White], ev.PassedPawnScore[Black]);
+    row("LooseMaterialScore", ev.LooseMaterialScore[White], ev.LooseMaterialScore[Black]);
+    row("PieceScore", ev.PieceScore[White], ev.PieceScore[Black]);
+    row("MobilityScore", ev.MobilityScore[White], ev.MobilityScore[Black]);
+    row("KingSafetyScore", ev.KingSafetyScore[White], ev.KingSafetyScore[Black]);
+    row("KingPressureScore", ev.KingPressureScore[White], ev.KingPressureScore[Black]);
+    row("ControlScore", ev.ControlScore[White], ev.ControlScore[Black]);
+    row("HangingCount", attackMaps.HangingCount[White], attackMaps.HangingCount[Black]);
+    row("WeakPawnCount", attackMaps.WeakPawnCount[White], attackMaps.WeakPawnCount[Black]);
+    row("ThreatCount", passedPawns.ThreatCount[White], passedPawns.ThreatCount[Black]);
+
+    // Pawn structure and attack maps.
+
+    // Piece terms and king safety.
+
+    // Passed pawns and the endgame branch.
+
+    releaseScoreTable();
+    releasePawnTable();
+    return 0;
+}
