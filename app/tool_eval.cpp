@@ -4,6 +4,7 @@
 #include "app/tool.h"
 #include "board/position.h"
 #include "eval/attackmaps.h"
+#include "eval/endgame.h"
 #include "eval/evaluate.h"
 #include "eval/passedpawns.h"
 #include "eval/pawntable.h"
@@ -58,6 +59,20 @@ int runEval(int argc, char** argv) {
     // Piece terms and king safety.
 
     // Passed pawns and the endgame branch.
+    row("QueeningSteps", passedPawns.QueeningSteps[White], passedPawns.QueeningSteps[Black]);
+    // A square row: "-" for no square.
+    auto squareRow = [](const char* name, int w, int b) {
+        char text[2][3] = {"-", "-"};
+        const int squares[2] = {w, b};
+        for (int c = 0; c < 2; ++c)
+            if (squares[c] >= 0 && squares[c] < 64)
+                std::snprintf(text[c], sizeof text[c], "%c%c", 'a' + (squares[c] & 7), '1' + (squares[c] >> 3));
+        std::printf("%-20s %6s %6s\n", name, text[0], text[1]);
+    };
+    squareRow("QueeningSquare", passedPawns.QueeningSquare[White], passedPawns.QueeningSquare[Black]);
+    squareRow("LastPasserSquare", passedPawns.LastPasserSquare[White], passedPawns.LastPasserSquare[Black]);
+    std::printf("endgame %s\n", ev.GameStage == 3 ? endgameTrace.branch : "none");
+    std::printf("endgame rule %s\n", ev.GameStage == 3 ? endgameTrace.rule : "none");
 
     releaseScoreTable();
     releasePawnTable();

@@ -7,6 +7,15 @@
 
 namespace brennik {
 
+// Which branch and which special rule the last full endgame evaluation took
+// (names for brennik-tool; reset by the driver in the last stage).
+struct EndgameTrace {
+    const char* branch;  // "none", "pawnless", "pawns" or "pieces"
+    const char* rule;    // "none" or the special rule that decided the score
+};
+
+extern EndgameTrace endgameTrace;
+
 // No pawn on the board; may answer 0 for a dead draw without storing.
 int16_t pawnlessEnding(int side, int matDiff);
 // Pawns and kings only.
@@ -20,5 +29,8 @@ void noPawnEnding(int side);
 int16_t kingPawnKing(int stronger, int q);
 // Rook-ending knowledge added to PositionalScore.
 void rookEnding(int stronger, int weaker, int strongerKing, int weakerKing);
+
+// The side with more material; black when both have the same.
+int strongerSide();
 
 }  // namespace brennik

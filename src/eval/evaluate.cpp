@@ -57,10 +57,7 @@ int frontRank(int c, int f) {
 // until `done` says the widened margin no longer allows the bound.
 template <typename Done>
 int widenByPassers(int c, int m, Done done) {
-    for (int f = 0; f < 8 && !done(m); ++f) {
-        if (pos.pawnsOnFile[c][f] == 0 || !(pawnStructure.PawnFileFlags[c][f] & PawnPassed)) continue;
-        m += LazyPasserValue[c][frontRank(c, f)];
-    }
+    for (int f = 0; f < 8 && !done(m); ++f) m += lazyPasserValue(c, f);
     return m;
 }
 
@@ -199,38 +196,23 @@ int16_t fullEvaluation(int side, int other, int matDiff) {
     EvalState& ev = evalState;
     resetFullAccumulators();
 
-    resetAttackMaps();
-    buildAttackMap(side);
-    buildAttackMap(other);
-
-    for (int c = 0; c < 2; ++c) {
-        pieceTerms.BishopOnLight[c] = 0;
-        pieceTerms.BishopOnDark[c] = 0;
-        pieceTerms.RooksOnSeventh[c] = 0;
-        pieceTerms.FirstRookFile[c] = -1;
-        passedPawns.QueeningSteps[c] = 20;
-    }
-    if (pawnStructure.PassedPawnFlags != 0) passedPawnTerms();
+    mapsAndPassers(side);
 
     dynamicPawnTerms(White);
     dynamicPawnTerms(Black);
 
-    for (int c = 0; c < 2; ++c) {
-        for (int i = pos.lastPiece[c]; i >= 1; --i) {
-            const int s = pos.pieceList[c][i];
-            const int kind = pos.piece[s];
-            int term;
-            switch (kind) {
-                case Knight: term = knightTerm(c, s); break;
-                case Bishop: term = bishopTerm(c, s); break;
-                case Rook: term = rookTerm(c, s); break;
-                case Queen: term = queenTerm(c, s); break;
-                default: continue;
-            }
-            ev.PieceScore[c] += term;
-            ev.LooseMaterialScore[c] += looseValue(c, s, kind);
+    forEachPiece([&](int c, int s, int kind) {
+        int term;
+        switch (kind) {
+            case Knight: term = knightTerm(c, s); break;
+            case Bishop: term = bishopTerm(c, s); break;
+            case Rook: term = rookTerm(c, s); break;
+            case Queen: term = queenTerm(c, s); break;
+            default: return;
         }
-    }
+        ev.PieceScore[c] += term;
+        ev.LooseMaterialScore[c] += looseValue(c, s, kind);
+    });
 
     // The pair counts for less the more the centre files are blocked by pawns.
     const int centrePawns = pos.pawnsOnFile[White][3] + pos.pawnsOnFile[White][4] +
@@ -265,6 +247,7 @@ int16_t fullEvaluation(int side, int other, int matDiff) {
 int16_t endgameEvaluation(int side, int alpha, int beta, int matDiff) {
     EvalState& ev = evalState;
     resetFullAccumulators();
+    endgameTrace = {"none", "none"};
     // In the endgame the side bonus is part of the cached score.
     ev.PositionalScore[White] = ev.SideBonus[White];
     ev.PositionalScore[Black] = ev.SideBonus[Black];
@@ -274,6 +257,25 @@ int16_t endgameEvaluation(int side, int alpha, int beta, int matDiff) {
 }
 
 }  // namespace
+
+void mapsAndPassers(int side) {
+    resetAttackMaps();
+    buildAttackMap(side);
+    buildAttackMap(side ^ 1);
+    for (int c = 0; c < 2; ++c) {
+        pieceTerms.BishopOnLight[c] = 0;
+        pieceTerms.BishopOnDark[c] = 0;
+        pieceTerms.RooksOnSeventh[c] = 0;
+        pieceTerms.FirstRookFile[c] = -1;
+        passedPawns.QueeningSteps[c] = 20;
+    }
+    if (pawnStructure.PassedPawnFlags != 0) passedPawnTerms();
+}
+
+int lazyPasserValue(int c, int f) {
+    if (pos.pawnsOnFile[c][f] == 0 || !(pawnStructure.PawnFileFlags[c][f] & PawnPassed)) return 0;
+    return LazyPasserValue[c][frontRank(c, f)];
+}
 
 int stageOf(int nonPawnMaterial) {
     if (nonPawnMaterial >= 5301) return 0;
@@ -315,6 +317,7 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
     const int matDiff = pos.material[side] - pos.material[other];
 
     searchState.materialBalance[pos.ply] = int16_t(matDiff);
+    ev.evaluatedSide = int8_t(side);
     ev.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
     ev.threatCode = 0;
 
@@ -332,6 +335,9 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
         pawnStructure.PawnFileRange[c][0] = -1;
         pawnStructure.PawnFileRange[c][1] = -1;
         pieceTerms.KingTropism[c] = 0;
+        passedPawns.QueeningSteps[c] = 20;
+        passedPawns.QueeningSquare[c] = -1;
+        passedPawns.LastPasserSquare[c] = -1;
     }
     pawnStructure.PassedPawnFlags = 0;
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "board/position.h"
+
 namespace brennik {
 
 // The per-side accumulators of one evaluation (index = colour) and its
@@ -12,6 +14,7 @@ namespace brennik {
 struct EvalState {
     int8_t GameStage;    // 0 opening, 1 early middlegame, 2 late middlegame, 3 endgame
     int8_t threatCode;   // 0 after a material-only or lazy answer
+    int8_t evaluatedSide;  // the side the call is for: the side to move at the node
 
     int16_t SideBonus[2];          // side-to-move and search dependent, outside the cache in stages 0-2
     int16_t PositionalScore[2];    // sum of the cached positional terms
@@ -36,6 +39,26 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta);
 // Once per search before the root evaluation: kind counts, game stage and
 // the castling-possible flags.
 void prepareEvaluation();
+
+// The attack maps of both sides (side's first) with the piece-term flags
+// reset, then the passed pawns scored against them.
+void mapsAndPassers(int side);
+
+// What c's most advanced pawn on file f threatens when a lazy bound is
+// judged; 0 unless the file carries c's passed bit.
+int lazyPasserValue(int c, int f);
+
+// Calls visit(colour, square, kind) for every piece but the kings, white's
+// first, each side's from its last list entry down (the order the piece
+// terms count in).
+template <typename Visit>
+void forEachPiece(Visit visit) {
+    for (int c = 0; c < 2; ++c)
+        for (int i = pos.lastPiece[c]; i >= 1; --i) {
+            const int s = pos.pieceList[c][i];
+            visit(c, s, int(pos.piece[s]));
+        }
+}
 
 // Stage from the non-pawn material of both sides (kings count 0).
 int stageOf(int nonPawnMaterial);

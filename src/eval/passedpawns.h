@@ -1,7 +1,10 @@
-// Passed pawns: the per-side results beside PassedPawnScore.
+// Passed pawns: the square rule, their terms with pieces on the board and in
+// pawn endings, and the per-side results beside PassedPawnScore.
 #pragma once
 
 #include <cstdint>
+
+#include "board/position.h"
 
 namespace brennik {
 
@@ -14,13 +17,21 @@ struct PassedPawnState {
 
 extern PassedPawnState passedPawns;
 
+// Pawn geometry seen from side c: the rank counted from c's own first rank,
+// the step towards promotion and the promotion square of file f.
+constexpr int relativeRank(int c, int s) { return c == White ? rankOf(s) : 7 - rankOf(s); }
+constexpr int forward(int c) { return c == White ? 8 : -8; }
+constexpr int promotionSquare(int c, int f) { return c == White ? f + 56 : f; }
+
 // 1 when the enemy king stops side's passed pawn on square s by the square
 // rule (a pawn on its second rank judged from its third), 0 when the pawn
 // outruns it or is escorted home.
 int kingCatchesPawn(int side, int s);
-// Middlegame passed-pawn terms into PassedPawnScore of both sides.
+// Passed-pawn terms with pieces on the board into PassedPawnScore of both
+// sides, then the outside-passer bonus.
 void passedPawnTerms();
-// The pawn-ending form: also finds QueeningSteps and QueeningSquare.
+// The pawn-ending form: also finds QueeningSteps and QueeningSquare, and adds
+// the outside-passer and sole-passer bonuses.
 void pawnEndingPassers();
 
 }  // namespace brennik

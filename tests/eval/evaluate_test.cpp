@@ -62,7 +62,10 @@ TEST_F(EvaluateTest, MaterialOnlyWhileMuchMaterialIsLeft) {
     // The limit is strict: 700 (seven pawns) is evaluated in full, 715
     // (a knight and four pawns) is not.
     setFen("4k3/ppp5/8/8/8/8/PPPP4/4K3 w - - 0 1");
-    EXPECT_EQ(eval(White, 1), 100 + 4 + 25 - 10);  // tempo, lead, the leader's few pawns
+    const int full = eval(White, 1);
+    EXPECT_NE(full, 100);
+    clearScoreTable();
+    EXPECT_EQ(eval(White, 0), full);
     setFen("4k3/pppp4/8/8/8/8/8/1N2K3 w - - 0 1");
     EXPECT_EQ(eval(White, 1), -85);
     // Zero and negative requests always evaluate in full.

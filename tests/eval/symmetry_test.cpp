@@ -7,43 +7,12 @@
 // makes the difference named beside it; so far there is none.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <sstream>
-
+#include "eval/mirror_fen.h"
 #include "search/search_fixture.h"
 
 namespace brennik::test {
 
 namespace {
-
-std::string mirrorFen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string board, side, castling = "-", ep = "-", rest;
-    in >> board >> side >> castling >> ep;
-    std::getline(in, rest);
-
-    std::vector<std::string> ranks;
-    std::string rank;
-    for (char c : board + "/") {
-        if (c == '/') {
-            ranks.push_back(rank);
-            rank.clear();
-        } else {
-            rank += std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
-        }
-    }
-    std::string mirrored;
-    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) mirrored += (mirrored.empty() ? "" : "/") + *it;
-
-    std::string rights;
-    for (char c : std::string("KQkq")) {
-        const char from = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
-        if (castling.find(from) != std::string::npos) rights += c;
-    }
-    if (rights.empty()) rights = "-";
-    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
-    return mirrored + (side == "w" ? " b " : " w ") + rights + " " + ep + rest;
-}
 
 const char* const SymmetricPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -75,6 +44,32 @@ const char* const SymmetricPositions[] = {
     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
     "rqqbr1k1/8/8/8/8/8/8/RQQQR1K1 w - - 0 1",
     "r1b1k2r/ppp2ppp/2n5/3p4/1b1P4/2N2N2/PP3PPP/R2QKB1R b KQkq - 0 9",
+    // Endings without pawns.
+    "8/8/8/4k3/8/8/8/R3K3 w - - 0 1",
+    "7k/8/5K2/8/8/8/8/2B1N3 b - - 0 1",
+    "4k3/8/8/8/4n3/8/8/R3K3 w - - 0 1",
+    "4k3/8/8/8/8/8/3r4/RB2K3 b - - 0 1",
+    "4k3/8/8/8/8/8/3r4/Q3K3 w - - 0 1",
+    "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1",
+    // Pawn endings: passers on both sides, a race, one pawn each, kings
+    // beyond the pawns, king and pawn against king.
+    "8/5pk1/8/1P6/8/8/6P1/5K2 w - - 0 1",
+    "8/6p1/8/8/8/8/1P6/k6K w - - 0 1",
+    "8/8/8/5kp1/8/8/1PK5/8 b - - 0 1",
+    "8/k7/8/4p3/4P3/8/7K/8 w - - 0 1",
+    "8/8/4k3/8/8/4K3/4P3/8 w - - 0 1",
+    "8/8/8/2K1k3/P7/8/8/8 b - - 0 1",
+    // Endings with pieces and pawns: rooks, rook against a minor piece,
+    // bishops of opposite colours, a minor piece against pawns, bishop and
+    // pawns against a bare king, heavy pieces (the lazy bound).
+    "8/1p3k2/8/1P6/4K3/8/5r2/3R4 b - - 0 1",
+    "8/8/8/3k4/8/1R6/4PK2/4r3 w - - 0 1",
+    "8/6k1/8/8/3P4/8/4KP2/6n1 w - - 0 1",
+    "4k3/3b4/8/p7/4P3/8/5P2/2B1K3 w - - 0 1",
+    "k7/8/8/4P3/8/7b/8/2B1K3 w - - 0 1",
+    "4k3/8/8/8/8/8/1p1p4/2B1K3 b - - 0 1",
+    "8/4k3/8/3P4/2P5/8/2B5/4K3 w - - 0 1",
+    "3qk3/pp6/8/8/8/8/PPP5/R3K3 w - - 0 1",
 };
 
 }  // namespace

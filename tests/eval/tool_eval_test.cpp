@@ -35,6 +35,29 @@ TEST(ToolEval, ScoreIsForTheSideToMove) {
     EXPECT_LT(bs, -500);
 }
 
+TEST(ToolEval, EndgameBranchAndRule) {
+    struct Case {
+        const char* fen;
+        const char* branch;
+        const char* rule;
+    } cases[] = {
+        {"", "none", "none"},
+        {"\"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1\"", "pawnless", "dead draw"},
+        {"\"7k/8/5K2/8/8/8/8/2B1N3 b - - 0 1\"", "pawnless", "bishop and knight corner"},
+        {"\"4k3/pp6/8/8/8/8/PPP5/4K3 w - - 0 1\"", "pawns", "none"},
+        {"\"4k3/3b4/8/p7/4P3/8/5P2/2B1K3 w - - 0 1\"", "pieces", "opposite bishops"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = runEval(c.fen);
+        ASSERT_EQ(r.status, 0) << c.fen;
+        EXPECT_NE(r.out.find(std::string("\nendgame ") + c.branch + "\n"), std::string::npos) << c.fen << r.out;
+        EXPECT_NE(r.out.find(std::string("\nendgame rule ") + c.rule + "\n"), std::string::npos) << c.fen << r.out;
+        for (const char* label : {"\nPassedPawnScore ", "\nQueeningSteps ", "\nQueeningSquare ", "\nLastPasserSquare "})
+            EXPECT_NE(r.out.find(label), std::string::npos) << label;
+    }
+    EXPECT_EQ(runEval("\"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1\"").out.rfind("score 0\n", 0), 0u);
+}
+
 TEST(ToolEval, UnreadablePositionIsRefused) {
     EXPECT_EQ(runEval("\"not a position\"").status, 2);
 }
