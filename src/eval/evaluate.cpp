@@ -305,6 +305,7 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
     searchState.materialBalance[pos.ply] = int16_t(matDiff);
     ev.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
     ev.threatCode = 0;
+    attackMaps.SideToMove = int8_t(side);
 
     if (engineOptions.optionBits & OptionKnowledgeOff) return int16_t(matDiff);
     if (materialOnly > 0 && pos.material[White] + pos.material[Black] > 700) return int16_t(matDiff);

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawntable.h"
+#include "eval/squaretables.h"
 
 namespace brennik {
 
@@ -17,7 +18,7 @@ PawnStructure pawnStructure;
 
 namespace {
 
-// White's tables, rank 1 first; black reads them through mirrored().
+// White's table, rank 1 first; black reads its mirror.
 constexpr int8_t WhitePawnSquareBonus[64] = {
     0, 0, 0,  0,  0,  0,  0, 0,  // rank 1
     0, 0, -4, -8, -8, -2, 0, 0,  // rank 2
@@ -29,20 +30,7 @@ constexpr int8_t WhitePawnSquareBonus[64] = {
     0, 0, 0,  0,  0,  0,  0, 0,  // rank 8
 };
 
-struct SquareTablePair {
-    int8_t t[2][64];
-};
-
-constexpr SquareTablePair mirrored(const int8_t (&white)[64]) {
-    SquareTablePair p{};
-    for (int s = 0; s < 64; ++s) {
-        p.t[0][s] = white[s];
-        p.t[1][s] = white[s ^ 56];
-    }
-    return p;
-}
-
-constexpr SquareTablePair PawnSquareBonus = mirrored(WhitePawnSquareBonus);
+constexpr SideSquareTable PawnSquareBonus = mirroredTable(WhitePawnSquareBonus);
 
 constexpr int8_t FileBase[8] = {-4, 0, 2, 4, 4, 2, 0, -4};
 // By the side's own rank index.

@@ -41,6 +41,8 @@ protected:
         }
         return v;
     }
+    // The development rules alone: what the driver adds besides the centre.
+    static int developmentOf(int c) { return evalState.PositionalScore[c] - termSum(c) - centreOf(c); }
     // PositionalScore[c] as the queen-ending rule leaves it: halved, then
     // the rule's own adjustment.
     static int halvedPlus(int c, int adjustment) { return ((centreOf(c) + termSum(c)) >> 1) + adjustment; }
@@ -116,31 +118,31 @@ TEST_F(DriverTermsTest, DevelopmentWhileCastlingIsPending) {
     // The pending flag comes from the king's judgement; set it by hand here.
     const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     evaluateFen(start);
-    const int base = evalState.PositionalScore[White];
+    const int base = developmentOf(White);
     kingSafetyState.CastlingPending[White] = 1;
     evaluateFen(start);
-    EXPECT_EQ(evalState.PositionalScore[White], base - 24);
+    EXPECT_EQ(developmentOf(White), base - 24);
     // With the queen gone from d1 the four pieces at home cost twice.
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
-    const int queenOut = evalState.PositionalScore[White];
+    const int queenOut = developmentOf(White);
     kingSafetyState.CastlingPending[White] = 0;
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White] - queenOut, 48);
+    EXPECT_EQ(developmentOf(White) - queenOut, 48);
 
     // A centre pawn at home behind an occupied square, once only.
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/4B3/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
-    const int blocked = evalState.PositionalScore[White];
+    const int blocked = developmentOf(White);
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/3BB3/PPPPPPPP/RN1QK1NR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White], blocked);
+    EXPECT_EQ(developmentOf(White), blocked);
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White] - blocked, 20);
+    EXPECT_EQ(developmentOf(White) - blocked, 20);
     // Only in the opening.
     kingSafetyState.CastlingPending[White] = 1;
     evaluateFen("r2qk2r/pppppppp/8/8/8/4B3/PPPPPPPP/R2QK2R w KQkq - 0 1");
     ASSERT_EQ(evalState.GameStage, 1);
-    const int later = evalState.PositionalScore[White];
+    const int later = developmentOf(White);
     evaluateFen("r2qk2r/pppppppp/8/8/5B2/8/PPPPPPPP/R2QK2R w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White], later);
+    EXPECT_EQ(developmentOf(White), later);
     kingSafetyState.CastlingPending[White] = 0;
 }
 

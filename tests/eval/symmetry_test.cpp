@@ -85,6 +85,16 @@ const char* const SymmetricPositions[] = {
     "4k3/1p3ppp/8/8/8/8/PP3PPP/4K3 b - - 0 1",
     "r5k1/5ppp/8/8/8/8/PPP5/R5K1 w - - 0 1",
     "6k1/5ppp/8/8/8/7P/5PPP/6K1 w - - 0 1",
+    // Attack-map terms for one side only: a hanging rook, a bishop pinned
+    // to its king and attacked by a pawn, a discovered-attack threat, a pin
+    // through a pawn, a battery, weak and advanced unprotected pawns.
+    "r5k1/pp3ppp/8/5n2/3R4/2P5/PP3PPP/3Q2K1 w - - 0 1",
+    "r5k1/pp3ppp/8/5n2/3R4/2P5/PP3PPP/3Q2K1 b - - 0 1",
+    "3qr1k1/8/8/8/3p4/4B3/8/3QK3 w - - 0 1",
+    "4r1k1/pp3ppp/8/4n3/8/8/PP3PPP/2R1Q1K1 w - - 0 1",
+    "4k3/pp3ppp/8/8/R1p2q2/8/PP3PPP/3QK3 b - - 0 1",
+    "6k1/pp3ppp/8/3N4/8/8/PP1Q1PPP/3R2K1 w - - 0 1",
+    "r4rk1/ppp2ppp/8/4P3/8/8/PP3PPP/R4RK1 b - - 0 1",
 };
 
 }  // namespace
