@@ -467,7 +467,7 @@ int16_t kingPawnKing(int stronger, int q) {
     // Seen from the stronger side: mirrored squares for black.
     const int flip = stronger == White ? 0 : 56;
     const int p = q ^ flip, sk = king(stronger) ^ flip, wk = king(stronger ^ 1) ^ flip;
-    const bool strongerToMove = evalState.evaluatedSide == stronger;
+    const bool strongerToMove = attackMaps.SideToMove == stronger;
     const int r = rankOf(p), f = fileOf(p);
     const int prom = f + 56;
 

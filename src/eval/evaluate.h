@@ -14,7 +14,6 @@ namespace brennik {
 struct EvalState {
     int8_t GameStage;    // 0 opening, 1 early middlegame, 2 late middlegame, 3 endgame
     int8_t threatCode;   // 0 after a material-only or lazy answer
-    int8_t evaluatedSide;  // the side the call is for: the side to move at the node
 
     int16_t SideBonus[2];          // side-to-move and search dependent, outside the cache in stages 0-2
     int16_t PositionalScore[2];    // sum of the cached positional terms

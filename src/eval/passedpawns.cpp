@@ -57,7 +57,7 @@ int passerSum(int c) {
     const int o = c ^ 1;
     const int up = forward(c);
     const int own = pos.pieceList[c][0], enemy = pos.pieceList[o][0];
-    const bool toMove = evalState.evaluatedSide == c;
+    const bool toMove = attackMaps.SideToMove == c;
     const int stage = evalState.GameStage;
     const int R = PieceValue[Rook], Q = PieceValue[Queen];
     int score = 0;
@@ -248,7 +248,7 @@ int kingCatchesPawn(int side, int s) {
     if (relativeRank(side, s) == 1) s += forward(side);  // the double step
     const int r = relativeRank(side, s);
     const int enemyRank = relativeRank(side, enemy);
-    const bool toMove = evalState.evaluatedSide == side;
+    const bool toMove = attackMaps.SideToMove == side;
 
     int allowance;
     if (toMove) {

@@ -143,12 +143,43 @@ TEST_F(EndgameTest, WhichBranchRan) {
 }
 
 TEST_F(EndgameTest, MinorPieceAloneAgainstPawnsNeverWins) {
-    // Bishop against two pawns: never better than 0 for the bishop.
-    EXPECT_EQ(evalFen("4k3/8/8/8/8/8/1p1p4/2B1K3 w - - 0 1"), 0);
+    // Bishop against two pawns at home: the bishop's side would be ahead,
+    // and scores 0 instead, whoever is to move.
+    EXPECT_EQ(evalFen("4k3/pp6/8/8/8/8/8/2B1K3 w - - 0 1"), 0);
     EXPECT_EQ(rule(), "minor piece against pawns");
-    EXPECT_EQ(evalFen("4k3/8/8/8/8/8/1p1p4/2B1K3 b - - 0 1"), 0);
-    // Against three pawns the bishop may stand worse.
-    EXPECT_LE(evalFen("4k3/8/8/8/8/p7/1p1p4/2B1K3 w - - 0 1"), 0);
+    EXPECT_EQ(cacheSlot().score, 0);
+    EXPECT_EQ(evalFen("4k3/pp6/8/8/8/8/8/2B1K3 b - - 0 1"), 0);
+    EXPECT_EQ(evalFen("4k3/6pp/8/8/8/8/8/2N1K3 b - - 0 1"), 0);
+    // Pawns about to promote: the bishop's side may stand worse.
+    EXPECT_LT(evalFen("4k3/8/8/8/8/8/1p1p4/2B1K3 w - - 0 1"), 0);
+    EXPECT_GT(evalFen("4k3/8/8/8/8/8/1p1p4/2B1K3 b - - 0 1"), 0);
+}
+
+TEST_F(EndgameTest, WrongBishopForTheRookPawn) {
+    struct Case {
+        const char* fen;
+        int expected;
+        const char* why;
+    } cases[] = {
+        {"k7/8/8/P7/8/8/8/2B1K3 w - - 0 1", 10, "the king in front of the pawn"},
+        {"k7/8/8/P7/8/8/8/2B1K3 b - - 0 1", -10, "the same, the defender to move"},
+        {"k7/8/8/P7/P7/P7/8/2B1K3 w - - 0 1", 10, "three pawns on the file change nothing"},
+        {"8/1K6/8/Pk6/8/8/8/2B5 w - - 0 1", 10, "the king next to the path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(evalFen(c.fen), c.expected) << c.fen;
+        EXPECT_EQ(rule(), "wrong bishop");
+        EXPECT_EQ(cacheSlot().score, c.expected);
+    }
+    // Black's pawn: only a square black's king does not cover holds it.
+    EXPECT_EQ(evalFen(mirrorFen("k7/8/8/P7/8/8/8/2B1K3 w - - 0 1"), Black), 10);
+    evalFen("2b5/8/8/8/pK6/8/1k6/8 b - - 0 1");
+    EXPECT_NE(rule(), "wrong bishop");
+    // The right bishop, against a bare king, gains 200.
+    const int right = evalFen("k7/8/8/P7/8/8/8/3BK3 w - - 0 1");
+    EXPECT_EQ(rule(), "bishop and pawns");
+    EXPECT_GT(right, 420 + 150);
 }
 
 // What the whole score would be without the opposite-bishops rule.

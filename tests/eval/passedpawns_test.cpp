@@ -5,6 +5,7 @@
 #include <string>
 
 #include "eval/mirror_fen.h"
+#include "eval/attackmaps.h"
 #include "eval/passedpawns.h"
 #include "search/search_fixture.h"
 
@@ -16,7 +17,7 @@ protected:
     // for the side to move.
     int catches(const std::string& fen, const char* at) {
         setFen(fen);
-        evalState.evaluatedSide = int8_t(pos.sideToMove);
+        attackMaps.SideToMove = int8_t(pos.sideToMove);
         const int s = square(at);
         return kingCatchesPawn(pos.color[s], s);
     }

@@ -4,7 +4,7 @@
 //
 // Every evaluation term must keep this. A position whose score is allowed to
 // differ between the colours belongs in a separate list with the rule that
-// makes the difference named beside it; so far there is none.
+// makes the difference named beside it (AsymmetricPositions below).
 #include <gtest/gtest.h>
 
 #include "eval/mirror_fen.h"
@@ -53,7 +53,6 @@ const char* const SymmetricPositions[] = {
     "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1",
     // Pawn endings: passers on both sides, a race, one pawn each, kings
     // beyond the pawns, king and pawn against king.
-    "8/5pk1/8/1P6/8/8/6P1/5K2 w - - 0 1",
     "8/6p1/8/8/8/8/1P6/k6K w - - 0 1",
     "8/8/8/5kp1/8/8/1PK5/8 b - - 0 1",
     "8/k7/8/4p3/4P3/8/7K/8 w - - 0 1",
@@ -70,6 +69,43 @@ const char* const SymmetricPositions[] = {
     "4k3/8/8/8/8/8/1p1p4/2B1K3 b - - 0 1",
     "8/4k3/8/3P4/2P5/8/2B5/4K3 w - - 0 1",
     "3qk3/pp6/8/8/8/8/PPP5/R3K3 w - - 0 1",
+    // Pawn-structure terms for one side only: doubled and isolated pawns,
+    // a backward pawn held twice, a lever, a weak advance, a majority, a bare
+    // king wing, pawns on one wing.
+    "r3k2r/ppp2ppp/8/8/8/P7/P4PPP/R3K2R w KQkq - 0 1",
+    "rnbqkbnr/pp3ppp/8/2p1p3/2P5/3P4/PP3PPP/RNBQKBNR b KQkq - 0 1",
+    "r1bqk2r/ppp2ppp/4p3/4P3/3P4/8/PPP3PP/R1BQK2R w KQkq - 0 1",
+    "4k3/1p3ppp/8/8/8/8/PP3PPP/4K3 b - - 0 1",
+    "r5k1/5ppp/8/8/8/8/PPP5/R5K1 w - - 0 1",
+    "6k1/5ppp/8/8/8/7P/5PPP/6K1 w - - 0 1",
+    // Attack-map terms for one side only: a hanging rook, a bishop pinned
+    // to its king and attacked by a pawn, a discovered-attack threat, a pin
+    // through a pawn, a battery, weak and advanced unprotected pawns.
+    "r5k1/pp3ppp/8/5n2/3R4/2P5/PP3PPP/3Q2K1 w - - 0 1",
+    "r5k1/pp3ppp/8/5n2/3R4/2P5/PP3PPP/3Q2K1 b - - 0 1",
+    "3qr1k1/8/8/8/3p4/4B3/8/3QK3 w - - 0 1",
+    "4r1k1/pp3ppp/8/4n3/8/8/PP3PPP/2R1Q1K1 w - - 0 1",
+    "4k3/pp3ppp/8/8/R1p2q2/8/PP3PPP/3QK3 b - - 0 1",
+    "6k1/pp3ppp/8/3N4/8/8/PP1Q1PPP/3R2K1 w - - 0 1",
+    "r4rk1/ppp2ppp/8/4P3/8/8/PP3PPP/R4RK1 b - - 0 1",
+};
+
+// Positions whose mirror scores differ by a rule that favours one colour.
+// `blackGains` is how much more the mirrored position scores, or Differs
+// when the rule changes the whole score.
+constexpr int Differs = 99999;
+struct Asymmetric {
+    const char* fen;
+    int blackGains;
+    const char* rule;
+};
+const Asymmetric AsymmetricPositions[] = {
+    {"8/5pk1/8/1P6/8/8/6P1/5K2 w - - 0 1", 50,
+     "pawn ending: black's bonus as the only side with passers needs no outside passer"},
+    {"4k3/pp3ppp/5p2/8/8/3PP3/PP4PP/4K3 w - - 0 1", 50,
+     "pawn ending: black's bonus as the only side with passers needs no outside passer"},
+    {"8/1K6/8/Pk6/8/8/8/2B5 w - - 0 1", Differs,
+     "wrong bishop: black's rook pawn is held only where black's king does not cover the square"},
 };
 
 }  // namespace
@@ -110,6 +146,21 @@ TEST_F(SymmetryTest, MirroredPositionScoresTheSame) {
                 EXPECT_EQ(threatA, evalState.threatCode) << fen;
                 EXPECT_EQ(hitA, evaluate(pos.sideToMove, 0, s.alpha, s.beta)) << fen;
             }
+        }
+    }
+}
+
+TEST_F(SymmetryTest, AsymmetricRulesFavourOneColour) {
+    for (const Asymmetric& p : AsymmetricPositions) {
+        SCOPED_TRACE(p.rule);
+        for (int engine : {White, Black}) {
+            driver.rootMoveBonus[1] = 6;
+            const int a = scoreOf(p.fen, engine, 0, -9999, 9999);
+            const int b = scoreOf(mirrorFen(p.fen), engine ^ 1, 0, -9999, 9999);
+            if (p.blackGains == Differs)
+                EXPECT_NE(a, b) << p.fen;
+            else
+                EXPECT_EQ(b - a, p.blackGains) << p.fen;
         }
     }
 }
