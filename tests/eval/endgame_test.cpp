@@ -228,4 +228,78 @@ TEST_F(EndgameTest, OppositeBishopsDrawnPawnEndings) {
     }
 }
 
+TEST_F(EndgameTest, LonePasserOutrunningTheKing) {
+    // a5 against the king on e8: with the move the pawn is out of reach.
+    const int runs = evalFen("4k3/8/8/P7/8/8/8/7K w - - 0 1");
+    EXPECT_EQ(passedPawns.QueeningSteps[White], 3);
+    EXPECT_EQ(passedPawns.QueeningSquare[White], square("a8"));
+    const EvalState& ev = evalState;
+    EXPECT_EQ(runs, 600 + ev.PassedPawnScore[White] + ev.PawnScore[White] + ev.SideBonus[White] - ev.SideBonus[Black]);
+    EXPECT_EQ(rule(), "none");
+    // Without the move the king catches it and stands nearer the corner.
+    EXPECT_EQ(evalFen("4k3/8/8/P7/8/8/8/7K b - - 0 1"), 0);
+    EXPECT_EQ(passedPawns.QueeningSteps[White], 20);
+    EXPECT_EQ(rule(), "king and pawn against king");
+}
+
+TEST_F(EndgameTest, QueeningRaceWonByTheCheckingQueen) {
+    // b6 and g3 both run, two moves each. With white to move white queens
+    // first, on b8, and checks the king on h2 along the diagonal the g3
+    // pawn has left; with black to move black queens on g1 with check.
+    struct Case {
+        const char* fen;
+        int winner;
+        bool checks;
+    } cases[] = {
+        {"8/8/1P6/8/8/6p1/7k/K7 w - - 0 1", White, true},
+        {"8/8/1P6/8/8/6p1/7k/K7 b - - 0 1", Black, true},
+        {"8/8/1P6/8/8/6p1/8/K6k w - - 0 1", White, false},
+        {"8/8/1P6/8/8/6p1/K7/7k b - - 0 1", Black, false},
+    };
+    for (const Case& c : cases) {
+        setFen(c.fen);
+        int8_t piece[64], color[64];
+        uint8_t attacks[2][65];
+        std::memcpy(piece, pos.piece, sizeof piece);
+        std::memcpy(color, pos.color, sizeof color);
+        std::memcpy(attacks, pos.pawnAttacks, sizeof attacks);
+        const uint32_t key = pos.hashKey, lock = pos.hashLock, pawns = pos.pawnHash;
+
+        const int v = evalFen(c.fen);
+        EXPECT_EQ(passedPawns.QueeningSteps[White], 2) << c.fen;
+        EXPECT_EQ(passedPawns.QueeningSteps[Black], 2) << c.fen;
+        EXPECT_EQ(rule() == "queening race", c.checks) << c.fen;
+        // The 500 puts the first queen's side ahead.
+        if (c.checks) {
+            EXPECT_EQ(v > 0, pos.sideToMove == c.winner) << c.fen;
+        }
+        // The queen is gone and the pawns are back, with their attacks.
+        EXPECT_EQ(std::memcmp(piece, pos.piece, sizeof piece), 0) << c.fen;
+        EXPECT_EQ(std::memcmp(color, pos.color, sizeof color), 0) << c.fen;
+        EXPECT_EQ(std::memcmp(attacks, pos.pawnAttacks, sizeof attacks), 0) << c.fen;
+        EXPECT_EQ(pos.hashKey, key);
+        EXPECT_EQ(pos.hashLock, lock);
+        EXPECT_EQ(pos.pawnHash, pawns);
+        EXPECT_EQ(positionFaults(), "") << c.fen;
+    }
+    // A race two moves apart needs no queen on the board.
+    evalFen("8/8/1P6/8/8/8/6pk/K7 b - - 0 1");
+    EXPECT_EQ(passedPawns.QueeningSteps[Black], 1);
+    EXPECT_NE(rule(), "queening race");
+}
+
+TEST_F(EndgameTest, RookAndPawnAgainstRook) {
+    // The defending king in front of the pawn holds; cut off by the rook
+    // four files away it does not.
+    const int held = evalFen("4k3/8/8/4P3/4K3/8/8/r6R w - - 0 1");
+    EXPECT_EQ(rule(), "rook ending");
+    const int cut = evalFen("8/8/k7/4P3/4K3/8/8/r2R4 w - - 0 1");
+    EXPECT_EQ(rule(), "rook ending");
+    EXPECT_GT(cut, held + 50);
+    // With pawns on both sides only the passer's side is judged: its rook
+    // between the enemy king and the passer.
+    evalFen("8/5pk1/8/1P6/8/8/5P2/2R2K1r w - - 0 1");
+    EXPECT_EQ(rule(), "rook ending");
+}
+
 }  // namespace brennik::test

@@ -1,5 +1,8 @@
 // Passed pawns: the square rule with the double step and the escorting
-// king, for both colours and both sides to move.
+// king, for both colours and both sides to move; the passer terms with
+// pieces (the pawn about to promote, the rook behind, connected passers
+// against a lone rook); the outside-passer and sole-passer bonuses of pawn
+// endings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +24,17 @@ protected:
         const int s = square(at);
         return kingCatchesPawn(pos.color[s], s);
     }
+    // The passed-pawn scores of a full evaluation of the position for the
+    // side to move.
+    void evalFen(const std::string& fen) {
+        setFen(fen);
+        clearScoreTable();
+        clearPawnTable();
+        driver.engineSide = pos.sideToMove;
+        prepareEvaluation();
+        evaluate(pos.sideToMove, 0, -9999, 9999);
+    }
+    static int passed(int c) { return evalState.PassedPawnScore[c]; }
 };
 
 TEST_F(PassedPawnTest, SquareRule) {
@@ -51,6 +65,60 @@ TEST_F(PassedPawnTest, SquareRule) {
         const char mirrored[3] = {c.pawn[0], char('1' + '8' - c.pawn[1]), 0};
         EXPECT_EQ(catches(mirrorFen(c.fen), mirrored), c.caught) << mirrorFen(c.fen);
     }
+}
+
+TEST_F(PassedPawnTest, PawnAboutToPromoteGains100WithTheMove) {
+    // a7 with a free a8 and the king far: only the side to move differs.
+    evalFen("7k/P7/8/8/8/8/8/R3K3 w - - 0 1");
+    const int toMove = passed(White);
+    evalFen("7k/P7/8/8/8/8/8/R3K3 b - - 0 1");
+    EXPECT_EQ(toMove - passed(White), 100);
+    EXPECT_EQ(passedPawns.ThreatCount[Black], 1);  // black faces a passer on its second rank
+}
+
+TEST_F(PassedPawnTest, RookBehindThePasserInARookEnding) {
+    // a6 against a lone rook on h8, the black king three steps from a7.
+    // With the rook behind: 90 + 21 (few enemy pieces) - 10 (king gap)
+    // + 15 (3 x rank in a rook ending) + 10 (a8 held with the rook's help)
+    // + 30 + 100 (path controlled, one enemy piece) + 17 (material).
+    evalFen("7r/3k4/P7/8/8/6K1/8/R7 w - - 0 1");
+    EXPECT_EQ(passed(White), 90 + 21 - 10 + 15 + 10 + 30 + 100 + 17);
+    // The rook beside it: only the rank in the rook ending, and a8 is
+    // black's.
+    evalFen("7r/3k4/P7/8/8/6K1/8/1R6 w - - 0 1");
+    EXPECT_EQ(passed(White), 90 + 21 - 10 + 5 + 17);
+    // Black's rook behind the pawn: a8 is white's, but the path bonus goes.
+    evalFen("7R/3k4/P7/8/8/6K1/8/r7 w - - 0 1");
+    EXPECT_EQ(passed(White), 90 + 21 - 10 + 5 + 10 + 17);
+}
+
+TEST_F(PassedPawnTest, ConnectedPassersOnTheSixthAgainstALoneRook) {
+    // b6 and c6, the black king on h8 catching neither, a rook on h2.
+    // b6: 90 + 21 + 10 + 30 + 100 + 17, connected 30 + 125 + 125 + 380;
+    // c6: the same less 2 for the king gap and without the pair terms.
+    evalFen("7k/8/1PP5/8/8/8/7r/K7 w - - 0 1");
+    const int single = 90 + 21 + 10 + 30 + 100 + 17;
+    EXPECT_EQ(passed(White), single + 30 + 125 + 125 + 380 + single - 2);
+    // The mirror for black.
+    evalFen(mirrorFen("7k/8/1PP5/8/8/8/7r/K7 w - - 0 1"));
+    EXPECT_EQ(passed(Black), single + 30 + 125 + 125 + 380 + single - 2);
+}
+
+TEST_F(PassedPawnTest, SolePasserBonusOnlyBlackGetsWithoutAnOutsidePasser) {
+    // Only one side has a passer, not an outside one (black has one pawn):
+    // black's passer earns 50 more than white's in the mirrored position.
+    const char* inside = "8/5pk1/8/1P6/8/8/6P1/5K2 w - - 0 1";
+    evalFen(inside);
+    const int white = passed(White);
+    evalFen(mirrorFen(inside));
+    EXPECT_EQ(passed(Black) - white, 50);
+    // An outside passer against two pawns: 128 and 50 for either colour.
+    const char* outside = "6k1/6pp/8/8/P7/8/6PP/6K1 w - - 0 1";
+    evalFen(outside);
+    const int whiteOutside = passed(White);
+    EXPECT_EQ(whiteOutside, 2 * (4 * (9 - 10) + 45) + 128 + 50);
+    evalFen(mirrorFen(outside));
+    EXPECT_EQ(passed(Black), whiteOutside);
 }
 
 }  // namespace brennik::test
