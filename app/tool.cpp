@@ -4,6 +4,7 @@
 //   hash [FEN]            hashKey hashLock pawnHash
 //   eval [FEN]            static evaluation with its trace
 //   bench [depth]         fixed-depth searches of built-in positions, node counts
+//   learn [FILE]          the records of a learning file
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -84,6 +85,7 @@ int usage() {
                  "  hash [FEN]            print hashKey hashLock pawnHash\n"
                  "  eval [FEN]            static evaluation for the side to move, with every term\n"
                  "  bench [depth]         fixed-depth searches of the built-in positions; node counts\n"
+                 "  learn [FILE]          list a learning file (default BRENNIK.LRN)\n"
                  "The FEN defaults to the starting position.\n",
                  MaxPerftDepth);
     return 2;
@@ -225,6 +227,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "hash")) return runHash(argc, argv);
     if (!std::strcmp(cmd, "eval")) return runEval(argc, argv);
     if (!std::strcmp(cmd, "bench")) return runBench(argc, argv);
+    if (!std::strcmp(cmd, "learn")) return runLearn(argc, argv);
     std::fprintf(stderr, "brennik-tool: unknown command \"%s\"\n", cmd);
     return usage();
 }

@@ -91,20 +91,20 @@ void openBook() {
     }
 }
 
-// Opens the learning file, creating it with an empty header when missing.
+// Opens the learning file, creating it with an empty header when it does
+// not exist. One that exists but cannot be opened for writing is left as it
+// is, never truncated; without a writable file the engine plays on, learning
+// nothing.
 void openLearningFile() {
     startup.learningFile = std::fopen("BRENNIK.LRN", "rb+");
     if (startup.learningFile) return;
-    startup.learningFile = std::fopen("BRENNIK.LRN", "wb+");
-    if (!startup.learningFile) {
-        // Without the file the engine plays on, learning nothing.
+    if (FILE* existing = std::fopen("BRENNIK.LRN", "rb")) {
+        std::fclose(existing);
         engineOptions.learningEnabled = 0;
         return;
     }
-    // slotCount 1, little-endian, and twelve spare zero bytes.
-    unsigned char header[16] = {1};
-    std::fwrite(header, 1, sizeof header, startup.learningFile);
-    std::fflush(startup.learningFile);
+    startup.learningFile = std::fopen("BRENNIK.LRN", "wb+");
+    if (!startup.learningFile || !writeEmptyLearningHeader(startup.learningFile)) engineOptions.learningEnabled = 0;
 }
 
 void ignoreTermination(int) {}
