@@ -11,20 +11,13 @@
 #include <string>
 
 #include "search/learning.h"
+#include "search/learning_bytes.h"
 #include "search/search_fixture.h"
 #include "search/timealloc.h"
 #include "shell/startup.h"
 
 namespace brennik::test {
 namespace {
-
-std::string bytesOf(uint32_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char(uint8_t(v >> (8 * i)));
-    return s;
-}
-
-std::string header(uint32_t slotCount) { return bytesOf(slotCount, 4) + std::string(12, '\0'); }
 
 std::string record(const LearnedRecord& r) {
     unsigned char b[LearnSlotBytes];
@@ -97,15 +90,15 @@ protected:
 
 TEST_F(LearningTest, NewFileFillsSlotsInOrderAndCountsThemInTheHeader) {
     ASSERT_TRUE(writeEmptyLearningHeader(file));
-    EXPECT_EQ(contents(), header(1));
+    EXPECT_EQ(contents(), learnHeader(1));
     EXPECT_EQ(learning.learnSlotCount, 1u);
 
     const uint32_t lock = pos.hashLock, key = pos.hashKey;
     learn("e2", "e4", 20, 10);
     // Slot 1, bytes 16..31, little-endian whatever the machine.
-    const std::string first = bytesOf(lock, 4) + bytesOf(key, 4) + bytesOf(20, 2) + '\x01' + '\x06' + '\0' + '\0' +
-                              bytesOf(moveKeyOf(square("e2"), square("e4")), 2);
-    EXPECT_EQ(contents(), bytesOf(2, 4) + std::string(12, '\0') + first);
+    const std::string first = little(lock, 4) + little(key, 4) + little(20, 2) + '\x01' + '\x06' + '\0' + '\0' +
+                              little(moveKeyOf(square("e2"), square("e4")), 2);
+    EXPECT_EQ(contents(), little(2, 4) + std::string(12, '\0') + first);
     EXPECT_EQ(learning.learnSlotCount, 2u);
 
     play("e2", "e4");
@@ -127,7 +120,7 @@ TEST_F(LearningTest, OnlyADeeperSearchReplacesALearnedPosition) {
         bool replaces;
     } cases[] = {{6, false}, {7, false}, {8, true}};
     for (const Case& c : cases) {
-        give(header(3) + record(rec(1, 2, White, 4, 0, 1)) +
+        give(learnHeader(3) + record(rec(1, 2, White, 4, 0, 1)) +
              record(rec(pos.hashLock, pos.hashKey, White, 7, 33, moveKeyOf(square("d2"), square("d4")))));
         learning.learnSlotCount = 3;
         const std::string before = contents();
@@ -174,7 +167,7 @@ TEST_F(LearningTest, ConditionsAndTheRule) {
         {"second half-move ignores the previous one", 6, 0, 1, 250, 260, 100, false},
     };
     for (const Case& c : cases) {
-        give(header(1));
+        give(learnHeader(1));
         learning.learnSlotCount = 1;
         driver.iterationDepth = c.depth;
         timeAlloc.rootStage = int8_t(c.stage);
@@ -188,10 +181,10 @@ TEST_F(LearningTest, ConditionsAndTheRule) {
 }
 
 TEST_F(LearningTest, NothingIsWrittenWithLearningOff) {
-    give(header(1));
+    give(learnHeader(1));
     engineOptions.learningEnabled = 0;
     learn("e2", "e4", 0);
-    EXPECT_EQ(contents(), header(1));
+    EXPECT_EQ(contents(), learnHeader(1));
 }
 
 TEST_F(LearningTest, LoadFillsTheTableOfEachSideAsExactEntriesOfAge32) {
@@ -199,7 +192,7 @@ TEST_F(LearningTest, LoadFillsTheTableOfEachSideAsExactEntriesOfAge32) {
     HashEntry& b = hashTables.table[Black][0x77 & hashTables.mask];
     // Whatever a slot held before is overwritten, deeper or not.
     w = HashEntry{99, 5, 5, BoundLower, 30, 9};
-    give(header(3) + record(rec(0xAABBCCDD, 0x55000123, White, 7, -42, 777)) +
+    give(learnHeader(3) + record(rec(0xAABBCCDD, 0x55000123, White, 7, -42, 777)) +
          record(rec(0x01020304, 0x77, Black, 5, 300, 1234)));
     loadLearning();
     EXPECT_EQ(w.lock, 0xAABBCCDDu);
@@ -221,7 +214,7 @@ TEST_F(LearningTest, LoadFillsTheTableOfEachSideAsExactEntriesOfAge32) {
 TEST_F(LearningTest, LearnedMoveIsTheHashMoveOfALaterSearchOfThePosition) {
     play("d2", "d4");
     const uint16_t learned = moveKeyOf(square("g8"), square("f6"));
-    give(header(2) + record(rec(pos.hashLock, pos.hashKey, Black, 7, 15, learned)));
+    give(learnHeader(2) + record(rec(pos.hashLock, pos.hashKey, Black, 7, 15, learned)));
     loadLearning();
     // Within the learned depth the exact score ends the node; a deeper
     // search starts from the learned move.
@@ -251,15 +244,15 @@ TEST_F(LearningTest, DamagedFilesKeepTheirWholeSlots) {
         uint32_t loaded;
         uint32_t nextSlot;
     } cases[] = {
-        {"whole", header(3) + two, 2, 3},
-        {"last slot cut short", header(3) + two + std::string(9, '\x5a'), 2, 3},
-        {"count beyond the file", header(40) + two, 2, 3},
-        {"count beyond the slot limit", header(LearnSlotLimit + 1) + two, 2, 1},
-        {"count at the slot limit", header(LearnSlotLimit) + two, 2, 3},
-        {"count 0", header(0) + two, 2, 1},
+        {"whole", learnHeader(3) + two, 2, 3},
+        {"last slot cut short", learnHeader(3) + two + std::string(9, '\x5a'), 2, 3},
+        {"count beyond the file", learnHeader(40) + two, 2, 3},
+        {"count beyond the slot limit", learnHeader(LearnSlotLimit + 1) + two, 2, 1},
+        {"count at the slot limit", learnHeader(LearnSlotLimit) + two, 2, 3},
+        {"count 0", learnHeader(0) + two, 2, 1},
         // Stopped between writing a record and counting it: the record is
         // loaded, and the next new one takes its slot.
-        {"record not counted yet", header(2) + two, 2, 2},
+        {"record not counted yet", learnHeader(2) + two, 2, 2},
     };
     for (const Case& c : cases) {
         give(c.bytes);
@@ -286,7 +279,7 @@ TEST_F(LearningTest, FileShorterThanAHeaderStartsAgainEmpty) {
     give(std::string("\x07\x00\x00", 3));
     loadLearning();
     EXPECT_EQ(hashTables.filledEntries, 0u);
-    EXPECT_EQ(contents(), header(1));
+    EXPECT_EQ(contents(), learnHeader(1));
     EXPECT_EQ(learning.learnSlotCount, 1u);
     EXPECT_EQ(engineOptions.learningEnabled, 1);
 }
@@ -311,14 +304,14 @@ TEST_F(LearningTest, FileThatCannotBeWrittenTurnsLearningOff) {
     char name[] = "/tmp/brennik-lrn-XXXXXX";
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, header(1).data(), 16), 16);
+    ASSERT_EQ(write(fd, learnHeader(1).data(), 16), 16);
     close(fd);
     std::fclose(file);
     file = startup.learningFile = std::fopen(name, "rb");
     ASSERT_NE(file, nullptr);
     learn("e2", "e4", 5);
     EXPECT_EQ(engineOptions.learningEnabled, 0);
-    EXPECT_EQ(contents(), header(1));
+    EXPECT_EQ(contents(), learnHeader(1));
     std::remove(name);
 }
 
