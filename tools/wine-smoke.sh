@@ -52,14 +52,15 @@ done
 x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -static tools/gui_pipe.cpp \
     -o build/windows-x86_64/gui-pipe.exe || fail "building gui-pipe.exe"
 
-# Each .exe: the right kind of Windows program, statically linked.
+# Each .exe: a console program of the right kind, statically linked.
 check_exe() { # file triple format
-    local f=$1 triple=$2 format=$3
+    local f=$1 triple=$2 format=$3 header dlls
     [ -f "$f" ] || fail "$f was not built"
-    $triple-objdump -f "$f" | grep -q "file format $format" || fail "$f is not a $format program"
-    local dlls
-    dlls=$($triple-objdump -p "$f" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')
-    if echo "$dlls" | grep -qiE 'libstdc|libgcc|winpthread|mingw'; then
+    header=$($triple-objdump -f -p "$f") || fail "$triple-objdump cannot read $f"
+    grep -q "file format $format" <<<"$header" || fail "$f is not a $format program"
+    grep -q 'Subsystem.*Windows CUI' <<<"$header" || fail "$f is not a console program"
+    dlls=$(sed -n 's/.*DLL Name: //p' <<<"$header" | tr '\n' ' ')
+    if grep -qiE 'libstdc|libgcc|winpthread|mingw' <<<"$dlls"; then
         fail "$f needs compiler runtime DLLs: $dlls"
     fi
     say "$f: $format, DLLs: $dlls"
@@ -81,6 +82,9 @@ transcript=$work/transcript
 enginePid=
 cleanup() {
     [ -n "$enginePid" ] && kill "$enginePid" 2>/dev/null || true
+    # The engine is a child of gui-pipe.exe inside wine; ending the prefix's
+    # server ends whatever of this test still runs there.
+    if command -v wineserver >/dev/null; then wineserver -k 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -112,15 +116,18 @@ exec {toEngine}>&"${ENGINE[1]}" {fromEngine}<&"${ENGINE[0]}"
 send() { printf '%s\r\n' "$@" >&$toEngine; }
 # Reads engine lines until one matches; its first group goes to $matched.
 expect_line() { # regex seconds what
-    local deadline=$((SECONDS + $2)) line
+    local deadline=$((SECONDS + $2)) line pending=
     while [ $SECONDS -lt $deadline ]; do
         if IFS= read -r -t 1 -u $fromEngine line; then
-            line=${line%$'\r'}
+            line=$pending${line%$'\r'}
+            pending=
             echo "$line" >>"$transcript"
             if [[ $line =~ $1 ]]; then
                 matched=${BASH_REMATCH[1]:-}
                 return 0
             fi
+        elif [ $? -gt 128 ]; then
+            pending+=$line # a line cut by the timeout goes on in the next read
         elif ! kill -0 "$enginePid" 2>/dev/null; then
             fail "the engine ended while waiting for $3"
         fi
