@@ -5,9 +5,6 @@
 //   eval [FEN]            static evaluation with its trace
 //   bench [depth]         fixed-depth searches of built-in positions, node counts
 //   learn [FILE]          the records of a learning file
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,10 +174,6 @@ int runBench(int argc, char** argv) {
     char depthText[16];
     std::snprintf(depthText, sizeof depthText, "%d", depth);
 
-    // The engine's own output of the searches goes nowhere.
-    std::fflush(stdout);
-    int savedOut = dup(1);
-    int devNull = open("/dev/null", O_WRONLY);
     uint64_t total = 0;
     uint32_t start = tickCount();
     int n = 0;
@@ -198,18 +191,15 @@ int runBench(int argc, char** argv) {
         sdCommand(depthText);
         pos.ply = 1;
         driver.iterationDepth = 0;
-        if (devNull >= 0) dup2(devNull, 1);
+        muteOutput();  // the engine's own output of the search goes nowhere
         selectMove(pos.sideToMove, 1);
-        std::fflush(stdout);
-        if (savedOut >= 0) dup2(savedOut, 1);
+        restoreOutput();
         ++n;
         std::printf("position %2d nodes %10lu\n", n, (unsigned long)control.nodeCount);
         std::fflush(stdout);
         total += control.nodeCount;
     }
     uint32_t ms = tickCount() - start;
-    if (devNull >= 0) close(devNull);
-    if (savedOut >= 0) close(savedOut);
     std::printf("depth %d\n", depth);
     std::printf("total nodes %llu\n", (unsigned long long)total);
     std::printf("total time %u ms\n", ms);

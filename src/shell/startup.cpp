@@ -3,8 +3,6 @@
 // loop until "quit".
 #include "shell/startup.h"
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +13,7 @@
 #include "board/raytables.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/learning.h"
@@ -105,20 +104,6 @@ void openLearningFile() {
     }
     startup.learningFile = std::fopen("BRENNIK.LRN", "wb+");
     if (!startup.learningFile || !writeEmptyLearningHeader(startup.learningFile)) engineOptions.learningEnabled = 0;
-}
-
-void ignoreTermination(int) {}
-
-void installSignals() {
-    signal(SIGINT, SIG_IGN);
-    // The first termination signal is absorbed; the handler then reverts to
-    // the default, so a second one ends the process.
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = ignoreTermination;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
 }
 
 void clockDefaults() {
@@ -282,7 +267,7 @@ int engineMain(int argc, char** argv) {
     }
 
     newGame();
-    installSignals();
+    installSignalHandlers();
     clockDefaults();
 
     if (setboard) {
