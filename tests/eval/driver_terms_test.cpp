@@ -2,12 +2,12 @@
 // castling is pending, the bishop pair, the queen-ending rules and the
 // queen against queen and minor piece rule, and the threat code's sources.
 //
-// Most expectations below are exact accumulator values taken while the
-// attack-map, pawn, piece and king terms still add nothing; when one of them
-// starts to contribute to these positions, restate the expectation as the
-// difference the driver's term makes.
+// The other terms reach PositionalScore through the accumulators; the
+// expectations below take them out (termSum) and look at what the driver's
+// own rules add.
 #include <gtest/gtest.h>
 
+#include "eval/attackmaps.h"
 #include "eval/kingsafety.h"
 #include "search/search_fixture.h"
 
@@ -21,6 +21,31 @@ protected:
         prepareEvaluation();
         evaluate(pos.sideToMove, 0, -9999, 9999);
     }
+    // What the terms of the other parts of the evaluation add to
+    // PositionalScore[c].
+    static int termSum(int c) {
+        const EvalState& ev = evalState;
+        return ev.KingPressureScore[c] + ev.KingSafetyScore[c] + ev.LooseMaterialScore[c] + ev.PieceScore[c] +
+               ev.ControlScore[c] + ev.MobilityScore[c] + ev.PawnScore[c] + ev.PassedPawnScore[c];
+    }
+    // The centre squares' worth for c: occupants, and empty squares only
+    // c's pieces attack and the enemy pawns leave alone.
+    static int centreOf(int c) {
+        int v = 0;
+        for (const char* name : {"d4", "e4", "d5", "e5"}) {
+            const int s = square(name);
+            if (pos.color[s] == c) v += 2;
+            if (pos.color[s] == Empty && attackMaps.AttackMap[c][s] != 0 && attackMaps.AttackMap[c ^ 1][s] == 0 &&
+                pos.pawnAttacks[c ^ 1][s] == 0)
+                v += 3;
+        }
+        return v;
+    }
+    // The development rules alone: what the driver adds besides the centre.
+    static int developmentOf(int c) { return evalState.PositionalScore[c] - termSum(c) - centreOf(c); }
+    // PositionalScore[c] as the queen-ending rule leaves it: halved, then
+    // the rule's own adjustment.
+    static int halvedPlus(int c, int adjustment) { return ((centreOf(c) + termSum(c)) >> 1) + adjustment; }
 };
 
 TEST_F(DriverTermsTest, QueenAgainstQueenAndMinorPieceIsLevelled) {
@@ -51,20 +76,20 @@ TEST_F(DriverTermsTest, QueenEndingHalvesAndJudgesTheStrongerSidesPawns) {
         int white, black;
         const char* why;
     } cases[] = {
-        // Centre occupants 2 each, halved to 1; four pawns cost 20.
-        {"6k1/5ppp/8/3q4/8/8/3P1PPP/3Q2K1 w - - 0 1", -20, 1, "four pawns"},
+        // Four pawns cost 20.
+        {"6k1/5ppp/8/3q4/8/8/3P1PPP/3Q2K1 w - - 0 1", -20, 0, "four pawns"},
         // One pawn on e4: fewer than five and four, and not yet on the fifth rank.
-        {"6k1/8/8/3q4/4P3/8/8/3Q2K1 w - - 0 1", 1 - 50, 1, "lone pawn behind"},
+        {"6k1/8/8/3q4/4P3/8/8/3Q2K1 w - - 0 1", -50, 0, "lone pawn behind"},
         // On e5 with the king beside it.
-        {"6k1/8/8/3qP3/5K2/8/8/3Q4 w - - 0 1", 1 - 10, 1, "lone pawn escorted"},
+        {"6k1/8/8/3qP3/5K2/8/8/3Q4 w - - 0 1", -10, 0, "lone pawn escorted"},
         // Black's pawn on its fifth rank (e4), king far away.
-        {"3q2k1/8/8/8/4p3/8/8/K2Q4 b - - 0 1", 0, 1 - 50, "black pawn unescorted"},
-        {"3q4/8/8/8/4p3/3k4/8/K2Q4 b - - 0 1", 0, 1 - 10, "black pawn escorted"},
+        {"3q2k1/8/8/8/4p3/8/8/K2Q4 b - - 0 1", 0, -50, "black pawn unescorted"},
+        {"3q4/8/8/8/4p3/3k4/8/K2Q4 b - - 0 1", 0, -10, "black pawn escorted"},
     };
     for (const Case& c : cases) {
         evaluateFen(c.fen);
-        EXPECT_EQ(evalState.PositionalScore[White], c.white) << c.why;
-        EXPECT_EQ(evalState.PositionalScore[Black], c.black) << c.why;
+        EXPECT_EQ(evalState.PositionalScore[White], halvedPlus(White, c.white)) << c.why;
+        EXPECT_EQ(evalState.PositionalScore[Black], halvedPlus(Black, c.black)) << c.why;
     }
 }
 
@@ -80,42 +105,44 @@ TEST_F(DriverTermsTest, BishopPairShrinksWithCentrePawns) {
 TEST_F(DriverTermsTest, CentreOccupantsScoreForTheirColour) {
     evaluateFen("4k3/8/8/3pn3/3PP3/8/8/4K3 w - - 0 1");
     EXPECT_EQ(evalState.GameStage, 3);  // the endgame has its own rules
+    auto driverPart = [](int c) { return evalState.PositionalScore[c] - termSum(c); };
     evaluateFen("rnbqkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
-    const int both = evalState.PositionalScore[White];
-    EXPECT_EQ(both, evalState.PositionalScore[Black]);
+    EXPECT_EQ(driverPart(White), driverPart(Black));
     evaluateFen("rnbqkbnr/ppp2ppp/8/3p4/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White] - evalState.PositionalScore[Black], 2);
+    // Two occupied squares more for white; e5 goes to whoever alone attacks it.
+    EXPECT_EQ(driverPart(White) - driverPart(Black), centreOf(White) - centreOf(Black));
+    EXPECT_GE(centreOf(White) - centreOf(Black), 2);
 }
 
 TEST_F(DriverTermsTest, DevelopmentWhileCastlingIsPending) {
     // The pending flag comes from the king's judgement; set it by hand here.
     const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     evaluateFen(start);
-    const int base = evalState.PositionalScore[White];
+    const int base = developmentOf(White);
     kingSafetyState.CastlingPending[White] = 1;
     evaluateFen(start);
-    EXPECT_EQ(evalState.PositionalScore[White], base - 24);
+    EXPECT_EQ(developmentOf(White), base - 24);
     // With the queen gone from d1 the four pieces at home cost twice.
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
-    const int queenOut = evalState.PositionalScore[White];
+    const int queenOut = developmentOf(White);
     kingSafetyState.CastlingPending[White] = 0;
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White] - queenOut, 48);
+    EXPECT_EQ(developmentOf(White) - queenOut, 48);
 
     // A centre pawn at home behind an occupied square, once only.
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/4B3/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
-    const int blocked = evalState.PositionalScore[White];
+    const int blocked = developmentOf(White);
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/3BB3/PPPPPPPP/RN1QK1NR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White], blocked);
+    EXPECT_EQ(developmentOf(White), blocked);
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White] - blocked, 20);
+    EXPECT_EQ(developmentOf(White) - blocked, 20);
     // Only in the opening.
     kingSafetyState.CastlingPending[White] = 1;
     evaluateFen("r2qk2r/pppppppp/8/8/8/4B3/PPPPPPPP/R2QK2R w KQkq - 0 1");
     ASSERT_EQ(evalState.GameStage, 1);
-    const int later = evalState.PositionalScore[White];
+    const int later = developmentOf(White);
     evaluateFen("r2qk2r/pppppppp/8/8/5B2/8/PPPPPPPP/R2QK2R w KQkq - 0 1");
-    EXPECT_EQ(evalState.PositionalScore[White], later);
+    EXPECT_EQ(developmentOf(White), later);
     kingSafetyState.CastlingPending[White] = 0;
 }
 
