@@ -4,6 +4,7 @@
 //   hash [FEN]            hashKey hashLock pawnHash
 //   eval [FEN]            static evaluation with its trace
 //   bench [depth]         fixed-depth searches of built-in positions, node counts
+//   book build|show|random  the opening book (see tool_book.cpp)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -84,6 +85,9 @@ int usage() {
                  "  hash [FEN]            print hashKey hashLock pawnHash\n"
                  "  eval [FEN]            static evaluation for the side to move, with every term\n"
                  "  bench [depth]         fixed-depth searches of the built-in positions; node counts\n"
+                 "  book build [--plies N] [--min-games K] [--out DIR] FILE.pgn...\n"
+                 "                        build BRbook.ind and BRbook.dat from games in PGN\n"
+                 "  book show [--dir DIR] [FEN]  the book's figures for each move of the position\n"
                  "The FEN defaults to the starting position.\n",
                  MaxPerftDepth);
     return 2;
@@ -225,6 +229,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "hash")) return runHash(argc, argv);
     if (!std::strcmp(cmd, "eval")) return runEval(argc, argv);
     if (!std::strcmp(cmd, "bench")) return runBench(argc, argv);
+    if (!std::strcmp(cmd, "book")) return runBook(argc, argv);
     std::fprintf(stderr, "brennik-tool: unknown command \"%s\"\n", cmd);
     return usage();
 }

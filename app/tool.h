@@ -17,3 +17,4 @@ bool parseDepth(const char* text, int& depth);
 
 // The commands; each returns the tool's exit status.
 int runEval(int argc, char** argv);
+int runBook(int argc, char** argv);
