@@ -52,6 +52,17 @@ protected:
         return std::regex_search(text, m, std::regex(R"(\. \.\.\. (\S+)\n)")) ? m.str(1) : "";
     }
     static bool searched(const std::string& text) { return std::regex_search(text, std::regex(Thinking)); }
+    // Sends the opponent's move and checks the engine's answer (its move
+    // number n) and whether it thought about it.
+    static void expectReply(PlaySession& s, const std::string& lines, int n, const std::string& move, bool thought) {
+        s.send(lines);
+        const std::string reply = upToMove(s, n);
+        ASSERT_NE(reply, "") << s.output();
+        if (!move.empty()) {
+            EXPECT_EQ(moveIn(reply), move) << reply;
+        }
+        EXPECT_EQ(searched(reply), thought) << reply;
+    }
 
     TempDir dir;
 };
@@ -90,14 +101,8 @@ TEST_F(PlayBookTest, BookMovesArePlayedWithoutASearch) {
     // As black, through the transposition: both replies are the only book
     // moves.
     PlaySession s(dir.path());
-    s.send("new\ne2e4\n");
-    std::string reply = upToMove(s, 2);
-    EXPECT_EQ(moveIn(reply), "e7e5");
-    EXPECT_FALSE(searched(reply)) << reply;
-    s.send("g1f3\n");
-    reply = upToMove(s, 4);
-    EXPECT_EQ(moveIn(reply), "b8c6");
-    EXPECT_FALSE(searched(reply)) << reply;
+    expectReply(s, "new\ne2e4\n", 2, "e7e5", false);
+    expectReply(s, "g1f3\n", 4, "b8c6", false);
     s.send("quit\n");
     EXPECT_EQ(s.finish(), 0);
 }
@@ -111,18 +116,9 @@ TEST_F(PlayBookTest, OnceOutOfTheBookTheEngineStaysOut) {
     ASSERT_NE(show.out.find("\ne7e5 "), std::string::npos) << show.out;
 
     PlaySession s(dir.path());
-    s.send("easy\nsd 2\nnew\ne2e3\n");
-    std::string reply = upToMove(s, 2);
-    EXPECT_EQ(moveIn(reply), "f7f6");
-    EXPECT_FALSE(searched(reply)) << reply;
-    s.send("d1h5\n");
-    reply = upToMove(s, 4);
-    EXPECT_EQ(moveIn(reply), "g7g6");
-    EXPECT_TRUE(searched(reply)) << reply;
-    s.send("h5d1\n");
-    reply = upToMove(s, 6);
-    ASSERT_NE(reply, "") << s.output();
-    EXPECT_TRUE(searched(reply)) << reply;
+    expectReply(s, "easy\nsd 2\nnew\ne2e3\n", 2, "f7f6", false);
+    expectReply(s, "d1h5\n", 4, "g7g6", true);
+    expectReply(s, "h5d1\n", 6, "", true);
     s.send("quit\n");
     EXPECT_EQ(s.finish(), 0);
 }
