@@ -88,6 +88,7 @@ int usage() {
                  "  book build [--plies N] [--min-games K] [--out DIR] FILE.pgn...\n"
                  "                        build BRbook.ind and BRbook.dat from games in PGN\n"
                  "  book show [--dir DIR] [FEN]  the book's figures for each move of the position\n"
+                 "  book random GAMES [SEED]     random legal games in PGN, for trying the builder\n"
                  "The FEN defaults to the starting position.\n",
                  MaxPerftDepth);
     return 2;
