@@ -6,6 +6,7 @@
 //   evalspeed [passes]    full evaluations per second, score cache missing
 //   bench [depth]         fixed-depth searches of built-in positions, node counts
 //   learn [FILE]          the records of a learning file
+//   book build|show|random  the opening book (see tool_book.cpp)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,10 @@ int usage() {
                  "  evalspeed [passes]    full evaluations per second over the bench positions' trees\n"
                  "  bench [depth]         fixed-depth searches of the built-in positions; node counts\n"
                  "  learn [FILE]          list a learning file (default BRENNIK.LRN)\n"
+                 "  book build [--plies N] [--min-games K] [--out DIR] FILE.pgn...\n"
+                 "                        build BRbook.ind and BRbook.dat from games in PGN\n"
+                 "  book show [--dir DIR] [FEN]  the book's figures for each move of the position\n"
+                 "  book random GAMES [SEED]     random legal games in PGN, for trying the builder\n"
                  "The FEN defaults to the starting position.\n",
                  MaxPerftDepth);
     return 2;
@@ -229,6 +234,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "evalspeed")) return runEvalSpeed(argc, argv);
     if (!std::strcmp(cmd, "bench")) return runBench(argc, argv);
     if (!std::strcmp(cmd, "learn")) return runLearn(argc, argv);
+    if (!std::strcmp(cmd, "book")) return runBook(argc, argv);
     std::fprintf(stderr, "brennik-tool: unknown command \"%s\"\n", cmd);
     return usage();
 }

@@ -26,3 +26,4 @@ bool setBenchPosition(int n);
 int runEval(int argc, char** argv);
 int runLearn(int argc, char** argv);
 int runEvalSpeed(int argc, char** argv);
+int runBook(int argc, char** argv);

@@ -24,6 +24,7 @@
 #include "shell/newgame.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
+#include "shell/usermove.h"
 
 namespace brennik {
 
@@ -124,6 +125,8 @@ bool setboardArgument(int argc, char** argv) {
 
 void commandLineSearch(const char* text) {
     if (!readPosition(text)) return;
+    // A set-up position is no game from the start: the book stays closed.
+    gameStatus.fromStartPosition = 0;
     countKinds();
     pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
     TimeControl& tc = timeControl;
