@@ -39,7 +39,8 @@
 # record of the whole conversation), xboard.out (xboard's own messages);
 # the engine under test works in brennik/, the opponent in
 # opponent-<name>/ (a Brennik opponent, recognised by "brennik" in its file
-# name, gets its brennik.ini there on first use). The script fails when a
+# name, gets its brennik.ini there on first use). Learning is off in both
+# Brennik folders: a match measures the engine, not what it learnt before. The script fails when a
 # move was illegal, an engine crashed, a flag fell or games are missing.
 set -eu
 PATH=$PATH:/usr/games
@@ -122,10 +123,17 @@ pondering=-xponder
 mkdir -p "$out/brennik" "$opponentDir"
 rm -f "$out/games.pgn" "$out/xboard.debug"
 # The first start of Brennik in a directory only writes the default
-# configuration.
-[ -f "$out/brennik/brennik.ini" ] || (cd "$out/brennik" && "$engine" </dev/null >/dev/null) || true
-case $opponentName in
-    *brennik*) [ -f "$opponentDir/brennik.ini" ] || (cd "$opponentDir" && "$program" </dev/null >/dev/null) || true ;;
+# configuration. Learning is switched off there and its file removed, so
+# that no match inherits what an earlier one taught the engine.
+brennikFolder() {
+    [ -f "$1/brennik.ini" ] || (cd "$1" && "$2" </dev/null >/dev/null) || true
+    [ -f "$1/brennik.ini" ] || fail "$2 wrote no brennik.ini in $1"
+    sed -i 's/^LEARNING \[ON or OFF\]=ON/LEARNING [ON or OFF]=OFF/' "$1/brennik.ini"
+    rm -f "$1/BRENNIK.LRN"
+}
+brennikFolder "$out/brennik" "$engine"
+case $(basename "$program") in
+    *brennik*) brennikFolder "$opponentDir" "$program" ;;
 esac
 
 cd "$out"
@@ -181,15 +189,21 @@ awk -v name="$name" -v expected="$games" '
         sd = sqrt((w * (1 - p) ^ 2 + d * (0.5 - p) ^ 2 + l * p ^ 2) / n / n)
         lo = p - 1.96 * sd
         hi = p + 1.96 * sd
-        if (p <= 0 || p >= 1) printf "Elo difference: %s (no margin from a one-sided score)\n", p > 0 ? "+inf" : "-inf"
+        if (p <= 0 || p >= 1) printf "Elo difference: %s (no margin from a one-sided score)\n", (p > 0 ? "+inf" : "-inf")
         else if (lo <= 0 || hi >= 1) printf "Elo difference: %+.1f, margin unbounded (95%%)\n", elo(p)
         else printf "Elo difference: %+.1f +/- %.1f (95%%)\n", elo(p), (elo(hi) - elo(lo)) / 2
         if (n + u != expected || u) exit 1
-    }' games.pgn || { echo "match.sh: $games games were to be played, fewer ended with a result" >&2; exit 1; }
+    }' games.pgn || complete=no
 grep 'final score' xboard.out || true
 # A time forfeit, an illegal move, a crash or a false claim of either side
-# shows in the result comments.
-if grep -qiE 'illegal|invalid|forfeit|on time|flag|crash|exited|unexpected|false' games.pgn; then
+# shows in the result comments (xboard says "Error writing to second chess
+# program" when that engine has died).
+if grep -oE '\{[^}]*\} *(1-0|0-1|1/2-1/2|\*)' games.pgn |
+        grep -qiE 'illegal|invalid|forfeit|on time|flag|crash|exit|unexpected|false|error|died'; then
     echo "match.sh: an illegal move, a crash or a time forfeit happened" >&2
+    exit 1
+fi
+if [ "${complete:-yes}" = no ]; then
+    echo "match.sh: $games games were to be played, fewer ended with a result (see xboard.out and xboard.debug)" >&2
     exit 1
 fi
