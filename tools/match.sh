@@ -166,7 +166,8 @@ grep -oE '\{[^}]*\} *(1-0|0-1|1/2-1/2|\*)' games.pgn | sort | uniq -c
 
 # The score of the engine under test, and the Elo difference with the
 # margin from the variance of the single game results (win 1, draw 1/2,
-# loss 0) around their mean.
+# loss 0) around their mean: half the width, in Elo, of the 95% interval of
+# the score, which is wider on the side away from 50%.
 awk -v name="$name" -v expected="$games" '
     /^\[White "/ { white = substr($0, 9, length($0) - 10) }
     /^\[Black "/ { black = substr($0, 9, length($0) - 10) }
