@@ -3,6 +3,7 @@
 //   divide <depth> [FEN]  the same per root move
 //   hash [FEN]            hashKey hashLock pawnHash
 //   eval [FEN]            static evaluation with its trace
+//   evalspeed [passes]    full evaluations per second, score cache missing
 //   bench [depth]         fixed-depth searches of built-in positions, node counts
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,6 +62,51 @@ bool setUp(int argc, char** argv, int first) {
     return true;
 }
 
+const char* const BenchPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+    "rnbqk2r/ppp1bppp/4pn2/3p4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQkq - 2 5",
+    "2rq1rk1/pb2bppp/1pn1pn2/2pp4/3P4/1PNBPN2/PB3PPP/2RQ1RK1 w - - 0 12",
+    "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPP1Q1PP/2KR3R w - - 0 13",
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 1 5",
+    "r2qkb1r/ppp2ppp/2np1n2/4p3/2B1P1b1/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 2 6",
+    "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 3 7",
+    "2kr3r/ppp2ppp/2n5/2b1q3/4P3/2N2N2/PPP2PPP/R2QKB1R w KQ - 0 10",
+    "3r2k1/p4ppp/1p6/2p5/2P1n3/1P2B1P1/P4P1P/3R2K1 b - - 0 25",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+    "6k1/5p1p/4p1p1/8/8/1Q6/5PPP/q5K1 w - - 0 1",
+    "r5k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1",
+    "4r1k1/pp3ppp/2p5/8/3P4/2P3P1/PP3P1P/4R1K1 w - - 0 20",
+    "8/pp3pk1/2p3p1/8/2P5/1P4P1/P4PK1/8 w - - 0 30",
+    "6k1/pp3ppp/8/8/8/8/PP3PPP/6K1 w - - 0 1",
+    "8/8/1p1k4/p1p5/P1P1K3/1P6/8/8 w - - 0 1",
+    "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1",
+    "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
+    "8/5k2/8/8/8/8/1R6/4K3 w - - 0 1",
+    "8/3k4/8/3K4/8/8/8/7Q w - - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+};
+const int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPositions[0]);
+
+bool setBenchPosition(int n) {
+    newGame();
+    const std::string text = std::string("setboard ") + BenchPositions[n];
+    if (!readPosition(text.c_str())) {
+        std::fprintf(stderr, "brennik-tool: bench position %d unreadable\n", n + 1);
+        return false;
+    }
+    countKinds();
+    return true;
+}
+
 bool parseDepth(const char* text, int& depth) {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
@@ -83,6 +129,7 @@ int usage() {
                  "  divide <depth> [FEN]  the same, one line per legal root move\n"
                  "  hash [FEN]            print hashKey hashLock pawnHash\n"
                  "  eval [FEN]            static evaluation for the side to move, with every term\n"
+                 "  evalspeed [passes]    full evaluations per second over the bench positions' trees\n"
                  "  bench [depth]         fixed-depth searches of the built-in positions; node counts\n"
                  "The FEN defaults to the starting position.\n",
                  MaxPerftDepth);
@@ -123,39 +170,6 @@ int runHash(int argc, char** argv) {
     return 0;
 }
 
-// The bench positions: openings, middlegames, endings and tactics.
-constexpr const char* BenchPositions[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
-    "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
-    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
-    "rnbqk2r/ppp1bppp/4pn2/3p4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQkq - 2 5",
-    "2rq1rk1/pb2bppp/1pn1pn2/2pp4/3P4/1PNBPN2/PB3PPP/2RQ1RK1 w - - 0 12",
-    "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPP1Q1PP/2KR3R w - - 0 13",
-    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 1 5",
-    "r2qkb1r/ppp2ppp/2np1n2/4p3/2B1P1b1/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 2 6",
-    "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 3 7",
-    "2kr3r/ppp2ppp/2n5/2b1q3/4P3/2N2N2/PPP2PPP/R2QKB1R w KQ - 0 10",
-    "3r2k1/p4ppp/1p6/2p5/2P1n3/1P2B1P1/P4P1P/3R2K1 b - - 0 25",
-    "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
-    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
-    "6k1/5p1p/4p1p1/8/8/1Q6/5PPP/q5K1 w - - 0 1",
-    "r5k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1",
-    "4r1k1/pp3ppp/2p5/8/3P4/2P3P1/PP3P1P/4R1K1 w - - 0 20",
-    "8/pp3pk1/2p3p1/8/2P5/1P4P1/P4PK1/8 w - - 0 30",
-    "6k1/pp3ppp/8/8/8/8/PP3PPP/6K1 w - - 0 1",
-    "8/8/1p1k4/p1p5/P1P1K3/1P6/8/8 w - - 0 1",
-    "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1",
-    "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
-    "8/5k2/8/8/8/8/1R6/4K3 w - - 0 1",
-    "8/3k4/8/3K4/8/8/8/7Q w - - 0 1",
-    "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
-};
 
 constexpr int DefaultBenchDepth = 7;
 
@@ -182,14 +196,8 @@ int runBench(int argc, char** argv) {
     uint64_t total = 0;
     uint32_t start = tickCount();
     int n = 0;
-    for (const char* fen : BenchPositions) {
-        newGame();
-        std::string text = std::string("setboard ") + fen;
-        if (!readPosition(text.c_str())) {
-            std::fprintf(stderr, "brennik-tool: bench position %d unreadable\n", n + 1);
-            return 2;
-        }
-        countKinds();
+    while (n < BenchPositionCount) {
+        if (!setBenchPosition(n)) return 2;
         pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
         protocol.analyzeMode = 0;
         protocol.forceMode = 0;
@@ -212,6 +220,8 @@ int runBench(int argc, char** argv) {
     std::printf("total nodes %llu\n", (unsigned long long)total);
     std::printf("total time %u ms\n", ms);
     std::printf("nodes per second %llu\n", (unsigned long long)(ms ? total * 1000 / ms : total));
+    std::printf("pawn table probes %llu hits %llu\n", (unsigned long long)pawnTableStats.probes,
+                (unsigned long long)pawnTableStats.hits);
     return 0;
 }
 
@@ -224,6 +234,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "divide")) return runPerft(argc, argv, true);
     if (!std::strcmp(cmd, "hash")) return runHash(argc, argv);
     if (!std::strcmp(cmd, "eval")) return runEval(argc, argv);
+    if (!std::strcmp(cmd, "evalspeed")) return runEvalSpeed(argc, argv);
     if (!std::strcmp(cmd, "bench")) return runBench(argc, argv);
     std::fprintf(stderr, "brennik-tool: unknown command \"%s\"\n", cmd);
     return usage();

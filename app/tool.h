@@ -13,7 +13,15 @@ bool setUp(int argc, char** argv, int first);
 // A depth 0..MaxPerftDepth; false with a message otherwise.
 bool parseDepth(const char* text, int& depth);
 
+// The bench positions: openings, middlegames, endings and tactics.
+extern const char* const BenchPositions[];
+extern const int BenchPositionCount;
+// A new game on bench position n (from 0); false with a message when it is
+// unreadable.
+bool setBenchPosition(int n);
+
 }  // namespace brennik
 
 // The commands; each returns the tool's exit status.
 int runEval(int argc, char** argv);
+int runEvalSpeed(int argc, char** argv);

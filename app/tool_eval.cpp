@@ -7,6 +7,7 @@
 #include "eval/evaluate.h"
 #include "eval/kingsafety.h"
 #include "eval/passedpawns.h"
+#include "eval/pawnstructure.h"
 #include "eval/pawntable.h"
 #include "eval/pieceterms.h"
 #include "eval/scoretable.h"
@@ -48,6 +49,29 @@ PieceTrace replayPieceTerms() {
     return t;
 }
 
+// The names of the file-flag bits, lowest bit first.
+constexpr const char* FileFlagNames[] = {"doubled",     "isolated",  "backward",    "passed",       "blocked",
+                                         "backward-twice", "lever",  "unprotected", "unsupported",  "free-path",
+                                         "weak-advance", "duo",      "dominated"};
+
+// One line per file holding the side's pawns: "e: passed,free-path".
+void printFileFlags(int c) {
+    std::printf("pawn files %s\n", c == White ? "white" : "black");
+    for (int f = 0; f < 8; ++f) {
+        if (pos.pawnsOnFile[c][f] == 0) continue;
+        const uint16_t flags = pawnStructure.PawnFileFlags[c][f];
+        std::printf("  %c:", 'a' + f);
+        const char* sep = " ";
+        for (int bit = 0; bit < int(sizeof FileFlagNames / sizeof FileFlagNames[0]); ++bit) {
+            if (!(flags & (1u << bit))) continue;
+            std::printf("%s%s", sep, FileFlagNames[bit]);
+            sep = ",";
+        }
+        if (flags == 0) std::printf(" -");
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 // The evaluation as the root driver sees it before a search: prepared,
@@ -65,6 +89,10 @@ int runEval(int argc, char** argv) {
     driver.engineSide = side;
     driver.iterationDepth = 0;
     prepareEvaluation();
+    // The static pawn score alone, before the evaluation adds the dynamic
+    // terms to it.
+    probePawnStructure();
+    const int pawnStatic[2] = {evalState.PawnScore[White], evalState.PawnScore[Black]};
     const int score = evaluate(side, 0, -9999, 9999);
 
     const EvalState& ev = evalState;
@@ -91,6 +119,16 @@ int runEval(int argc, char** argv) {
     row("ThreatCount", passedPawns.ThreatCount[White], passedPawns.ThreatCount[Black]);
 
     // Pawn structure and attack maps.
+    const PawnStructure& ps = pawnStructure;
+    row("PawnStatic", pawnStatic[White], pawnStatic[Black]);
+    row("PawnDynamic", ev.PawnScore[White] - pawnStatic[White], ev.PawnScore[Black] - pawnStatic[Black]);
+    row("DarkPawnCount", attackMaps.DarkPawnCount[White], attackMaps.DarkPawnCount[Black]);
+    row("ShelterQueenWing", ps.KingShelter[White][0], ps.KingShelter[Black][0]);
+    row("ShelterKingWing", ps.KingShelter[White][1], ps.KingShelter[Black][1]);
+    row("PawnFileLow", ps.PawnFileRange[White][0], ps.PawnFileRange[Black][0]);
+    row("PawnFileHigh", ps.PawnFileRange[White][1], ps.PawnFileRange[Black][1]);
+    printFileFlags(White);
+    printFileFlags(Black);
 
     // Piece terms and king safety (the endgame has terms of its own).
     if (ev.GameStage < 3) {

@@ -1,23 +1,307 @@
-// Attack maps and the terms judged against them. Until these terms are
-// written the maps stay empty and attacked material costs nothing.
+// Attack maps of the pieces and the terms judged against them: pins,
+// discovered-attack threats and batteries found while walking the sliders'
+// rays, mobility, square control, the loose-piece value of attacked pieces
+// and the dynamic pawn terms.
 #include "eval/attackmaps.h"
 
-#include <cstring>
+#include "board/position.h"
+#include "board/raytables.h"
+#include "eval/evaluate.h"
+#include "eval/pawnstructure.h"
+#include "eval/squaretables.h"
 
 namespace brennik {
 
 AttackMaps attackMaps;
 
-void resetAttackMaps() { std::memset(attackMaps.AttackMap, 0, sizeof attackMaps.AttackMap); }
+const uint16_t PieceControlBit[7] = {0, ControlPawn, ControlKnight, ControlBishop, ControlRook, ControlQueen,
+                                     ControlKing};
 
-void buildAttackMap(int) {}
+namespace {
 
-int16_t looseValue(int, int, int) { return 0; }
+// White's weights of controlling a square, rank 1 first; black's mirror.
+constexpr int8_t WhiteControl[64] = {
+    0, 0, 0, 0, 0, 0, 0, 0,  // rank 1
+    0, 0, 0, 1, 1, 0, 0, 0,  // rank 2
+    0, 1, 1, 1, 1, 1, 1, 0,  // rank 3
+    1, 1, 2, 2, 2, 2, 1, 1,  // rank 4
+    1, 2, 3, 3, 3, 3, 2, 1,  // rank 5
+    2, 2, 3, 3, 3, 3, 2, 2,  // rank 6
+    2, 2, 2, 2, 2, 2, 2, 2,  // rank 7
+    2, 2, 2, 2, 2, 2, 2, 2,  // rank 8
+};
 
-int16_t pinPenalty(int, int) { return 0; }
+constexpr SideSquareTable ControlTable = mirroredTable(WhiteControl);
 
-void dynamicPawnTerms(int) {}
+// By the kind of the piece behind the pinned one.
+constexpr int8_t PinProtected[7] = {0, 2, 4, 4, 5, 7, 10};
+constexpr int8_t PinUnprotected[7] = {0, 4, 8, 8, 14, 20, 30};
 
-void endgamePawnTerms(int) {}
+constexpr int8_t EqualAttackPenalty[4] = {2, 6, 8, 12};
+constexpr int8_t LooseStagePenalty[4] = {7, 7, 7, 7};
+
+// Endgame: a pawn the enemy king is close to, by the mean of the king's
+// king-move and file-plus-rank distances.
+constexpr int8_t EnemyKingNearPawn[11] = {-32, -16, -8, -4, -3, -2, -1, 0, 0, 0, 0};
+
+// An x-ray record: the square behind and the attacker's kind, marked so
+// that a1 behind (square 0) never reads as a pin of the attacker's kind.
+constexpr int16_t XrayMark = 0x4000;
+inline int16_t xrayRecord(int behind, int kind) { return int16_t(XrayMark | behind << 8 | kind); }
+inline int xraySquare(int v) { return (v >> 8) & 63; }
+
+inline int count(uint16_t word) { return word & 0xFF; }
+// Signed comparison of two attack words: the cheapest attacking kind first,
+// then the counts.
+inline int16_t signedWord(uint16_t word) { return int16_t(word); }
+
+inline void addAttacker(int side, int t, uint16_t bit) {
+    uint16_t& w = attackMaps.AttackMap[side][t];
+    w = uint16_t((w + 1) | bit);
+}
+
+inline bool onSameLine(int a, int b) { return fileOf(a) == fileOf(b) || rankOf(a) == rankOf(b); }
+
+// May a slider of kind k from p look through the occupied square t?
+bool seesThrough(int side, int p, int k, int t) {
+    const int kind = pos.piece[t];
+    if (pos.color[t] == side) return kind != Pawn;
+    if (kind == Pawn) return fileOf(t) != fileOf(p);
+    if (kind == k) return false;
+    if (k == Queen) {
+        if (kind == Rook && onSameLine(p, t)) return false;
+        if (kind == Bishop && !onSameLine(p, t)) return false;
+    }
+    return true;
+}
+
+inline bool formsBattery(int partner, int k) {
+    return (partner == Queen && (k == Rook || k == Bishop)) || (partner == Rook && (k == Rook || k == Queen)) ||
+           (partner == Bishop && k == Queen);
+}
+
+// The first occupied square behind blocker b on the ray: a pin, a
+// discovered-attack threat or a battery.
+void xrayRecords(int side, int k, int b, int t) {
+    int16_t* pin = attackMaps.PinInfo;
+    const int k2 = pos.piece[t];
+    const bool enemyBehind = pos.color[t] != side, enemyBlocker = pos.color[b] != side;
+    if (enemyBehind && enemyBlocker) {
+        if (k < k2 && ((pin[b] < k2 && pin[b] < 10) || pin[b] > 10)) pin[b] = int16_t(k2);
+        if (k >= k2 && pin[b] < k2) pin[b] = xrayRecord(t, k);
+    } else if (enemyBehind) {
+        if (k < k2 && attackMaps.DiscoveryInfo[t] < k) attackMaps.DiscoveryInfo[t] = int16_t(k);
+    } else if (!enemyBlocker && formsBattery(pos.piece[b], k)) {
+        int16_t& battery = attackMaps.BatteryInfo[t];
+        battery = int16_t((battery + 1) | PieceControlBit[k]);
+    }
+}
+
+void walkSlider(int side, int p, int k) {
+    const int other = side ^ 1;
+    const uint8_t(&nextSq)[64] = NextSquare[k][p];
+    const uint8_t(&nextDir)[64] = NextDirection[k][p];
+    const int8_t(&control)[64] = ControlTable.t[side];
+    int mobility = 0, gain = 0;
+    int t = nextSq[p];
+    while (t != p) {
+        // Direct phase.
+        addAttacker(side, t, PieceControlBit[k]);
+        gain += control[t];
+        if (!(pos.piece[t] == Pawn && pos.color[t] == side) && pos.pawnAttacks[other][t] == 0) ++mobility;
+        if (pos.color[t] == Empty) {
+            t = nextSq[t];
+            continue;
+        }
+        const bool rayGoesOn = nextSq[t] != nextDir[t];
+        if (!rayGoesOn || !seesThrough(side, p, k, t)) {
+            t = nextDir[t];
+            continue;
+        }
+        // X-ray phase behind blocker b, to the first occupied square or the
+        // end of the ray.
+        const int b = t;
+        t = nextSq[b];
+        while (true) {
+            if (pos.color[t] != Empty) {
+                xrayRecords(side, k, b, t);
+                t = nextDir[t];
+                break;
+            }
+            const bool last = nextSq[t] == nextDir[t];
+            t = nextSq[t];
+            if (last) break;
+        }
+    }
+    attackMaps.PieceMobility[p] = uint8_t(mobility);
+    evalState.ControlScore[side] += gain;
+}
+
+void walkKnight(int side, int p) {
+    const int other = side ^ 1;
+    const uint8_t(&next)[64] = NextDirection[RayKnight][p];
+    const int8_t(&control)[64] = ControlTable.t[side];
+    int mobility = 0, gain = 0;
+    for (int t = next[p]; t != p; t = next[t]) {
+        addAttacker(side, t, ControlKnight);
+        gain += control[t];
+        if (!(pos.piece[t] == Pawn && pos.color[t] == side) && pos.pawnAttacks[other][t] == 0) ++mobility;
+    }
+    attackMaps.PieceMobility[p] = uint8_t(mobility);
+    evalState.ControlScore[side] += gain;
+}
+
+// The pin charge for kind `behind`, lighter when an own pawn protects the
+// pinned piece.
+inline int16_t pinCharge(int side, int s, int behind) {
+    return int16_t(pos.pawnAttacks[side][s] > 0 ? -PinProtected[behind] : -PinUnprotected[behind]);
+}
+
+// The terms both variants share for each of side's pawns; the endgame
+// variant differs in four places, marked by `endgame`.
+void pawnTerms(int side, bool endgame) {
+    AttackMaps& am = attackMaps;
+    EvalState& ev = evalState;
+    const int other = side ^ 1, up = side == White ? 8 : -8;
+    const int stage = ev.GameStage;
+    const int enemyKing = pos.pieceList[other][0];
+    const bool toMove = am.SideToMove == side;
+    int n = 0;
+    for (int i = pos.lastPawn[side]; i >= 1; --i) {
+        const int q = pos.pawnList[side][i];
+        const int rel = side == White ? rankOf(q) : 7 - rankOf(q);
+        const uint16_t flags = pawnStructure.PawnFileFlags[side][fileOf(q)];
+        if (SquareColor[q] == 1) ++am.DarkPawnCount[side];
+        if (endgame) ev.PawnScore[side] += rel;
+
+        if (flags & PawnUnprotected) {
+            if (rel >= 4) {
+                ++n;
+                ev.PawnScore[side] -= flags & PawnDuo ? 2 : 4;
+            }
+            if (endgame)
+                ev.PawnScore[side] += EnemyKingNearPawn[(Distance[enemyKing][q] + TaxiDistance[enemyKing][q]) / 2];
+            const uint16_t a = am.AttackMap[other][q], d = am.AttackMap[side][q];
+            ev.LooseMaterialScore[side] -= (endgame ? 2 : 4) * count(a);
+            if (count(a) > count(d) && (signedWord(a) < signedWord(d) || d == 0)) {
+                if (toMove && am.WeakPawnCount[side] == 0) ev.LooseMaterialScore[side] -= 6;
+                if (pos.pawnAttacks[other][q] == 0) ++am.WeakPawnCount[side];
+            } else if (count(a) == count(d) && count(a) > 0) {
+                ev.LooseMaterialScore[side] -= EqualAttackPenalty[stage];
+            }
+            const int p = am.PinInfo[q];
+            if (p > 0 && p < 8) ev.PawnScore[side] -= PinProtected[p] >> 1;
+        }
+
+        if (!(flags & (PawnPassed | PawnBlocked))) {
+            const int ahead = q + up;
+            const int occupant = pos.piece[ahead];
+            if (endgame) {
+                if (occupant != None && occupant != Pawn) ev.PawnScore[side] -= 3;
+            } else if (pos.color[ahead] == other && occupant != Pawn) {
+                ev.PawnScore[side] -= flags & PawnIsolated ? 6 : 3;
+            }
+            if (!(flags & PawnDominated) &&
+                count(am.AttackMap[other][ahead]) + pos.pawnAttacks[other][ahead] >
+                    count(am.AttackMap[side][ahead]) + pos.pawnAttacks[side][ahead])
+                ev.PawnScore[side] += PawnAdvanceTable[side][q];
+        }
+    }
+    if (n > 0) ev.PawnScore[side] -= (n + 1) * stage * n;
+}
+
+}  // namespace
+
+void resetAttackMaps() {
+    AttackMaps& am = attackMaps;
+    for (auto& map : am.AttackMap)
+        for (auto& word : map) word = 0;
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i <= pos.lastPiece[c]; ++i) {
+            const int s = pos.pieceList[c][i];
+            am.PinInfo[s] = am.DiscoveryInfo[s] = am.BatteryInfo[s] = 0;
+        }
+        for (int i = 1; i <= pos.lastPawn[c]; ++i) {
+            const int s = pos.pawnList[c][i];
+            am.PinInfo[s] = am.DiscoveryInfo[s] = am.BatteryInfo[s] = 0;
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        // The driver clears the count too; clearing it here keeps KingZone
+        // inside its nine entries whoever calls.
+        am.KingZoneCount[c] = 0;
+        const int k = pos.pieceList[c][0];
+        const uint8_t(&next)[64] = NextSquare[RayKing][k];
+        for (int t = next[k]; t != k; t = next[t]) {
+            addAttacker(c, t, ControlKing);
+            am.KingZone[c][++am.KingZoneCount[c]] = int8_t(t);
+        }
+    }
+}
+
+void buildAttackMap(int side) {
+    for (int i = pos.lastPiece[side]; i >= 1; --i) {
+        const int p = pos.pieceList[side][i];
+        const int k = pos.piece[p];
+        evalState.ControlScore[side] += ControlTable.t[side][p];
+        if (k == Knight) walkKnight(side, p);
+        else if (k == Bishop || k == Rook || k == Queen) walkSlider(side, p, k);
+        else attackMaps.PieceMobility[p] = 0;
+    }
+}
+
+int16_t pinPenalty(int side, int s) {
+    const AttackMaps& am = attackMaps;
+    const int v = am.PinInfo[s];
+    if (v == 0) return 0;
+    if (v < 8) return pinCharge(side, s, v);
+    const int t = xraySquare(v);
+    if (pos.pawnAttacks[side][t] == 0 && count(am.AttackMap[side][t]) <= count(am.AttackMap[side ^ 1][t]))
+        return pinCharge(side, s, pos.piece[t]);
+    return 0;
+}
+
+int16_t looseValue(int side, int q, int kind) {
+    AttackMaps& am = attackMaps;
+    const int other = side ^ 1;
+    const bool toMove = am.SideToMove == side;
+    const int pa = pos.pawnAttacks[other][q];
+    const int att = pa + count(am.AttackMap[other][q]);
+    int score = 0;
+    bool hanging = false;
+    if (att != 0) {
+        int def = count(am.AttackMap[side][q]) + pos.pawnAttacks[side][q];
+        score = -2 * (att + 1);
+        const int16_t enemy = signedWord(am.AttackMap[other][q]);
+        if (kind == Queen) {
+            hanging = def < att || enemy > ControlRook || pa > 0;
+            if (hanging && toMove) score -= 12;
+        } else {
+            hanging = def == 0 || pa > 0 || (kind == Rook && enemy > ControlBishop);
+            if (hanging && toMove) {
+                score -= 12;
+                // A piece pinned to its king and attacked by a pawn is lost.
+                if ((kind == Knight || kind == Bishop) && am.PinInfo[q] == King && pa > 0) score -= 24;
+            }
+            if (am.BatteryInfo[q] != 0) ++def;
+            if (pos.pawnAttacks[side][q] == 0) {
+                if (att > def && !hanging) {
+                    hanging = true;
+                    if (toMove) score -= 12;
+                }
+                if (att >= def) score -= LooseStagePenalty[evalState.GameStage];
+            } else if (att > def && !hanging) {
+                score -= LooseStagePenalty[evalState.GameStage] / 2;
+            }
+        }
+    }
+    if (am.DiscoveryInfo[q] != 0) score -= 8;
+    if (hanging) ++am.HangingCount[side];
+    return int16_t(score);
+}
+
+void dynamicPawnTerms(int side) { pawnTerms(side, false); }
+
+void endgamePawnTerms(int side) { pawnTerms(side, true); }
 
 }  // namespace brennik

@@ -41,25 +41,13 @@ inline int minimum(int a, int b) { return a < b ? a : b; }
 
 inline bool unmoved(int a, int b) { return pos.moveCount[a] == 0 && pos.moveCount[b] == 0; }
 
-// Rank index of c's most advanced pawn on file f (the file holds one).
-int frontRank(int c, int f) {
-    if (c == White) {
-        for (int r = 6; r >= 1; --r)
-            if (pos.piece[r * 8 + f] == Pawn && pos.color[r * 8 + f] == White) return r;
-    } else {
-        for (int r = 1; r <= 6; ++r)
-            if (pos.piece[r * 8 + f] == Pawn && pos.color[r * 8 + f] == Black) return r;
-    }
-    return 0;
-}
-
 // Widens the lazy margin by the passers of c, file by file from a to h,
 // until `done` says the widened margin no longer allows the bound.
 template <typename Done>
 int widenByPassers(int c, int m, Done done) {
     for (int f = 0; f < 8 && !done(m); ++f) {
         if (pos.pawnsOnFile[c][f] == 0 || !(pawnStructure.PawnFileFlags[c][f] & PawnPassed)) continue;
-        m += LazyPasserValue[c][frontRank(c, f)];
+        m += LazyPasserValue[c][frontPawnRank(c, f)];
     }
     return m;
 }
@@ -317,6 +305,7 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
     searchState.materialBalance[pos.ply] = int16_t(matDiff);
     ev.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
     ev.threatCode = 0;
+    attackMaps.SideToMove = int8_t(side);
 
     if (engineOptions.optionBits & OptionKnowledgeOff) return int16_t(matDiff);
     if (materialOnly > 0 && pos.material[White] + pos.material[Black] > 700) return int16_t(matDiff);

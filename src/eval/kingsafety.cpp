@@ -49,16 +49,17 @@ namespace {
 using namespace squares;
 
 // How exposed a king is on its square while the enemy queen is on.
-constexpr SquareTable<uint8_t> KingDangerSquare = byColour<uint8_t>({
-    28, 28, 28, 28, 28, 28, 28, 28,
-    28, 28, 28, 28, 28, 28, 28, 28,
-    28, 28, 28, 28, 28, 28, 28, 28,
-    19, 19, 19, 19, 19, 19, 19, 19,
-    16, 16, 16, 16, 16, 16, 16, 16,
-    11, 11, 11, 11, 11, 11, 11, 11,
-     5,  5,  8,  9,  9,  7,  2,  2,
+constexpr int8_t WhiteKingDangerSquare[64] = {  // rank 1 first
      5,  5,  7,  8,  8,  7,  2,  2,
-});
+     5,  5,  8,  9,  9,  7,  2,  2,
+    11, 11, 11, 11, 11, 11, 11, 11,
+    16, 16, 16, 16, 16, 16, 16, 16,
+    19, 19, 19, 19, 19, 19, 19, 19,
+    28, 28, 28, 28, 28, 28, 28, 28,
+    28, 28, 28, 28, 28, 28, 28, 28,
+    28, 28, 28, 28, 28, 28, 28, 28,
+};
+constexpr SideSquareTable KingDangerSquare = mirroredTable(WhiteKingDangerSquare);
 
 // By the attacker's number of pieces besides the king.
 constexpr uint8_t KingDangerScale[17] = {0, 0, 0, 3, 3, 4, 4, 5, 5, 7, 7, 8, 8, 8, 8, 8, 8};
@@ -203,7 +204,7 @@ int16_t kingSafety(int c) {
 
     const bool danger = pos.kindCount[o][Queen] > 0 && pieces >= 2;
     if (danger) {
-        s = -KingDangerSquare[c][king] * (pieces - 1);
+        s = -KingDangerSquare.t[c][king] * (pieces - 1);
         if (pos.castled[c] == 0 && kingSafetyState.CastlingPossible[c]) {
             // Castling was possible at the root: still pending, or lost in the search.
             if (pos.moveCount[at(E1)] == 0 && (pos.moveCount[at(A1)] == 0 || pos.moveCount[at(H1)] == 0))
@@ -219,7 +220,7 @@ int16_t kingSafety(int c) {
             centreKing(c, pieces, w);
     } else {
         s = KingEndgameSquare[c][king];
-        if (pieces > 2) s -= (pieces - 1) * minimum(KingDangerSquare[c][king], 12);
+        if (pieces > 2) s -= (pieces - 1) * minimum(KingDangerSquare.t[c][king], 12);
     }
 
     // Back rank: no square in front of the king to step to.
@@ -310,7 +311,7 @@ void lazyKingDanger() {
             if (!pawnOn(sideSquare(c, squares::D2))) u += 4;
             if (!pawnOn(sideSquare(c, squares::E2))) u += 4;
         }
-        evalState.LazyKingDanger[c] += -(dangerScale(pieces) * u) / 2 - KingDangerSquare[c][king] * (pieces - 1);
+        evalState.LazyKingDanger[c] += -(dangerScale(pieces) * u) / 2 - KingDangerSquare.t[c][king] * (pieces - 1);
     }
 }
 

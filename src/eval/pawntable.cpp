@@ -6,6 +6,7 @@
 namespace brennik {
 
 PawnEntry* PawnTable = nullptr;
+PawnTableStats pawnTableStats;
 
 bool allocatePawnTable() {
     releasePawnTable();

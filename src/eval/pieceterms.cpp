@@ -20,74 +20,80 @@ namespace {
 
 using namespace squares;
 
-constexpr SquareTable<int8_t> KnightSquare = byColour<int8_t>({
-    -35, -25, -5, -5, -5, -5, -25, -35,
-    -35, -25,  7,  7,  7,  7, -25, -35,
-    -10,   4, 10, 12, 12, 10,   4, -10,
-    -10,   4, 10, 12, 12, 10,   4, -10,
-    -10,   3, 10, 12, 12, 10,   3, -10,
-    -10,   3,  6,  6,  6,  6,   3, -10,
-    -25, -10, -4,  0,  0, -4, -10, -25,
+constexpr int8_t WhiteKnightSquare[64] = {  // rank 1 first
     -25, -18, -8, -8, -8, -8, -18, -25,
-});
+    -25, -10, -4,  0,  0, -4, -10, -25,
+    -10,   3,  6,  6,  6,  6,   3, -10,
+    -10,   3, 10, 12, 12, 10,   3, -10,
+    -10,   4, 10, 12, 12, 10,   4, -10,
+    -10,   4, 10, 12, 12, 10,   4, -10,
+    -35, -25,  7,  7,  7,  7, -25, -35,
+    -35, -25, -5, -5, -5, -5, -25, -35,
+};
+constexpr SideSquareTable KnightSquare = mirroredTable(WhiteKnightSquare);
 
 // How far out of reach of the enemy pawns a knight post is worth.
-constexpr SquareTable<int8_t> KnightOutpost = byColour<int8_t>({
+constexpr int8_t WhiteKnightOutpost[64] = {  // rank 1 first
     0, 0, 0, 0, 0, 0, 0, 0,
-    0, 1, 1, 1, 1, 1, 1, 0,
-    0, 1, 2, 3, 3, 2, 1, 0,
-    0, 0, 2, 3, 3, 2, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 2, 2, 0, 0, 0,
+    0, 0, 2, 3, 3, 2, 0, 0,
+    0, 1, 2, 3, 3, 2, 1, 0,
+    0, 1, 1, 1, 1, 1, 1, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0,
-});
+};
+constexpr SideSquareTable KnightOutpost = mirroredTable(WhiteKnightOutpost);
 
-constexpr SquareTable<int8_t> BishopSquare = byColour<int8_t>({
-    -15, -15,  -5,  -5,  -5,  -5, -15, -15,
-    -15,   4,   7,   7,   7,   7,   4, -15,
-      0,   4,  10,  10,  10,  10,   4,   0,
-      1,   4,  10,  10,  10,  10,   4,   1,
-      1,   4,  10,  10,  10,  10,   4,   1,
-      0,   4,   2,   4,   4,   2,   4,   0,
-    -10,   6,  -2,  -2,  -2,  -2,   6, -10,
+constexpr int8_t WhiteBishopSquare[64] = {  // rank 1 first
     -15, -15, -15, -15, -15, -15, -15, -15,
-});
+    -10,   6,  -2,  -2,  -2,  -2,   6, -10,
+      0,   4,   2,   4,   4,   2,   4,   0,
+      1,   4,  10,  10,  10,  10,   4,   1,
+      1,   4,  10,  10,  10,  10,   4,   1,
+      0,   4,  10,  10,  10,  10,   4,   0,
+    -15,   4,   7,   7,   7,   7,   4, -15,
+    -15, -15,  -5,  -5,  -5,  -5, -15, -15,
+};
+constexpr SideSquareTable BishopSquare = mirroredTable(WhiteBishopSquare);
 
 // How badly a bishop is shut in by its own fixed centre pawns, per pawn on
 // its colour.
-constexpr SquareTable<int8_t> BishopBlock = byColour<int8_t>({
-    0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 2, 2, 2, 2, 0, 0,
-    0, 2, 1, 2, 2, 1, 2, 0,
-    2, 1, 2, 2, 2, 2, 1, 2,
+constexpr int8_t WhiteBishopBlock[64] = {  // rank 1 first
     1, 2, 1, 2, 2, 1, 2, 1,
-});
+    2, 1, 2, 2, 2, 2, 1, 2,
+    0, 2, 1, 2, 2, 1, 2, 0,
+    0, 0, 2, 2, 2, 2, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0,
+};
+constexpr SideSquareTable BishopBlock = mirroredTable(WhiteBishopBlock);
 
-constexpr SquareTable<int8_t> RookSquare = byColour<int8_t>({
-     0, 1, 3, 5, 5, 3, 1,  0,
-     0, 1, 3, 5, 5, 3, 1,  0,
-     0, 1, 3, 5, 5, 3, 1,  0,
-     0, 1, 3, 5, 5, 3, 1,  0,
-    -9, 1, 3, 5, 5, 3, 1, -9,
-    -9, 1, 3, 5, 5, 3, 1, -9,
-    -9, 1, 3, 5, 5, 3, 1, -9,
+constexpr int8_t WhiteRookSquare[64] = {  // rank 1 first
     -1, 1, 3, 5, 5, 3, 1, -1,
-});
+    -9, 1, 3, 5, 5, 3, 1, -9,
+    -9, 1, 3, 5, 5, 3, 1, -9,
+    -9, 1, 3, 5, 5, 3, 1, -9,
+     0, 1, 3, 5, 5, 3, 1,  0,
+     0, 1, 3, 5, 5, 3, 1,  0,
+     0, 1, 3, 5, 5, 3, 1,  0,
+     0, 1, 3, 5, 5, 3, 1,  0,
+};
+constexpr SideSquareTable RookSquare = mirroredTable(WhiteRookSquare);
 
-constexpr SquareTable<int8_t> QueenSquare = byColour<int8_t>({
-     0,  0, 0, 0, 0, 0,  0,  0,
-     0,  1, 3, 4, 4, 3,  1,  0,
-     0,  1, 3, 6, 6, 3,  1,  0,
-     0,  1, 4, 6, 6, 4,  1,  0,
-    -9,  1, 4, 6, 6, 4,  1, -9,
-    -9,  1, 2, 4, 4, 2,  1, -9,
-    -9,  1, 3, 3, 3, 3,  1, -9,
+constexpr int8_t WhiteQueenSquare[64] = {  // rank 1 first
     -9, -8, 0, 0, 0, 0, -8, -9,
-});
+    -9,  1, 3, 3, 3, 3,  1, -9,
+    -9,  1, 2, 4, 4, 2,  1, -9,
+    -9,  1, 4, 6, 6, 4,  1, -9,
+     0,  1, 4, 6, 6, 4,  1,  0,
+     0,  1, 3, 6, 6, 3,  1,  0,
+     0,  1, 3, 4, 4, 3,  1,  0,
+     0,  0, 0, 0, 0, 0,  0,  0,
+};
+constexpr SideSquareTable QueenSquare = mirroredTable(WhiteQueenSquare);
 
 constexpr int8_t BishopMobility[14] = {-8, -8, -6, -3, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
 // Tropism by king distance, and by file distance for the pieces on a file
@@ -135,7 +141,7 @@ int16_t knightTerm(int c, int q) {
     int s = pinPenalty(c, q);
 
     // An outpost the enemy pawns cannot reach, now or after one advance.
-    const int post = KnightOutpost[c][q];
+    const int post = KnightOutpost.t[c][q];
     if (post > 0 && pos.pawnAttacks[o][q] == 0) {
         if (pos.pawnAttacks[o][q + step] == 0) {
             if (sideSquare(c, q) >= F4 || pos.pawnAttacks[o][q + 2 * step] == 0) {
@@ -150,7 +156,7 @@ int16_t knightTerm(int c, int q) {
     }
 
     evalState.MobilityScore[c] += attackMaps.PieceMobility[q];
-    s += KnightSquare[c][q];
+    s += KnightSquare.t[c][q];
 
     // A knight in front of its c-pawn in the opening blocks the pawn.
     if (evalState.GameStage <= 1 && q == sideSquare(c, C3) && pos.piece[sideSquare(c, C2)] == Pawn) {
@@ -179,7 +185,7 @@ int16_t bishopTerm(int c, int q) {
     // Black's chain squares are white's turned half round the board, so that
     // a dark bishop stays a dark bishop.
     auto chain = [c](int s) { return c == White ? s : 63 - s; };
-    const int block = BishopBlock[c][q];
+    const int block = BishopBlock.t[c][q];
     if (SquareColor[q] == 1) {
         pieceTerms.BishopOnDark[c] = 1;
         if (block > 0 && pawnOf(c, chain(D4)) &&
@@ -194,7 +200,7 @@ int16_t bishopTerm(int c, int q) {
             s -= block * (pos.lastPawn[c] - attackMaps.DarkPawnCount[c]);
     }
 
-    s += protection(c, q) + BishopSquare[c][q];
+    s += protection(c, q) + BishopSquare.t[c][q];
     pieceTerms.KingTropism[c] += MinorTropism[Distance[q][kingOf(o)]];
     return int16_t(s);
 }
@@ -206,7 +212,7 @@ int16_t rookTerm(int c, int q) {
     int fileDistance = 7;  // only an open way to the king's file counts for tropism
 
     evalState.MobilityScore[c] += attackMaps.PieceMobility[q] / 3;
-    int s = pinPenalty(c, q) + RookSquare[c][q];
+    int s = pinPenalty(c, q) + RookSquare.t[c][q];
     if (attackMaps.AttackMap[c][q] & ControlRook) s += 2;
 
     if (pos.pawnsOnFile[c][f] == 0) {
@@ -259,7 +265,7 @@ int16_t queenTerm(int c, int q) {
     const int enemyKing = kingOf(o);
 
     evalState.MobilityScore[c] += attackMaps.PieceMobility[q] / 3;
-    const int s = pinPenalty(c, q) + QueenSquare[c][q];
+    const int s = pinPenalty(c, q) + QueenSquare.t[c][q];
 
     int fileDistance = 7;
     if (pos.pawnsOnFile[c][f] == 0 || r > frontRank(c, c, f)) fileDistance = absolute(f - fileOf(enemyKing));
@@ -292,7 +298,7 @@ void resetPieceTerms() {
 }
 
 int16_t endgameKnightTerm(int c, int q) {
-    return int16_t(pinPenalty(c, q) + 3 * attackMaps.PieceMobility[q] + KnightSquare[c][q]);
+    return int16_t(pinPenalty(c, q) + 3 * attackMaps.PieceMobility[q] + KnightSquare.t[c][q]);
 }
 
 int16_t endgameBishopTerm(int c, int q) {

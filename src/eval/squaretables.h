@@ -1,13 +1,25 @@
-// Tables by square written once from white's side, as a board is drawn (rank
-// 8 on the first line, the a-file first), and read by colour: black's entry
-// of a square is white's entry of the square mirrored across the middle of
-// the board. Square names for the terms that look at fixed squares.
+// Square tables written once from white's side (rank 1 first) and read by
+// either colour: black's half is white's mirrored across the middle of the
+// board (square s reads white's s ^ 56). Square names and the side-relative
+// square and rank for the terms that look at fixed squares.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace brennik {
+
+struct SideSquareTable {
+    int8_t t[2][64];  // [colour][square]
+};
+
+constexpr SideSquareTable mirroredTable(const int8_t (&white)[64]) {
+    SideSquareTable p{};
+    for (int s = 0; s < 64; ++s) {
+        p.t[0][s] = white[s];
+        p.t[1][s] = white[s ^ 56];
+    }
+    return p;
+}
 
 // In a namespace of their own, so that a file with names of its own for a
 // few squares can still include this header.
@@ -28,19 +40,5 @@ enum SquareName : int8_t {
 constexpr int sideSquare(int c, int s) { return c == 0 ? s : s ^ 56; }
 // Side c's rank index counted from its own first rank.
 constexpr int sideRank(int c, int rank) { return c == 0 ? rank : 7 - rank; }
-
-template <typename T>
-using SquareTable = std::array<std::array<T, 64>, 2>;
-
-// [colour][square] from the white grid as printed (rank 8 first).
-template <typename T>
-constexpr SquareTable<T> byColour(const std::array<T, 64>& grid) {
-    SquareTable<T> t{};
-    for (int s = 0; s < 64; ++s) {
-        t[0][s] = grid[(7 - (s >> 3)) * 8 + (s & 7)];
-        t[1][s ^ 56] = t[0][s];
-    }
-    return t;
-}
 
 }  // namespace brennik

@@ -206,9 +206,7 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
 TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     // White is far ahead; black's a-pawn on a3 is passed (lazy value 240 on
     // its rank), white's h-pawn on h6 as well (240).
-    setFen("r1bqk3/1ppppppp/7P/8/8/p7/1PPPPPP1/RNBQK2R w - - 0 1");
-    pawnStructure.PawnFileFlags[Black][0] = PawnPassed;
-    pawnStructure.PawnFileFlags[White][7] = PawnPassed;
+    setFen("r1bqk3/1ppppp2/7P/8/8/p7/2PPPPP1/RNBQK2R w - - 0 1");
     driver.iterationDepth = 2;
     auto estimateFor = [](int side) {
         const int other = side ^ 1;
@@ -218,6 +216,8 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     };
     clearScoreTable();
     eval(White, 0, -9999, 9999);
+    ASSERT_TRUE(pawnStructure.PawnFileFlags[Black][0] & PawnPassed);
+    ASSERT_TRUE(pawnStructure.PawnFileFlags[White][7] & PawnPassed);
     const int e = estimateFor(White);
     ASSERT_GT(e, 500);
 

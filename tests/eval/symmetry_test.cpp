@@ -75,6 +75,26 @@ const char* const SymmetricPositions[] = {
     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
     "rqqbr1k1/8/8/8/8/8/8/RQQQR1K1 w - - 0 1",
     "r1b1k2r/ppp2ppp/2n5/3p4/1b1P4/2N2N2/PP3PPP/R2QKB1R b KQkq - 0 9",
+    // Pawn-structure terms for one side only: doubled and isolated pawns,
+    // a backward pawn held twice, a lever, a weak advance, a majority, a bare
+    // king wing, pawns on one wing.
+    "r3k2r/ppp2ppp/8/8/8/P7/P4PPP/R3K2R w KQkq - 0 1",
+    "rnbqkbnr/pp3ppp/8/2p1p3/2P5/3P4/PP3PPP/RNBQKBNR b KQkq - 0 1",
+    "r1bqk2r/ppp2ppp/4p3/4P3/3P4/8/PPP3PP/R1BQK2R w KQkq - 0 1",
+    "4k3/pp3ppp/5p2/8/8/3PP3/PP4PP/4K3 w - - 0 1",
+    "4k3/1p3ppp/8/8/8/8/PP3PPP/4K3 b - - 0 1",
+    "r5k1/5ppp/8/8/8/8/PPP5/R5K1 w - - 0 1",
+    "6k1/5ppp/8/8/8/7P/5PPP/6K1 w - - 0 1",
+    // Attack-map terms for one side only: a hanging rook, a bishop pinned
+    // to its king and attacked by a pawn, a discovered-attack threat, a pin
+    // through a pawn, a battery, weak and advanced unprotected pawns.
+    "r5k1/pp3ppp/8/5n2/3R4/2P5/PP3PPP/3Q2K1 w - - 0 1",
+    "r5k1/pp3ppp/8/5n2/3R4/2P5/PP3PPP/3Q2K1 b - - 0 1",
+    "3qr1k1/8/8/8/3p4/4B3/8/3QK3 w - - 0 1",
+    "4r1k1/pp3ppp/8/4n3/8/8/PP3PPP/2R1Q1K1 w - - 0 1",
+    "4k3/pp3ppp/8/8/R1p2q2/8/PP3PPP/3QK3 b - - 0 1",
+    "6k1/pp3ppp/8/3N4/8/8/PP1Q1PPP/3R2K1 w - - 0 1",
+    "r4rk1/ppp2ppp/8/4P3/8/8/PP3PPP/R4RK1 b - - 0 1",
 };
 
 }  // namespace

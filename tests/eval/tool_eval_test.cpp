@@ -35,6 +35,31 @@ TEST(ToolEval, ScoreIsForTheSideToMove) {
     EXPECT_LT(bs, -500);
 }
 
+TEST(ToolEval, PawnStructureAndAttackMapLines) {
+    // A middlegame: white's e5 pawn is passed, the a-pawn isolated; the
+    // rook on d4 is attacked by the knight on f5 and hangs.
+    const ToolRun r = runEval("\"r5k1/pp4pp/8/4Pn2/3R4/8/P4PPP/3Q2K1 w - - 0 1\"");
+    ASSERT_EQ(r.status, 0);
+    for (const char* label : {"\nPawnStatic ", "\nPawnDynamic ", "\nDarkPawnCount ", "\nShelterQueenWing ",
+                              "\nShelterKingWing ", "\nPawnFileLow ", "\nPawnFileHigh ", "\npawn files white\n",
+                              "\npawn files black\n"})
+        EXPECT_NE(r.out.find(label), std::string::npos) << label;
+    EXPECT_NE(r.out.find("\n  e: passed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  a: isolated"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nHangingCount              1      0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nthreatCode 31\n"), std::string::npos) << r.out;
+    // Files without pawns get no line.
+    EXPECT_EQ(r.out.find("\n  c:"), std::string::npos) << r.out;
+}
+
+TEST(ToolEval, EvalSpeedCountsFullEvaluations) {
+    const ToolRun r = runTool("evalspeed 1");
+    ASSERT_EQ(r.status, 0);
+    for (const char* label : {"positions ", "\nevaluations ", "\nevaluations per second ", "\npawn table probes "})
+        EXPECT_NE(r.out.find(label), std::string::npos) << label;
+    EXPECT_EQ(runTool("evalspeed 0").status, 2);
+}
+
 TEST(ToolEval, UnreadablePositionIsRefused) {
     EXPECT_EQ(runEval("\"not a position\"").status, 2);
 }

@@ -25,7 +25,7 @@ const Tactic Tactics[] = {
     {"queen sacrifice on b8", "r5k1/5ppp/8/8/8/8/1Q3PPP/1R4K1 w - - 0 1", 5, "b2b8", 2},
     {"queen sacrifice on h8", "r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - - 1 0", 7, "c3h8", 3},
     {"knight fork of king and rook", "r3k3/8/8/1N6/8/8/4PP2/4K3 w - - 0 1", 5, "b5c7", 0},
-    {"queen taken on an open file", "6k1/5ppp/4q3/8/8/8/4QPPP/4R1K1 w - - 0 1", 5, "e2e6", 0},
+    {"queen taken on an open file", "3r2k1/6pp/4q3/8/8/8/4QPPP/4R1K1 w - - 0 1", 5, "e2e6", 0},
     {"doubled rooks win the queen", "4k3/8/3q4/8/8/8/3R4/3RK3 w - - 0 1", 5, "d2d6", 0},
 };
 

@@ -1,0 +1,103 @@
+// brennik-tool evalspeed: full evaluations per second with the score cache
+// missing, over the bench positions and every position of their legal move
+// trees two plies deep.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/tool.h"
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "eval/pawntable.h"
+#include "eval/scoretable.h"
+#include "platform/platform.h"
+#include "search/driver.h"
+#include "search/searchstate.h"
+
+using namespace brennik;
+
+namespace {
+
+struct Sample {
+    Position position;
+    int side;
+};
+
+// The position and the positions of its legal moves `depth` plies on.
+void collect(std::vector<Sample>& out, int side, int depth) {
+    out.push_back({pos, side});
+    if (depth == 0) return;
+    generateMoves(side);
+    const int first = moveTree.treeStart[pos.ply], last = moveTree.treeStart[pos.ply + 1];
+    for (int i = first; i < last; ++i) {
+        const Move m = moveTree.tree[i];
+        makeMove(side, m);
+        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
+            ++pos.ply;
+            collect(out, side ^ 1, depth - 1);
+            --pos.ply;
+        }
+        unmakeMove(side, m);
+    }
+}
+
+}  // namespace
+
+int runEvalSpeed(int argc, char** argv) {
+    int passes = 20;
+    if (argc > 2) {
+        passes = std::atoi(argv[2]);
+        if (passes < 1 || passes > 100000) {
+            std::fprintf(stderr, "brennik-tool: bad pass count \"%s\" (1..100000)\n", argv[2]);
+            return 2;
+        }
+    }
+    setUp(1, argv, 1);
+    // A one-entry score cache, emptied before every call: each call is a
+    // full evaluation, as on a cache miss.
+    if (!allocatePawnTable() || !allocateScoreTable(1)) {
+        std::fprintf(stderr, "brennik-tool: out of memory\n");
+        return 2;
+    }
+    clearPawnTable();
+    clearSearchState();
+
+    std::vector<Sample> samples;
+    for (int n = 0; n < BenchPositionCount; ++n) {
+        if (!setBenchPosition(n)) return 2;
+        pos.ply = 1;
+        pos.lastTo = -1;
+        collect(samples, pos.sideToMove, 2);
+    }
+
+    // No lazy bound before the second iteration: every call runs in full.
+    driver.iterationDepth = 0;
+    for (auto& b : driver.rootMoveBonus) b = 0;
+    const uint64_t probes = pawnTableStats.probes, hits = pawnTableStats.hits;
+    long checksum = 0;
+    const uint32_t start = tickCount();
+    for (int p = 0; p < passes; ++p) {
+        for (const Sample& s : samples) {
+            pos = s.position;
+            driver.engineSide = s.side;
+            scoreCache.entries[0].scoreKey = 0xFF;
+            checksum += evaluate(s.side, 0, -9999, 9999);
+        }
+    }
+    const uint32_t ms = tickCount() - start;
+    const uint64_t calls = uint64_t(samples.size()) * uint64_t(passes);
+    const uint64_t p = pawnTableStats.probes - probes, h = pawnTableStats.hits - hits;
+    std::printf("positions %zu\n", samples.size());
+    std::printf("passes %d\n", passes);
+    std::printf("evaluations %llu\n", (unsigned long long)calls);
+    std::printf("score sum %ld\n", checksum);
+    std::printf("total time %u ms\n", ms);
+    std::printf("evaluations per second %llu\n", (unsigned long long)(ms ? calls * 1000 / ms : calls));
+    std::printf("pawn table probes %llu hits %llu\n", (unsigned long long)p, (unsigned long long)h);
+    releaseScoreTable();
+    releasePawnTable();
+    return 0;
+}
