@@ -83,6 +83,24 @@ TEST_F(KingSafetyTest, ShelterCountsOfThePawnStructure) {
     }
 }
 
+TEST_F(KingSafetyTest, QueenSideKingOppositeTheEnemyKing) {
+    // White king on b1, black king on e8: six weakness points, four more
+    // while the engine plays white, and black's missing a- and b-pawns open
+    // the files to its rook (2 each). Danger scale 4: 2 per point.
+    const char* fen = "1nbqknr1/3ppppp/8/8/8/8/PPP5/1K6 w - - 0 1";
+    driver.engineSide = Black;
+    prepare(fen);
+    const int away = judgeKing(White);
+    driver.engineSide = White;
+    prepare(fen);
+    EXPECT_EQ(judgeKing(White), away - 2 * 4);
+    // With the black king on the queen side too, none of it.
+    prepare("1bkqnnr1/3ppppp/8/8/8/8/PPP5/1K6 w - - 0 1");
+    const int sameWing = judgeKing(White);
+    prepare("1bnqnrk1/3ppppp/8/8/8/8/PPP5/1K6 w - - 0 1");
+    EXPECT_EQ(judgeKing(White), sameWing - 2 * (6 + 4 + 2 + 2));
+}
+
 TEST_F(KingSafetyTest, ShelterOfAKingsideKing) {
     // f2, g2, h2 at home against no black pawns on f, g, h: 1 + 4 + 4.
     prepare("rnbqkn2/pppp4/8/8/8/8/5PPP/6K1 w - - 0 1");
