@@ -5,9 +5,8 @@
 //   eval [FEN]            static evaluation with its trace
 //   evalspeed [passes]    full evaluations per second, score cache missing
 //   bench [depth]         fixed-depth searches of built-in positions, node counts
-#include <fcntl.h>
-#include <unistd.h>
-
+//   learn [FILE]          the records of a learning file
+//   book build|show|random  the opening book (see tool_book.cpp)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +130,11 @@ int usage() {
                  "  eval [FEN]            static evaluation for the side to move, with every term\n"
                  "  evalspeed [passes]    full evaluations per second over the bench positions' trees\n"
                  "  bench [depth]         fixed-depth searches of the built-in positions; node counts\n"
+                 "  learn [FILE]          list a learning file (default BRENNIK.LRN)\n"
+                 "  book build [--plies N] [--min-games K] [--out DIR] FILE.pgn...\n"
+                 "                        build BRbook.ind and BRbook.dat from games in PGN\n"
+                 "  book show [--dir DIR] [FEN]  the book's figures for each move of the position\n"
+                 "  book random GAMES [SEED]     random legal games in PGN, for trying the builder\n"
                  "The FEN defaults to the starting position.\n",
                  MaxPerftDepth);
     return 2;
@@ -189,10 +193,6 @@ int runBench(int argc, char** argv) {
     char depthText[16];
     std::snprintf(depthText, sizeof depthText, "%d", depth);
 
-    // The engine's own output of the searches goes nowhere.
-    std::fflush(stdout);
-    int savedOut = dup(1);
-    int devNull = open("/dev/null", O_WRONLY);
     uint64_t total = 0;
     uint32_t start = tickCount();
     int n = 0;
@@ -204,18 +204,15 @@ int runBench(int argc, char** argv) {
         sdCommand(depthText);
         pos.ply = 1;
         driver.iterationDepth = 0;
-        if (devNull >= 0) dup2(devNull, 1);
+        muteOutput();  // the engine's own output of the search goes nowhere
         selectMove(pos.sideToMove, 1);
-        std::fflush(stdout);
-        if (savedOut >= 0) dup2(savedOut, 1);
+        restoreOutput();
         ++n;
         std::printf("position %2d nodes %10lu\n", n, (unsigned long)control.nodeCount);
         std::fflush(stdout);
         total += control.nodeCount;
     }
     uint32_t ms = tickCount() - start;
-    if (devNull >= 0) close(devNull);
-    if (savedOut >= 0) close(savedOut);
     std::printf("depth %d\n", depth);
     std::printf("total nodes %llu\n", (unsigned long long)total);
     std::printf("total time %u ms\n", ms);
@@ -236,6 +233,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "eval")) return runEval(argc, argv);
     if (!std::strcmp(cmd, "evalspeed")) return runEvalSpeed(argc, argv);
     if (!std::strcmp(cmd, "bench")) return runBench(argc, argv);
+    if (!std::strcmp(cmd, "learn")) return runLearn(argc, argv);
+    if (!std::strcmp(cmd, "book")) return runBook(argc, argv);
     std::fprintf(stderr, "brennik-tool: unknown command \"%s\"\n", cmd);
     return usage();
 }

@@ -24,4 +24,6 @@ bool setBenchPosition(int n);
 
 // The commands; each returns the tool's exit status.
 int runEval(int argc, char** argv);
+int runLearn(int argc, char** argv);
 int runEvalSpeed(int argc, char** argv);
+int runBook(int argc, char** argv);

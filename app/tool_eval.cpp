@@ -6,9 +6,11 @@
 #include "eval/attackmaps.h"
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
+#include "eval/kingsafety.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
 #include "eval/pawntable.h"
+#include "eval/pieceterms.h"
 #include "eval/scoretable.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
@@ -16,6 +18,37 @@
 using namespace brennik;
 
 namespace {
+
+struct PieceTrace {
+    int kinds[2][4];  // knights, bishops, rooks, queens
+    int safety[2];    // before the driver keeps min(0, .)
+};
+
+// The piece terms by kind and each king's safety of the full evaluation
+// just made: replayed from the state the driver gave them, every record
+// they touch put back afterwards.
+PieceTrace replayPieceTerms() {
+    const EvalState savedEval = evalState;
+    const PieceTermState savedTerms = pieceTerms;
+    const KingSafetyState savedKings = kingSafetyState;
+    const PassedPawnState savedPassers = passedPawns;
+
+    PieceTrace t{};
+    resetPieceTerms();
+    for (int c = 0; c < 2; ++c) {
+        for (int i = pos.lastPiece[c]; i >= 1; --i) {
+            const int s = pos.pieceList[c][i];
+            if (pos.piece[s] >= Knight && pos.piece[s] <= Queen) t.kinds[c][pos.piece[s] - Knight] += pieceTerm(c, s);
+        }
+    }
+    for (int c = 0; c < 2; ++c) t.safety[c] = kingSafety(c);
+
+    evalState = savedEval;
+    pieceTerms = savedTerms;
+    kingSafetyState = savedKings;
+    passedPawns = savedPassers;
+    return t;
+}
 
 // The names of the file-flag bits, lowest bit first.
 constexpr const char* FileFlagNames[] = {"doubled",     "isolated",  "backward",    "passed",       "blocked",
@@ -98,7 +131,19 @@ int runEval(int argc, char** argv) {
     printFileFlags(White);
     printFileFlags(Black);
 
-    // Piece terms and king safety.
+    // Piece terms and king safety (the endgame has terms of its own).
+    if (ev.GameStage < 3) {
+        const PieceTrace p = replayPieceTerms();
+        const PieceTermState& pt = pieceTerms;
+        row("Knights", p.kinds[White][0], p.kinds[Black][0]);
+        row("Bishops", p.kinds[White][1], p.kinds[Black][1]);
+        row("Rooks", p.kinds[White][2], p.kinds[Black][2]);
+        row("Queens", p.kinds[White][3], p.kinds[Black][3]);
+        row("KingTropism", pt.KingTropism[White], pt.KingTropism[Black]);
+        row("RooksOnSeventh", pt.RooksOnSeventh[White], pt.RooksOnSeventh[Black]);
+        row("KingSafety", p.safety[White], p.safety[Black]);
+        row("CastlingPending", kingSafetyState.CastlingPending[White], kingSafetyState.CastlingPending[Black]);
+    }
 
     // Passed pawns and the endgame branch.
     row("QueeningSteps", passedPawns.QueeningSteps[White], passedPawns.QueeningSteps[Black]);

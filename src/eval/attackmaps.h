@@ -33,7 +33,7 @@ struct AttackMaps {
     // 0, the kind pinned against (1..6), or an x-ray by an attacker at least
     // as valuable as the piece behind: 0x4000 | square behind << 8 | attacker kind.
     int16_t PinInfo[64];
-    int16_t DiscoveryInfo[64];  // kind of the enemy slider behind an enemy piece looking at it
+    int16_t DiscoveryInfo[64];  // kind of the enemy slider looking at it through one of its own pieces
     int16_t BatteryInfo[64];    // AttackWord-style count of sliders supporting through a partner
     uint8_t PieceMobility[64];
 };

@@ -23,6 +23,13 @@ int16_t bishopTerm(int side, int s);
 int16_t rookTerm(int side, int s);
 int16_t queenTerm(int side, int s);
 
+// The middlegame term of whatever knight, bishop, rook or queen of side
+// stands on s; 0 for any other square.
+int16_t pieceTerm(int side, int s);
+// The counters above as a full evaluation starts them: no bishop seen, no
+// rook on the seventh or on a file yet, no tropism.
+void resetPieceTerms();
+
 // The simpler terms of the endings with pieces (the queen's is 0).
 int16_t endgameKnightTerm(int side, int s);
 int16_t endgameBishopTerm(int side, int s);

@@ -1,6 +1,8 @@
-// The few operating-system services the engine needs: a millisecond clock
-// and non-blocking knowledge of waiting input. One implementation per
-// platform sits beside this header.
+// The few operating-system services the engine needs: a millisecond clock,
+// non-blocking knowledge of waiting input, the blocking read of standard
+// input, the process's signals and a way to silence standard output. One
+// implementation per operating system sits beside this header, and the build
+// compiles the one for its target.
 #pragma once
 
 #include <cstddef>
@@ -8,15 +10,26 @@
 
 namespace brennik {
 
-// Milliseconds from an arbitrary fixed point, never going backwards.
+// Milliseconds from an arbitrary fixed point, never going backwards (short
+// of the 32-bit wrap after 49 days).
 uint32_t tickCount();
 
 // True when standard input has bytes (or end of file) waiting, so that the
 // next read does not block. Works for pipes and terminals alike.
 bool inputWaiting();
 
-// Blocking read of up to n bytes from standard input; 0 at end of input,
-// negative on an error.
+// Blocking read of up to n bytes from standard input, byte for byte (a CR
+// before a line feed arrives as it was sent); 0 at end of input, negative on
+// an error.
 long readInput(char* buffer, size_t n);
+
+// Interrupts (Ctrl-C) are ignored; the first termination signal is absorbed
+// and a second one ends the process.
+void installSignalHandlers();
+
+// Standard output goes nowhere from muteOutput() until restoreOutput(); both
+// flush what was printed before. Not nested.
+void muteOutput();
+void restoreOutput();
 
 }  // namespace brennik

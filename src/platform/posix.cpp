@@ -1,10 +1,14 @@
-// POSIX implementation of the platform layer: poll() on descriptor 0 and the
-// monotonic clock.
+// POSIX implementation of the platform layer: poll() on descriptor 0, the
+// monotonic clock, sigaction, and /dev/null for silenced output.
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -28,6 +32,44 @@ long readInput(char* buffer, size_t n) {
         if (r < 0 && errno == EINTR) continue;
         return long(r);
     }
+}
+
+namespace {
+
+void ignoreTermination(int) {}
+
+int savedOutput = -1;
+
+}  // namespace
+
+void installSignalHandlers() {
+    signal(SIGINT, SIG_IGN);
+    // SA_RESETHAND makes the handler one-shot: it reverts to the default on
+    // its first call, so a second termination signal ends the process.
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = ignoreTermination;
+    sa.sa_flags = SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void muteOutput() {
+    std::fflush(stdout);
+    savedOutput = dup(1);
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+        dup2(devNull, 1);
+        close(devNull);
+    }
+}
+
+void restoreOutput() {
+    std::fflush(stdout);
+    if (savedOutput < 0) return;
+    dup2(savedOutput, 1);
+    close(savedOutput);
+    savedOutput = -1;
 }
 
 }  // namespace brennik

@@ -12,6 +12,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "platform/platform.h"
+#include "search/book.h"
 #include "search/gameend.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
@@ -99,7 +100,7 @@ void resetSearch(int side, int mode) {
     clearPrincipalVariation();
     resetOrdering();
     for (auto& t : moveTree.treeStart) t = 0;
-    // No book yet: there are no candidates to clear.
+    clearBookCandidates();
     pos.ply = 1;
     driver.rootMoveCount = 0;
     driver.rootMoveIndex = 0;
@@ -112,12 +113,31 @@ void resetSearch(int side, int mode) {
     control.elapsed = 0;
 }
 
-// Book hooks: the opening book is not built yet, so no root move is ever a
-// candidate and the book never chooses.
-bool consultBook(const Move&) { return false; }
-bool bookChooses(int) { return false; }
+// The book move, when the book accepted a candidate: listed (mode 3), or put
+// at the front of the root list to be played without a search.
+bool bookChooses(int mode) {
+    if (!book.fromBook) return false;
+    weighBookCandidates();
+    if (mode == ModeBook) {
+        printBookCandidate(root.side);
+        return true;
+    }
+    orderBookCandidatesBySelection();
+    const uint16_t key = uint16_t(book.bookCandidates[0].moveKey);
+    for (int i = root.first; i < root.end; ++i) {
+        Move& m = tree()[i];
+        if (m.score == Illegal) continue;
+        m.score = int16_t(keyOf(m) == key ? 1 : -1);
+    }
+    pickBest(root.first, root.end - 1);
+    pvLine.principalVariation[1] = key;
+    pvLine.pvFlags[1] = uint16_t(tree()[root.first].flags);
+    pvLine.principalVariation[2] = 0;
+    control.searchAborted = 1;
+    return true;
+}
 
-void buildRootList() {
+void buildRootList(int mode) {
     SearchState& ss = searchState;
     control.nodeCount = 0;
     control.nextPoll = 0;
@@ -136,7 +156,7 @@ void buildRootList() {
             m.score = Illegal;
         } else {
             ++driver.rootMoveIndex;
-            consultBook(m);
+            if (bookGateOpen(mode)) consultBookMove(root.side, m.from, m.to, driver.rootEval);
             // A quiet move whose history entry is untouched would sort below
             // every illegal move.
             if (m.score < -10000) m.score = int16_t(m.score + 32000);
@@ -433,7 +453,7 @@ void selectMove(int side, int mode) {
         allocateTime(side);
     }
 
-    buildRootList();
+    buildRootList(mode);
     bool fromBook = false;
     if (driver.rootMoveCount == 0) control.searchAborted = 1;
     else if (bookChooses(mode)) fromBook = true;

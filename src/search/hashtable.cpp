@@ -36,6 +36,7 @@ void releaseHashTables() {
 }
 
 void clearHashTable() {
+    hashTables.filledEntries = 0;
     for (auto* t : hashTables.table) {
         if (!t) continue;
         for (uint32_t i = 0; i <= hashTables.mask; ++i) t[i] = HashEntry{0, 0, 0, 0, EmptyDepth, 1};

@@ -29,6 +29,7 @@ struct HashTables {
     HashEntry* table[2] = {nullptr, nullptr};  // [side to move]
     uint32_t mask = 131071;                    // entries per side minus 1
     uint8_t hashAge = 0;
+    uint32_t filledEntries = 0;  // entries the learning load wrote since the last clear
 };
 
 extern HashTables hashTables;
@@ -37,7 +38,8 @@ extern HashTables hashTables;
 // it got and answers false.
 bool allocateHashTables(uint32_t mask);
 void releaseHashTables();
-// Every entry empty: lock 0, move 0, score 0, flags 0, depth -64, age 1.
+// Every entry empty: lock 0, move 0, score 0, flags 0, depth -64, age 1;
+// no entry filled.
 void clearHashTable();
 // Sets the age of every entry of both tables to 0.
 void zeroHashAges();

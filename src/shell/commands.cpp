@@ -164,6 +164,7 @@ bool runCommand(After& after) {
         // The history of the old game does not belong to this board.
         pos.gameCount = 0;
         pos.lastIrreversible = 0;
+        gameStatus.fromStartPosition = 0;
         countKinds();
         pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
     } else if (is("new")) {

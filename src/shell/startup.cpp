@@ -3,8 +3,6 @@
 // loop until "quit".
 #include "shell/startup.h"
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +13,7 @@
 #include "board/raytables.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/learning.h"
@@ -25,6 +24,7 @@
 #include "shell/newgame.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
+#include "shell/usermove.h"
 
 namespace brennik {
 
@@ -91,34 +91,20 @@ void openBook() {
     }
 }
 
-// Opens the learning file, creating it with an empty header when missing.
+// Opens the learning file, creating it with an empty header when it does
+// not exist. One that exists but cannot be opened for writing is left as it
+// is, never truncated; without a writable file the engine plays on, learning
+// nothing.
 void openLearningFile() {
     startup.learningFile = std::fopen("BRENNIK.LRN", "rb+");
     if (startup.learningFile) return;
-    startup.learningFile = std::fopen("BRENNIK.LRN", "wb+");
-    if (!startup.learningFile) {
-        // Without the file the engine plays on, learning nothing.
+    if (FILE* existing = std::fopen("BRENNIK.LRN", "rb")) {
+        std::fclose(existing);
         engineOptions.learningEnabled = 0;
         return;
     }
-    // slotCount 1, little-endian, and twelve spare zero bytes.
-    unsigned char header[16] = {1};
-    std::fwrite(header, 1, sizeof header, startup.learningFile);
-    std::fflush(startup.learningFile);
-}
-
-void ignoreTermination(int) {}
-
-void installSignals() {
-    signal(SIGINT, SIG_IGN);
-    // The first termination signal is absorbed; the handler then reverts to
-    // the default, so a second one ends the process.
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = ignoreTermination;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
+    startup.learningFile = std::fopen("BRENNIK.LRN", "wb+");
+    if (!startup.learningFile || !writeEmptyLearningHeader(startup.learningFile)) engineOptions.learningEnabled = 0;
 }
 
 void clockDefaults() {
@@ -139,6 +125,8 @@ bool setboardArgument(int argc, char** argv) {
 
 void commandLineSearch(const char* text) {
     if (!readPosition(text)) return;
+    // A set-up position is no game from the start: the book stays closed.
+    gameStatus.fromStartPosition = 0;
     countKinds();
     pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
     TimeControl& tc = timeControl;
@@ -282,7 +270,7 @@ int engineMain(int argc, char** argv) {
     }
 
     newGame();
-    installSignals();
+    installSignalHandlers();
     clockDefaults();
 
     if (setboard) {

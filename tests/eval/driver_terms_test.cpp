@@ -9,6 +9,7 @@
 
 #include "eval/attackmaps.h"
 #include "eval/kingsafety.h"
+#include "eval/pieceterms.h"
 #include "search/search_fixture.h"
 
 namespace brennik::test {
@@ -46,6 +47,13 @@ protected:
     // PositionalScore[c] as the queen-ending rule leaves it: halved, then
     // the rule's own adjustment.
     static int halvedPlus(int c, int adjustment) { return ((centreOf(c) + termSum(c)) >> 1) + adjustment; }
+    // Colour c's piece terms replayed in the driver's order.
+    static int pieceTermsOf(int c) {
+        resetPieceTerms();
+        int sum = 0;
+        for (int i = pos.lastPiece[c]; i >= 1; --i) sum += pieceTerm(c, pos.pieceList[c][i]);
+        return sum;
+    }
 };
 
 TEST_F(DriverTermsTest, QueenAgainstQueenAndMinorPieceIsLevelled) {
@@ -95,11 +103,11 @@ TEST_F(DriverTermsTest, QueenEndingHalvesAndJudgesTheStrongerSidesPawns) {
 
 TEST_F(DriverTermsTest, BishopPairShrinksWithCentrePawns) {
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PieceScore[White], 19 - 3 * 4);
-    EXPECT_EQ(evalState.PieceScore[Black], 19 - 3 * 4);
+    EXPECT_EQ(evalState.PieceScore[White] - pieceTermsOf(White), 19 - 3 * 4);
+    EXPECT_EQ(evalState.PieceScore[Black] - pieceTermsOf(Black), 19 - 3 * 4);
     evaluateFen("rn1qkbnr/ppp2ppp/8/8/8/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PieceScore[White], 19);
-    EXPECT_EQ(evalState.PieceScore[Black], 0);
+    EXPECT_EQ(evalState.PieceScore[White] - pieceTermsOf(White), 19);
+    EXPECT_EQ(evalState.PieceScore[Black] - pieceTermsOf(Black), 0);
 }
 
 TEST_F(DriverTermsTest, CentreOccupantsScoreForTheirColour) {
@@ -115,35 +123,32 @@ TEST_F(DriverTermsTest, CentreOccupantsScoreForTheirColour) {
 }
 
 TEST_F(DriverTermsTest, DevelopmentWhileCastlingIsPending) {
-    // The pending flag comes from the king's judgement; set it by hand here.
-    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-    evaluateFen(start);
-    const int base = developmentOf(White);
-    kingSafetyState.CastlingPending[White] = 1;
-    evaluateFen(start);
-    EXPECT_EQ(developmentOf(White), base - 24);
-    // With the queen gone from d1 the four pieces at home cost twice.
-    evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
-    const int queenOut = developmentOf(White);
-    kingSafetyState.CastlingPending[White] = 0;
-    evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNB1KBNR w KQkq - 0 1");
-    EXPECT_EQ(developmentOf(White) - queenOut, 48);
-
-    // A centre pawn at home behind an occupied square, once only.
-    evaluateFen("rnbqkbnr/pppppppp/8/8/8/4B3/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
-    const int blocked = developmentOf(White);
-    evaluateFen("rnbqkbnr/pppppppp/8/8/8/3BB3/PPPPPPPP/RN1QK1NR w KQkq - 0 1");
-    EXPECT_EQ(developmentOf(White), blocked);
-    evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(developmentOf(White) - blocked, 20);
+    // The pending flag comes from the judgement of each king, which sets it
+    // while castling is still possible and the enemy queen is on the board.
+    struct Case {
+        const char* fen;
+        int pending, development;
+        const char* why;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1, -24, "four pieces at home"},
+        {"rnbqkbnr/pppppppp/8/8/8/7Q/PPPPPPPP/RNB1KBNR w KQkq - 0 1", 1, -48, "the queen has gone out"},
+        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, "no enemy queen, nothing pending"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQBKNR w kq - 0 1", 0, 0, "no king at home"},
+        // A centre pawn at home behind an occupied square, once only.
+        {"rnbqkbnr/pppppppp/8/8/8/4B3/PPPPPPPP/RN1QKBNR w KQkq - 0 1", 1, -18 - 20, "e-pawn blocked"},
+        {"rnbqkbnr/pppppppp/8/8/8/3BB3/PPPPPPPP/RN1QK1NR w KQkq - 0 1", 1, -12 - 20, "both blocked"},
+    };
+    for (const Case& c : cases) {
+        evaluateFen(c.fen);
+        ASSERT_EQ(evalState.GameStage, 0) << c.why;
+        EXPECT_EQ(kingSafetyState.CastlingPending[White], c.pending) << c.why;
+        EXPECT_EQ(developmentOf(White), c.development) << c.why;
+    }
     // Only in the opening.
-    kingSafetyState.CastlingPending[White] = 1;
     evaluateFen("r2qk2r/pppppppp/8/8/8/4B3/PPPPPPPP/R2QK2R w KQkq - 0 1");
     ASSERT_EQ(evalState.GameStage, 1);
-    const int later = developmentOf(White);
-    evaluateFen("r2qk2r/pppppppp/8/8/5B2/8/PPPPPPPP/R2QK2R w KQkq - 0 1");
-    EXPECT_EQ(developmentOf(White), later);
-    kingSafetyState.CastlingPending[White] = 0;
+    EXPECT_EQ(kingSafetyState.CastlingPending[White], 1);
+    EXPECT_EQ(developmentOf(White), 0);
 }
 
 }  // namespace brennik::test

@@ -13,6 +13,10 @@ protected:
         return evaluate(side, materialOnly, alpha, beta);
     }
     static ScoreEntry& cacheSlot() { return scoreCache.entries[pos.hashKey % scoreCache.count]; }
+    // What the lazy estimate adds for colour c beside the material.
+    static int lazyTermsOf(int c) {
+        return evalState.PawnScore[c] + evalState.LazyKingDanger[c] + evalState.SideBonus[c];
+    }
 };
 
 TEST_F(EvaluateTest, StageBoundaries) {
@@ -190,13 +194,11 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
     const int high = eval(White, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);  // a lazy answer stores nothing
     EXPECT_EQ(evalState.threatCode, 0);
-    EXPECT_EQ(high, pos.material[White] - pos.material[Black] + evalState.SideBonus[White] -
-                        evalState.SideBonus[Black] - 100);
+    EXPECT_EQ(high, pos.material[White] - pos.material[Black] + lazyTermsOf(White) - lazyTermsOf(Black) - 100);
 
     const int low = eval(Black, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);
-    EXPECT_EQ(low, pos.material[Black] - pos.material[White] + evalState.SideBonus[Black] -
-                       evalState.SideBonus[White] + 100);
+    EXPECT_EQ(low, pos.material[Black] - pos.material[White] + lazyTermsOf(Black) - lazyTermsOf(White) + 100);
 
     // Inside the window the position is evaluated in full.
     const int inside = eval(White, 0, 800, 1200);

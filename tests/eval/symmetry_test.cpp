@@ -4,7 +4,11 @@
 //
 // Every evaluation term must keep this. A position whose score is allowed to
 // differ between the colours belongs in a separate list with the rule that
-// makes the difference named beside it (AsymmetricPositions below).
+// makes the difference named beside it (AsymmetricPositions below). The
+// rules that depend on the engine's side (the side bonus, the extra weakness
+// of a queen-side king facing a king-side enemy king while the engine plays
+// it, and the "CA" and "RI" caution settings) keep the symmetry because the
+// engine changes sides with the colours; they are checked with each setting.
 #include <gtest/gtest.h>
 
 #include "eval/mirror_fen.h"
@@ -88,6 +92,24 @@ const char* const SymmetricPositions[] = {
     "4k3/pp3ppp/8/8/R1p2q2/8/PP3PPP/3QK3 b - - 0 1",
     "6k1/pp3ppp/8/3N4/8/8/PP1Q1PPP/3R2K1 w - - 0 1",
     "r4rk1/ppp2ppp/8/4P3/8/8/PP3PPP/R4RK1 b - - 0 1",
+    // Piece terms for one side only: an outpost knight, rooks on an open file
+    // facing the king and on the seventh, two rooks on the second, a bishop
+    // behind its own pawn chain, a trapped bishop, a knight blocking its
+    // c-pawn.
+    "r1bqk2r/ppp2ppp/2n5/4N3/3P4/8/PPP2PPP/R1BQK2R w KQkq - 0 1",
+    "3qk3/1R3ppp/8/8/8/8/5PPP/3QR1K1 b - - 0 1",
+    "3q2k1/5ppp/8/8/8/8/rr3PPP/3Q2K1 w - - 0 1",
+    "rn1qkbnr/pppppppp/8/8/3P4/4P3/PPP2PPP/RNBQKBNR w KQkq - 0 1",
+    "rn1qkbnr/B1pppppp/1p6/8/8/8/PPPPPPPP/RN1QKBNR b KQkq - 0 1",
+    "r1bqkb1r/ppp1pppp/2n2n2/3p4/3P4/2N5/P1P1PPPP/R1BQKB1R w KQkq - 0 1",
+    // King safety for one side only: castling pending against a castled
+    // king, kings on opposite wings with a pawn storm, an open h-file with a
+    // rook on it, a fianchetto hole, zone squares hit twice.
+    "r3k2r/pppq1ppp/2n5/8/8/2N5/PPPQ1PPP/R4RK1 w kq - 0 1",
+    "2kr3r/pppq1ppp/8/8/6P1/8/PPPQ1P1P/R4RK1 w - - 0 1",
+    "3q2kr/ppp2pp1/8/8/8/8/PPPQ1PP1/5RK1 w - - 0 1",
+    "r1bq1rk1/pppp1ppp/2n5/8/8/5pP1/PPPP1P1P/RNBQ1RK1 w - - 0 1",
+    "6k1/5ppp/8/1Q6/1R6/6rq/5P1P/6K1 w - - 0 1",
 };
 
 // Positions whose mirror scores differ by a rule that favours one colour.
@@ -131,23 +153,32 @@ TEST_F(SymmetryTest, MirroredPositionScoresTheSame) {
     struct Setting {
         int depth, alpha, beta;
     } settings[] = {{0, -9999, 9999}, {3, -9999, 9999}, {3, -20, 20}, {3, 300, 301}};
+    struct Caution {
+        int ca, ri;
+    } cautions[] = {{0, 0}, {1, 0}, {0, 1}};
     for (const char* fen : SymmetricPositions) {
         const std::string mirrored = mirrorFen(fen);
         for (const Setting& s : settings) {
             for (int engine : {White, Black}) {
-                driver.rootMoveBonus[1] = 6;
-                const int a = scoreOf(fen, engine, s.depth, s.alpha, s.beta);
-                const int stageA = evalState.GameStage, threatA = evalState.threatCode;
-                const int hitA = evaluate(pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
-                const int b = scoreOf(mirrored, engine ^ 1, s.depth, s.alpha, s.beta);
-                EXPECT_EQ(a, b) << fen << " | " << mirrored << " engine " << engine << " depth " << s.depth
-                                << " window " << s.alpha << ".." << s.beta;
-                EXPECT_EQ(stageA, evalState.GameStage) << fen;
-                EXPECT_EQ(threatA, evalState.threatCode) << fen;
-                EXPECT_EQ(hitA, evaluate(pos.sideToMove, 0, s.alpha, s.beta)) << fen;
+                for (const Caution& caution : cautions) {
+                    engineOptions.optionCA = uint8_t(caution.ca);
+                    engineOptions.optionRI = uint8_t(caution.ri);
+                    driver.rootMoveBonus[1] = 6;
+                    const int a = scoreOf(fen, engine, s.depth, s.alpha, s.beta);
+                    const int stageA = evalState.GameStage, threatA = evalState.threatCode;
+                    const int hitA = evaluate(pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
+                    const int b = scoreOf(mirrored, engine ^ 1, s.depth, s.alpha, s.beta);
+                    EXPECT_EQ(a, b) << fen << " | " << mirrored << " engine " << engine << " depth " << s.depth
+                                    << " window " << s.alpha << ".." << s.beta << " CA " << caution.ca << " RI "
+                                    << caution.ri;
+                    EXPECT_EQ(stageA, evalState.GameStage) << fen;
+                    EXPECT_EQ(threatA, evalState.threatCode) << fen;
+                    EXPECT_EQ(hitA, evaluate(pos.sideToMove, 0, s.alpha, s.beta)) << fen;
+                }
             }
         }
     }
+    engineOptions.optionCA = engineOptions.optionRI = 0;
 }
 
 TEST_F(SymmetryTest, AsymmetricRulesFavourOneColour) {

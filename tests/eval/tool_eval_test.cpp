@@ -75,6 +75,23 @@ TEST(ToolEval, PawnStructureAndAttackMapLines) {
     EXPECT_EQ(r.out.find("\n  c:"), std::string::npos) << r.out;
 }
 
+TEST(ToolEval, PieceTermAndKingSafetyLines) {
+    // White's rook on the open e-file facing the king: 5 + 6 + 10.
+    const ToolRun r = runEval("\"r2qk3/8/8/8/8/8/8/2Q1R1K1 w - - 0 1\"");
+    ASSERT_EQ(r.status, 0);
+    for (const char* label : {"\nKnights ", "\nBishops ", "\nQueens ", "\nKingTropism ", "\nRooksOnSeventh ",
+                              "\nCastlingPending "})
+        EXPECT_NE(r.out.find(label), std::string::npos) << label;
+    EXPECT_NE(r.out.find("\nRooks                    21      5\n"), std::string::npos) << r.out;
+    // A centralised king without the enemy queen: safe, though the driver keeps only min(0, .).
+    const ToolRun k = runEval("\"r3k2r/pppppppp/8/8/4K3/8/PPPPPPPP/R6R w - - 0 1\"");
+    ASSERT_EQ(k.status, 0);
+    EXPECT_NE(k.out.find("\nKingSafetyScore           0    -28\n"), std::string::npos) << k.out;
+    EXPECT_NE(k.out.find("\nKingSafety               23    -28\n"), std::string::npos) << k.out;
+    // The endgame has terms of its own.
+    EXPECT_EQ(runEval("\"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"").out.find("\nKingSafety "), std::string::npos);
+}
+
 TEST(ToolEval, EvalSpeedCountsFullEvaluations) {
     const ToolRun r = runTool("evalspeed 1");
     ASSERT_EQ(r.status, 0);

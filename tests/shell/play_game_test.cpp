@@ -66,7 +66,8 @@ TEST(PlayGame, EngineAgainstEngineOnTheClock) {
         if (ended) break;
         ASSERT_FALSE(move.empty()) << "no reply at ply " << plies + 1 << "\n" << mover.session->output();
         mover.clock -= long(std::chrono::duration<double>(now - sent).count() * 100);
-        ASSERT_GT(mover.clock, 0) << "flag fell at ply " << plies + 1;
+        ASSERT_GT(mover.clock, 0) << "flag fell at ply " << plies + 1 << " after " << game << "\n"
+                                  << mover.session->output();
         ++plies;
         game += move + " ";
         // The game may end with this move.

@@ -1,0 +1,101 @@
+// Windows implementation of the platform layer: the console or pipe behind
+// standard input, GetTickCount, and the C runtime's signals and descriptors.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/inputrules.h"
+#include "platform/platform.h"
+
+namespace brennik {
+
+uint32_t tickCount() { return GetTickCount(); }
+
+namespace {
+
+// What stands behind standard input, learnt on first use and kept for the run.
+struct StandardInput {
+    HANDLE handle = nullptr;
+    bool console = false;
+    bool known = false;
+};
+
+StandardInput standardInput;
+
+void learnStandardInput() {
+    StandardInput& in = standardInput;
+    in.handle = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(in.handle, &mode)) {
+        in.console = true;
+        SetConsoleMode(in.handle, engineConsoleMode(mode));
+        FlushConsoleInputBuffer(in.handle);
+    }
+    in.known = true;
+}
+
+}  // namespace
+
+bool inputWaiting() {
+    StandardInput& in = standardInput;
+    if (!in.known) learnStandardInput();
+    if (in.console) {
+        DWORD events = 0;
+        BOOL counted = GetNumberOfConsoleInputEvents(in.handle, &events);
+        return consoleInputWaiting(counted != 0, events);
+    }
+    DWORD available = 0;
+    BOOL peeked = PeekNamedPipe(in.handle, nullptr, 0, nullptr, &available, nullptr);
+    return pipeInputWaiting(peeked != 0, available);
+}
+
+long readInput(char* buffer, size_t n) {
+    // Binary mode: the runtime neither drops the CR of a CR LF (the reader
+    // does that) nor takes a Ctrl-Z byte for the end of input, and the bytes
+    // read are the ones a pipe peek counted.
+    static const bool binary = (_setmode(0, _O_BINARY), true);
+    (void)binary;
+    if (n > size_t(INT_MAX)) n = size_t(INT_MAX);
+    return long(_read(0, buffer, unsigned(n)));
+}
+
+namespace {
+
+// The C runtime resets a handler to the default before calling it, so this
+// one absorbs the first termination signal only.
+void ignoreTermination(int) {}
+
+int savedOutput = -1;
+
+}  // namespace
+
+void installSignalHandlers() {
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, ignoreTermination);
+}
+
+void muteOutput() {
+    std::fflush(stdout);
+    savedOutput = _dup(1);
+    int nul = _open("NUL", _O_WRONLY);
+    if (nul >= 0) {
+        _dup2(nul, 1);
+        _close(nul);
+    }
+}
+
+void restoreOutput() {
+    std::fflush(stdout);
+    if (savedOutput < 0) return;
+    _dup2(savedOutput, 1);
+    _close(savedOutput);
+    savedOutput = -1;
+}
+
+}  // namespace brennik

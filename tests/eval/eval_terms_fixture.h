@@ -1,0 +1,46 @@
+// Set-up for tests of single evaluation terms: a full evaluation of a
+// position builds everything the terms read (pawn structure, attack maps,
+// dynamic pawn terms), then a term can be called on its own with the
+// counters as the driver starts them.
+#pragma once
+
+#include "eval/attackmaps.h"
+#include "eval/pieceterms.h"
+#include "search/search_fixture.h"
+
+namespace brennik::test {
+
+class EvalTermsTest : public SearchTest {
+protected:
+    // Evaluates fen in full for the side to move; fails on an endgame
+    // position, which has terms of its own.
+    void prepare(const std::string& fen) {
+        setFen(fen);
+        prepareEvaluation();
+        evaluateAgain();
+    }
+
+    // The full evaluation of the board as it stands, castling flags as the
+    // last prepareEvaluation left them.
+    void evaluateAgain() {
+        clearScoreTable();
+        evaluate(pos.sideToMove, 0, -9999, 9999);
+        ASSERT_LT(evalState.GameStage, 3);
+        resetPieceTerms();
+    }
+
+    // Side c's king safety with the counters the piece terms of both sides
+    // leave for it, as in the full evaluation.
+    static int judgeKing(int c) {
+        replayPieceTerms();
+        return kingSafety(c);
+    }
+
+    static void replayPieceTerms() {
+        resetPieceTerms();
+        for (int side = 0; side < 2; ++side)
+            for (int i = pos.lastPiece[side]; i >= 1; --i) pieceTerm(side, pos.pieceList[side][i]);
+    }
+};
+
+}  // namespace brennik::test

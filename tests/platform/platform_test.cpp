@@ -1,0 +1,104 @@
+// The platform layer on this system: the rules the Windows input test
+// decides by, standard input passed on byte for byte, and silenced output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/inputrules.h"
+#include "platform/platform.h"
+
+namespace brennik::test {
+namespace {
+
+TEST(InputRules, ConsoleModeLosesWindowAndMouseEventsOnly) {
+    struct Case {
+        uint32_t mode, expected;
+    } cases[] = {
+        {0x1F7, 0x1E7},  // a typical console: line input, echo, processed input, both event kinds
+        {0x18, 0x00},
+        {0x07, 0x07},
+        {0xFFFFFFFF, 0xFFFFFFE7},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engineConsoleMode(c.mode), c.expected) << std::hex << c.mode;
+}
+
+TEST(InputRules, WhenInputCountsAsWaiting) {
+    // A failed peek counts as waiting so that the read meets the pipe's state.
+    EXPECT_TRUE(pipeInputWaiting(false, 0));
+    EXPECT_FALSE(pipeInputWaiting(true, 0));
+    EXPECT_TRUE(pipeInputWaiting(true, 1));
+    EXPECT_TRUE(pipeInputWaiting(true, 4096));
+    // A single console event is the key release of the line read before.
+    EXPECT_FALSE(consoleInputWaiting(true, 0));
+    EXPECT_FALSE(consoleInputWaiting(true, 1));
+    EXPECT_TRUE(consoleInputWaiting(true, 2));
+    EXPECT_FALSE(consoleInputWaiting(false, 5));
+}
+
+// A descriptor of this process replaced by a file or pipe for one test.
+class Redirect {
+public:
+    Redirect(int fd, int replacement) : fd_(fd), saved_(dup(fd)) { dup2(replacement, fd); }
+    ~Redirect() {
+        dup2(saved_, fd_);
+        close(saved_);
+    }
+
+private:
+    int fd_, saved_;
+};
+
+TEST(ReadInput, CarriageReturnsArriveAsSent) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    Redirect in(0, p[0]);
+    close(p[0]);
+    const std::string text = "xboard\r\nnew\r\n";
+    ASSERT_EQ(write(p[1], text.data(), text.size()), ssize_t(text.size()));
+    close(p[1]);
+    char buf[64];
+    std::string got;
+    for (long n; (n = readInput(buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    EXPECT_EQ(got, text);
+}
+
+TEST(MuteOutput, NothingPrintedBetweenMuteAndRestoreArrives) {
+    char name[] = "/tmp/brennik-mute-XXXXXX";
+    int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    std::fflush(stdout);
+    {
+        Redirect out(1, file);
+        std::printf("before ");
+        muteOutput();
+        std::printf("muted ");
+        restoreOutput();
+        std::printf("after");
+        std::fflush(stdout);
+        // Twice in a row works the same (the bench mutes once per position).
+        muteOutput();
+        std::printf("muted again");
+        restoreOutput();
+        std::fflush(stdout);
+    }
+    std::string got(64, '\0');
+    got.resize(size_t(pread(file, got.data(), got.size(), 0)));
+    close(file);
+    unlink(name);
+    EXPECT_EQ(got, "before after");
+}
+
+TEST(TickCount, NeverGoesBackwards) {
+    uint32_t last = tickCount();
+    for (int i = 0; i < 1000; ++i) {
+        uint32_t now = tickCount();
+        EXPECT_GE(now, last);
+        last = now;
+    }
+}
+
+}  // namespace
+}  // namespace brennik::test

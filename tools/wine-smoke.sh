@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Windows smoke test. Cross-builds the engine and the tool for 32-bit and
+# 64-bit Windows with mingw-w64 (cmake/mingw-w64-*.cmake), checks that each
+# .exe is a Windows program of its kind that needs no compiler runtime DLL,
+# and runs the 64-bit build under wine (this machine cannot execute 32-bit
+# programs):
+#   - the first start in an empty directory writes brennik.ini with CR LF
+#     line ends and ends;
+#   - a session over a pipe with CR LF line ends: "xboard", "new", "sd 4",
+#     "go" give a legal first move; a long search ("sd 40", "st 600") stops
+#     at "?" (so the engine sees input waiting in the pipe while it thinks);
+#     "quit" ends the program; the game log it wrote has CR LF line ends;
+#   - brennik-tool.exe perft 4 prints 197281.
+# Without the cross compilers or wine it prints "SKIPPED: <reason>" and exits
+# with status 0; any failure exits with status 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+skip() {
+    echo "wine-smoke: SKIPPED: $*"
+    exit 0
+}
+fail() {
+    echo "wine-smoke: FAILED: $*" >&2
+    [ -n "${transcript:-}" ] && [ -f "$transcript" ] && { echo "--- engine output:" >&2; cat "$transcript" >&2; }
+    exit 1
+}
+say() { echo "wine-smoke: $*"; }
+
+for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
+    command -v $triple-g++ >/dev/null || skip "no $triple-g++ (Debian packages g++-mingw-w64-i686, g++-mingw-w64-x86-64)"
+done
+if [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64
+elif command -v wine64 >/dev/null; then
+    wine=$(command -v wine64)
+else
+    skip "no 64-bit wine (Debian packages wine, wine64)"
+fi
+
+# Cross builds.
+for arch in i686 x86_64; do
+    say "building for $arch Windows"
+    cmake -S . -B build/windows-$arch -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$arch.cmake \
+        -DCMAKE_BUILD_TYPE=Release >build/windows-$arch.configure.log 2>&1 ||
+        { cat build/windows-$arch.configure.log; fail "configuring the $arch build"; }
+    cmake --build build/windows-$arch -j2 || fail "building for $arch"
+done
+
+# The GUI's side of the engine's input pipe (see tools/gui_pipe.cpp).
+x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -static tools/gui_pipe.cpp \
+    -o build/windows-x86_64/gui-pipe.exe || fail "building gui-pipe.exe"
+
+# Each .exe: a console program of the right kind, statically linked.
+check_exe() { # file triple format
+    local f=$1 triple=$2 format=$3 header dlls
+    [ -f "$f" ] || fail "$f was not built"
+    header=$($triple-objdump -f -p "$f") || fail "$triple-objdump cannot read $f"
+    grep -q "file format $format" <<<"$header" || fail "$f is not a $format program"
+    grep -q 'Subsystem.*Windows CUI' <<<"$header" || fail "$f is not a console program"
+    dlls=$(sed -n 's/.*DLL Name: //p' <<<"$header" | tr '\n' ' ')
+    if grep -qiE 'libstdc|libgcc|winpthread|mingw' <<<"$dlls"; then
+        fail "$f needs compiler runtime DLLs: $dlls"
+    fi
+    say "$f: $format, DLLs: $dlls"
+}
+for exe in brennik.exe brennik-tool.exe; do
+    check_exe build/windows-i686/$exe i686-w64-mingw32 pei-i386
+    check_exe build/windows-x86_64/$exe x86_64-w64-mingw32 pei-x86-64
+done
+
+# Under wine, in a prefix of the build's own (made on first use, kept).
+export WINEPREFIX=$root/build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+engine=$root/build/windows-x86_64/brennik.exe
+tool=$root/build/windows-x86_64/brennik-tool.exe
+guiPipe=$root/build/windows-x86_64/gui-pipe.exe
+work=$(mktemp -d)
+transcript=$work/transcript
+enginePid=
+cleanup() {
+    [ -n "$enginePid" ] && kill "$enginePid" 2>/dev/null || true
+    # The engine is a child of gui-pipe.exe inside wine; ending the prefix's
+    # server ends whatever of this test still runs there.
+    if command -v wineserver >/dev/null; then wineserver -k 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+crlf_only() { # file: every line ends with CR LF
+    local lf crlf
+    lf=$(tr -cd '\n' <"$1" | wc -c)
+    crlf=$(grep -c $'\r$' "$1" || true)
+    [ "$lf" -gt 0 ] && [ "$lf" -eq "$crlf" ]
+}
+
+say "first start (wine makes its prefix on the first run)"
+mkdir "$work/game"
+cd "$work/game"
+first=$(timeout 300 "$wine" "$engine" </dev/null 2>/dev/null | tr -d '\r') || fail "the first start did not end"
+echo "$first" | grep -q "INIT-FILE (BRENNIK.INI) NOT VALID. NEW FILE WRITTEN. PLEASE RESTART NOW" ||
+    fail "the first start printed: $first"
+[ -f brennik.ini ] || fail "the first start wrote no brennik.ini"
+crlf_only brennik.ini || fail "brennik.ini does not end its lines with CR LF"
+grep -q $'^HASHSIZE \\[2 - 384 MB\\]=16\r$' brennik.ini || fail "brennik.ini does not start as the default file"
+# The session writes a game log as well.
+sed -i '8s/=OFF/=ON/' brennik.ini
+
+say "a session over a pipe"
+# Wine shows the Linux file system as drive Z:.
+coproc ENGINE { exec "$wine" "$guiPipe" "Z:${engine//\//\\}" 2>/dev/null; }
+enginePid=$ENGINE_PID
+exec {toEngine}>&"${ENGINE[1]}" {fromEngine}<&"${ENGINE[0]}"
+send() { printf '%s\r\n' "$@" >&$toEngine; }
+# Reads engine lines until one matches; its first group goes to $matched.
+expect_line() { # regex seconds what
+    local deadline=$((SECONDS + $2)) line pending=
+    while [ $SECONDS -lt $deadline ]; do
+        if IFS= read -r -t 1 -u $fromEngine line; then
+            line=$pending${line%$'\r'}
+            pending=
+            echo "$line" >>"$transcript"
+            if [[ $line =~ $1 ]]; then
+                matched=${BASH_REMATCH[1]:-}
+                return 0
+            fi
+        elif [ $? -gt 128 ]; then
+            pending+=$line # a line cut by the timeout goes on in the next read
+        elif ! kill -0 "$enginePid" 2>/dev/null; then
+            fail "the engine ended while waiting for $3"
+        fi
+    done
+    fail "no $3 within $2 s"
+}
+movePattern='^[0-9]+\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)$'
+firstMoves=" a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 b1a3 b1c3 g1f3 g1h3 "
+
+send xboard new "sd 4" go
+expect_line "$movePattern" 120 "move after sd 4"
+[[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched"
+say "sd 4: $matched"
+
+send new "sd 40" "st 600" go
+sleep 3
+send "?"
+expect_line "$movePattern" 120 "move after ? during a 600 s search"
+[[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched"
+say "stopped by ?: $matched"
+
+send quit
+for ((i = 0; i < 600; ++i)); do
+    kill -0 "$enginePid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$enginePid" 2>/dev/null && fail "the engine did not end on quit"
+enginePid=
+[ -f BRN_LOG.001 ] || fail "no game log BRN_LOG.001"
+crlf_only BRN_LOG.001 || fail "the game log does not end its lines with CR LF"
+say "quit ended the engine; the game log has CR LF lines"
+
+say "perft 4 by brennik-tool.exe"
+count=$(timeout 300 "$wine" "$tool" perft 4 2>/dev/null | tr -d '\r' | tail -n 1) || fail "brennik-tool.exe perft 4 did not end"
+[ "$count" = 197281 ] || fail "perft 4 printed $count, not 197281"
+
+say "passed"
