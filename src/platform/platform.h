@@ -27,6 +27,11 @@ long readInput(char* buffer, size_t n);
 // and a second one ends the process.
 void installSignalHandlers();
 
+// A German text (UTF-8) as the console shows it: unchanged where consoles
+// read UTF-8, converted into a buffer of its own elsewhere (valid until the
+// next call). The texts are the engine's own short messages.
+const char* consoleText(const char* utf8);
+
 // Standard output goes nowhere from muteOutput() until restoreOutput(); both
 // flush what was printed before. Not nested.
 void muteOutput();

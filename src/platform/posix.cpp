@@ -72,4 +72,7 @@ void restoreOutput() {
     savedOutput = -1;
 }
 
+// Terminals here read UTF-8, the form the texts are kept in.
+const char* consoleText(const char* utf8) { return utf8; }
+
 }  // namespace brennik

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/codepage.h"
 #include "platform/inputrules.h"
 #include "platform/platform.h"
 
@@ -96,6 +97,13 @@ void restoreOutput() {
     _dup2(savedOutput, 1);
     _close(savedOutput);
     savedOutput = -1;
+}
+
+// The console of Windows shows code page 437 unless told otherwise.
+const char* consoleText(const char* utf8) {
+    static char converted[512];
+    toCodePage437(utf8, converted, sizeof converted);
+    return converted;
 }
 
 }  // namespace brennik

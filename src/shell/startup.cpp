@@ -55,16 +55,16 @@ void commandLineNumbers(int argc, char** argv) {
     if (argc != 3 && argc != 4) return;
     bool check = argc == 3;
     long hash = std::atol(argv[1]);
-    if (check && hash < 16384) fail("Wert f\u00fcr Hashtabelle (%7ld) ist zu klein!!\n", hash);
+    if (check && hash < 16384) fail(consoleText("Wert f\u00fcr Hashtabelle (%7ld) ist zu klein!!\n"), hash);
     if (check && !validHashEntries(hash)) {
-        std::printf("Ung\u00fcltiger Wert (%7ld) f\u00fcr Hashtabelle!!\n", hash);
-        fail("\n G\u00fcltige Werte: 16384, 32768, 65536, 131072, 262144, 524288,\n 1048576, 2097152, 4194304", 0);
+        std::printf(consoleText("Ung\u00fcltiger Wert (%7ld) f\u00fcr Hashtabelle!!\n"), hash);
+        fail(consoleText("\n G\u00fcltige Werte: 16384, 32768, 65536, 131072, 262144, 524288,\n 1048576, 2097152, 4194304"), 0);
     }
-    std::printf("Eintr\u00e4ge Hashtabelle: %7ld (default: %7ld)\n", hash, DefaultHashEntries);
+    std::printf(consoleText("Eintr\u00e4ge Hashtabelle: %7ld (default: %7ld)\n"), hash, DefaultHashEntries);
     std::fflush(stdout);
     long score = std::atol(argv[2]);
-    if (check && score < 50000) fail("Wert f\u00fcr 2. Hashtabelle (%7ld) ist zu klein!!\n", score);
-    std::printf("Eintr\u00e4ge Scoretabelle:%7ld (default: %7ld)\n", score, DefaultScoreEntries);
+    if (check && score < 50000) fail(consoleText("Wert f\u00fcr 2. Hashtabelle (%7ld) ist zu klein!!\n"), score);
+    std::printf(consoleText("Eintr\u00e4ge Scoretabelle:%7ld (default: %7ld)\n"), score, DefaultScoreEntries);
     std::fflush(stdout);
 }
 

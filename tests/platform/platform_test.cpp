@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/inputrules.h"
 #include "platform/platform.h"
 
@@ -100,5 +101,33 @@ TEST(TickCount, NeverGoesBackwards) {
     }
 }
 
+TEST(CodePage437, GermanLettersBecomeTheirConsoleBytes) {
+    const struct {
+        const char* utf8;
+        const char* cp437;
+    } cases[] = {
+        {"Eintr\u00e4ge Hashtabelle", "Eintr\x84ge Hashtabelle"},
+        {"G\u00fcltige Werte", "G\x81ltige Werte"},
+        {"\u00c4\u00d6\u00dc\u00df\u00f6", "\x8e\x99\x9a\xe1\x94"},
+        {"plain %7ld\n", "plain %7ld\n"},
+        {"\u20ac and \u00e9", "? and ?"},  // other characters have no place in the messages
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        char out[64];
+        toCodePage437(c.utf8, out, sizeof out);
+        EXPECT_STREQ(out, c.cp437);
+    }
+    // A text longer than the buffer is cut, never overrun.
+    char small[6];
+    toCodePage437("K\u00f6nig und Dame", small, sizeof small);
+    EXPECT_STREQ(small, "K\x94nig");
+    // POSIX terminals get the text as it is kept.
+    const char* text = "Eintr\u00e4ge";
+    EXPECT_EQ(consoleText(text), text);
+}
+
 }  // namespace
 }  // namespace brennik::test
+

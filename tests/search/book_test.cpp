@@ -377,17 +377,17 @@ TEST_F(BookTest, DrawnCandidateComesFirst) {
 }
 
 TEST_F(BookTest, CheckSearchDropsALosingCandidate) {
-    // 1. e4 d5: 2. Qg4 loses the queen to Bxg4, 2. exd5 wins a pawn.
+    // 1. e4 d5: 2. Qg4 loses the queen to Bxg4, 2. Nc3 keeps the balance.
     play("e2", "e4");
     play("d7", "d5");
     gameHistory[1].fromBook = 1;  // the engine's first move came from the book
-    openBook({after("d1", "g4", 9, 1, 0), after("e4", "d5", 5, 5, 0)});
+    openBook({after("d1", "g4", 9, 1, 0), after("b1", "c3", 5, 5, 0)});
     std::string out = run(ModeBook);
     ASSERT_EQ(book.bookCandidateCount, 1);
-    EXPECT_EQ(book.bookCandidates[0].moveKey, moveKeyOf(square("e4"), square("d5")));
-    EXPECT_GE(book.bookCandidates[0].scoreDiff, -20) << "the pawn is won back";
+    EXPECT_EQ(book.bookCandidates[0].moveKey, moveKeyOf(square("b1"), square("c3")));
+    EXPECT_GE(book.bookCandidates[0].scoreDiff, -20) << "nothing is lost";
     EXPECT_EQ(book.goodCandidateFound, 1);
-    EXPECT_NE(out.find("( e4d5 )"), std::string::npos) << out;
+    EXPECT_NE(out.find("( b1c3 )"), std::string::npos) << out;
 
     // With only the losing move in the book the engine searches.
     openBook({after("d1", "g4", 9, 1, 0)});
