@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "sanitize/sanitized.h"
 #include "shell/engine_process.h"
 
 namespace brennik::test {
@@ -207,6 +208,8 @@ TEST(StartUp, SetboardArgumentEndsAfterOneSearch) {
 }
 
 TEST(StartUp, TablesShrinkWhenMemoryIsShort) {
+    // The sanitizer's shadow memory alone is far larger than the limit.
+    if (Sanitized) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     TempDir dir;
     dir.write("brennik.ini", configWith({{1, "HASHSIZE=384"}, {8, "LOG-FILE=ON"}}));
     // 384 MB cannot be had under a 200 MB address-space limit; the budget
