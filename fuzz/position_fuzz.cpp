@@ -77,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "en passant only behind a double step");
     for (int s = 0; s < 64; ++s)
         fuzz::require(pos.piece[s] != Pawn || (rankOf(s) != 0 && rankOf(s) != 7), "no pawn on the first or last rank");
-    walkMoves();
+    // The engine searches no board on which the side to move could capture
+    // the king (making that capture loses the king from its list).
+    if (!isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) walkMoves();
     return 0;
 }

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "board/attack.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "shell/protocol.h"
@@ -103,7 +102,6 @@ bool readPosition(const char* text) {
         if (rankOf(s) == 2 || rankOf(s) == 5) ep = s;
     }
 
-    const Position before = pos;
     std::memcpy(pos.piece, piece, sizeof piece);
     std::memcpy(pos.color, color, sizeof color);
     pos.sideToMove = uint8_t(side);
@@ -113,12 +111,6 @@ bool readPosition(const char* text) {
     pos.moveCount[56] = castleRight[3] ? 0 : 1;
     pos.epSquare = int8_t(ep);
     rebuildPosition();
-    // The side to move could take the king: no game reaches that, and the
-    // searches would capture it and lose the king from its piece list.
-    if (isAttacked(pos.pieceList[side ^ 1][0], side)) {
-        pos = before;
-        return false;
-    }
     return true;
 }
 

@@ -8,8 +8,7 @@ namespace brennik {
 
 // Sets up the position from a "setboard <FEN>" line: the first nine
 // characters (the command word and its blank) are skipped. On any fault in
-// the text, and for a board on which the side to move could capture the
-// king, the position is left exactly as it was and the answer is false.
+// the text the position is left exactly as it was and the answer is false.
 bool readPosition(const char* text);
 
 // The four forms rewritten by every moveToText call: 0 coordinate (e2e4,

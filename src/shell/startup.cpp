@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/attack.h"
 #include "board/hashwords.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -141,6 +142,10 @@ bool setboardArgument(int argc, char** argv) {
 
 void commandLineSearch(const char* text) {
     if (!readPosition(text)) return;
+    // A board on which the side to move could capture the king is no game
+    // position: making that capture takes the king out of its piece list, and
+    // taking it back puts it at the list's end.
+    if (isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) return;
     countKinds();
     pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
     TimeControl& tc = timeControl;

@@ -9,7 +9,6 @@
 #include <regex>
 #include <string>
 
-#include "sanitize/sanitized.h"
 #include "shell/engine_process.h"
 #include "shell/play_session.h"
 
@@ -49,14 +48,12 @@ std::string nextMove(Player& mover, Player& waiting, bool& ended) {
 
 TEST(PlayGame, EngineAgainstEngineOnTheClock) {
     Player side[2];
-    // 10 seconds each, no increment; twice that under the sanitizers, whose
-    // slower engine reaches its next look at the clock later.
-    const long start = Sanitized ? 2000 : 1000;
+    const long start = 1000;  // 10 seconds each, no increment
     for (auto& p : side) {
         p.clock = start;
-        p.session->send(std::string("xboard\nnew\nlevel 0 0:") + (Sanitized ? "20" : "10") + " 0\n");
+        p.session->send("xboard\nnew\nlevel 0 0:10 0\n");
     }
-    side[0].session->send("time " + std::to_string(start) + "\notim " + std::to_string(start) + "\ngo\n");
+    side[0].session->send("time 1000\notim 1000\ngo\n");
     int plies = 0;
     bool ended = false;
     std::string move, game;

@@ -205,6 +205,11 @@ TEST(StartUp, SetboardArgumentEndsAfterOneSearch) {
     EXPECT_FALSE(r.timedOut);
     EngineRun bad = runEngine(dir.path(), "", {"setboard 4k3/8/8/8/8/8/8/8 w"});
     EXPECT_EQ(bad.status, 0);
+    // Found by fuzzing: black pieces on b1, c1 and d1, the queen checking e1
+    // with black to move. No search, no move.
+    EngineRun king = runEngine(dir.path(), "", {"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RnbqKBNR b KQq e3 0 1"});
+    EXPECT_EQ(king.status, 0);
+    EXPECT_EQ(king.out.find(". ... "), std::string::npos) << king.out;
 }
 
 TEST(StartUp, TablesShrinkWhenMemoryIsShort) {
