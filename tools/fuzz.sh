@@ -24,10 +24,12 @@ for t in "${targets[@]}"; do
   work=$out/corpus/$t
   mkdir -p "$work"
   cp -n fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true
+  dict=()
+  [ -f fuzz/"$t".dict ] && dict=(-dict="$(pwd)/fuzz/$t.dict")
   echo "== fuzz-$t for ${seconds}s"
   # One input runs in milliseconds: seconds mean a hang.
   if ! "$out"/fuzz/fuzz-"$t" "$work" -max_total_time="$seconds" -timeout=5 -max_len=4096 \
-      -artifact_prefix="$out/$t-" -print_final_stats=1 2>"$out/$t.log"; then
+      -artifact_prefix="$out/$t-" -print_final_stats=1 "${dict[@]}" 2>"$out/$t.log"; then
     status=1
     grep -v '^INFO\|^#' "$out/$t.log" | tail -60
   else
