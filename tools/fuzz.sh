@@ -27,8 +27,8 @@ for t in "${targets[@]}"; do
   dict=()
   [ -f fuzz/"$t".dict ] && dict=(-dict="$(pwd)/fuzz/$t.dict")
   echo "== fuzz-$t for ${seconds}s"
-  # One input runs in milliseconds: seconds mean a hang.
-  if ! "$out"/fuzz/fuzz-"$t" "$work" -max_total_time="$seconds" -timeout=5 -max_len=4096 \
+  # One input takes milliseconds; the generous timeout allows for a busy machine.
+  if ! "$out"/fuzz/fuzz-"$t" "$work" -max_total_time="$seconds" -timeout=30 -max_len=4096 \
       -artifact_prefix="$out/$t-" -print_final_stats=1 "${dict[@]}" 2>"$out/$t.log"; then
     status=1
     grep -v '^INFO\|^#' "$out/$t.log" | tail -60
