@@ -125,6 +125,10 @@ void allocateTime(int side) {
     tc.TimeC[side] = tc.engineClock;
     tc.TimeC[other] = tc.opponentClock;
     pos.sideToMove = uint8_t(side);
+    // A "time" or "otim" in fritz mode turns the clock on even in the fixed
+    // depth mode, which has no allotment to plan: the depth stays in force
+    // rather than the program ending in the middle of a game.
+    if (tc.timeControlMode == FixedDepth) tc.clockInUse = 0;
     if (tc.clockInUse == 0) return;
     ta.timeReserve = 0;
     if (tc.movesToGo[side] < 1) tc.movesToGo[side] = 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/attack.h"
 #include "board/hashwords.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -37,10 +38,11 @@ constexpr long DefaultHashEntries = 131072;
 constexpr long DefaultScoreEntries = 100000;
 constexpr uint32_t Megabyte = 1048576;
 
-void fail(const char* format, long value) {
+// A rejected command-line value: the message, then exit status 1.
+bool reject(const char* format, long value) {
     std::printf(format, value);
     std::fflush(stdout);
-    std::exit(1);
+    return false;
 }
 
 bool validHashEntries(long n) {
@@ -50,22 +52,23 @@ bool validHashEntries(long n) {
 }
 
 // The two optional numbers: checked and echoed only; the table sizes come
-// from HASHSIZE.
-void commandLineNumbers(int argc, char** argv) {
-    if (argc != 3 && argc != 4) return;
+// from HASHSIZE. False when a value is rejected.
+bool commandLineNumbers(int argc, char** argv) {
+    if (argc != 3 && argc != 4) return true;
     bool check = argc == 3;
     long hash = std::atol(argv[1]);
-    if (check && hash < 16384) fail(consoleText("Wert f\u00fcr Hashtabelle (%7ld) ist zu klein!!\n"), hash);
+    if (check && hash < 16384) return reject(consoleText("Wert f\u00fcr Hashtabelle (%7ld) ist zu klein!!\n"), hash);
     if (check && !validHashEntries(hash)) {
         std::printf(consoleText("Ung\u00fcltiger Wert (%7ld) f\u00fcr Hashtabelle!!\n"), hash);
-        fail(consoleText("\n G\u00fcltige Werte: 16384, 32768, 65536, 131072, 262144, 524288,\n 1048576, 2097152, 4194304"), 0);
+        return reject(consoleText("\n G\u00fcltige Werte: 16384, 32768, 65536, 131072, 262144, 524288,\n 1048576, 2097152, 4194304"), 0);
     }
     std::printf(consoleText("Eintr\u00e4ge Hashtabelle: %7ld (default: %7ld)\n"), hash, DefaultHashEntries);
     std::fflush(stdout);
     long score = std::atol(argv[2]);
-    if (check && score < 50000) fail(consoleText("Wert f\u00fcr 2. Hashtabelle (%7ld) ist zu klein!!\n"), score);
+    if (check && score < 50000) return reject(consoleText("Wert f\u00fcr 2. Hashtabelle (%7ld) ist zu klein!!\n"), score);
     std::printf(consoleText("Eintr\u00e4ge Scoretabelle:%7ld (default: %7ld)\n"), score, DefaultScoreEntries);
     std::fflush(stdout);
+    return true;
 }
 
 void releaseTables() {
@@ -125,6 +128,10 @@ bool setboardArgument(int argc, char** argv) {
 
 void commandLineSearch(const char* text) {
     if (!readPosition(text)) return;
+    // A board on which the side to move could capture the king is no game
+    // position: making that capture takes the king out of its piece list, and
+    // taking it back puts it at the list's end.
+    if (isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) return;
     // A set-up position is no game from the start: the book stays closed.
     gameStatus.fromStartPosition = 0;
     countKinds();
@@ -210,7 +217,7 @@ bool findLogName(char* name, int size) {
 int engineMain(int argc, char** argv) {
     startup.cmdlineSearch = 0;
     bool setboard = setboardArgument(argc, argv);
-    if (!setboard) commandLineNumbers(argc, argv);
+    if (!setboard && !commandLineNumbers(argc, argv)) return 1;
 
     clearInput();
     protocol.fritzMode = 0;

@@ -107,9 +107,16 @@ TEST_F(TimeAllocTest, FritzModeSkipsTheClockBalance) {
     EXPECT_EQ(timeLimits.Responsetime, 457);
 }
 
-TEST_F(TimeAllocTest, UnknownClockModeEndsTheProgram) {
+// "time" in fritz mode switches the clock on under "sd": the depth limit
+// stays and the search gets no time limit.
+TEST_F(TimeAllocTest, ClockSwitchedOnInFixedDepthModeKeepsTheDepth) {
     clocks(FixedDepth, 100, 100);
-    EXPECT_EXIT(allocateTime(White), ::testing::ExitedWithCode(1), "");
+    allocateTime(White);
+    EXPECT_EQ(timeControl.clockInUse, 0);
+    EXPECT_EQ(timeLimits.Responsetime, 0);
+    driver.iterationDepth = 6;
+    control.elapsed = 100000;
+    EXPECT_FALSE(iterationTimeUp());
 }
 
 TEST_F(TimeAllocTest, ObviousRecaptureStopsEarly) {

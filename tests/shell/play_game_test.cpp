@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "sanitize/sanitized.h"
 #include "shell/engine_process.h"
 #include "shell/play_session.h"
 
@@ -66,8 +67,13 @@ TEST(PlayGame, EngineAgainstEngineOnTheClock) {
         if (ended) break;
         ASSERT_FALSE(move.empty()) << "no reply at ply " << plies + 1 << "\n" << mover.session->output();
         mover.clock -= long(std::chrono::duration<double>(now - sent).count() * 100);
-        ASSERT_GT(mover.clock, 0) << "flag fell at ply " << plies + 1 << " after " << game << "\n"
-                                  << mover.session->output();
+        // The sanitizer build is several times slower and looks at its clock
+        // only every 50000 nodes: there the game checks the moves and the
+        // memory, not the time management.
+        if (!Sanitized) {
+            ASSERT_GT(mover.clock, 0) << "flag fell at ply " << plies + 1 << " after " << game << "\n"
+                                      << mover.session->output();
+        }
         ++plies;
         game += move + " ";
         // The game may end with this move.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "sanitize/sanitized.h"
 #include "shell/engine_process.h"
 
 namespace brennik::test {
@@ -204,9 +205,16 @@ TEST(StartUp, SetboardArgumentEndsAfterOneSearch) {
     EXPECT_FALSE(r.timedOut);
     EngineRun bad = runEngine(dir.path(), "", {"setboard 4k3/8/8/8/8/8/8/8 w"});
     EXPECT_EQ(bad.status, 0);
+    // Found by fuzzing: black pieces on b1, c1 and d1, the queen checking e1
+    // with black to move. No search, no move.
+    EngineRun king = runEngine(dir.path(), "", {"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RnbqKBNR b KQq e3 0 1"});
+    EXPECT_EQ(king.status, 0);
+    EXPECT_EQ(king.out.find(". ... "), std::string::npos) << king.out;
 }
 
 TEST(StartUp, TablesShrinkWhenMemoryIsShort) {
+    // The sanitizer's shadow memory alone is far larger than the limit.
+    if (Sanitized) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     TempDir dir;
     dir.write("brennik.ini", configWith({{1, "HASHSIZE=384"}, {8, "LOG-FILE=ON"}}));
     // 384 MB cannot be had under a 200 MB address-space limit; the budget

@@ -1,0 +1,162 @@
+// The fuzzing stand-in for the platform layer and the shared run of the
+// engine. Input comes from memory in pieces of varying length (so lines
+// arrive whole, split or several at once), the end of input is reported as
+// a pipe reports it, and each clock reading moves time on by 50 ms, so that
+// timed searches end after a few root moves. Each reading and each read also
+// holds the iteration limit at DepthLimit: a "sd" in the input cannot start a
+// long search.
+#include "fuzz_engine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "board/invariants.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "platform/platform.h"
+#include "search/driver.h"
+#include "search/hashtable.h"
+#include "search/ordering.h"
+#include "search/searchstate.h"
+#include "search/timealloc.h"
+#include "shell/clocks.h"
+#include "shell/config.h"
+#include "shell/input.h"
+#include "shell/output.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
+#include "shell/startup.h"
+#include "shell/usermove.h"
+
+namespace brennik {
+
+namespace {
+
+const uint8_t* inputData = nullptr;
+size_t inputSize = 0;
+size_t inputAt = 0;
+uint32_t clockMs = 0;
+
+void holdDepth() {
+    if (driver.maxDepth > fuzz::DepthLimit) driver.maxDepth = fuzz::DepthLimit;
+}
+
+}  // namespace
+
+uint32_t tickCount() {
+    holdDepth();
+    clockMs += 50;
+    return clockMs;
+}
+
+// Everything is there from the start: bytes, or the end of input.
+bool inputWaiting() {
+    holdDepth();
+    return true;
+}
+
+long readInput(char* buffer, size_t n) {
+    holdDepth();
+    if (inputAt >= inputSize) return 0;
+    // A piece length taken from the data itself keeps a run reproducible.
+    size_t piece = 1 + (size_t(inputData[inputAt]) * 31 + inputAt) % 97;
+    if (piece > n) piece = n;
+    if (piece > inputSize - inputAt) piece = inputSize - inputAt;
+    std::memcpy(buffer, inputData + inputAt, piece);
+    inputAt += piece;
+    return long(piece);
+}
+
+namespace fuzz {
+
+void setInput(const uint8_t* data, size_t size) {
+    inputData = data;
+    inputSize = size;
+    inputAt = 0;
+    clockMs = 0;
+}
+
+void prepareProcess() {
+    if (!std::getenv("BRENNIK_FUZZ_OUTPUT")) std::freopen("/dev/null", "w", stdout);
+    std::string templ = (std::filesystem::temp_directory_path() / "brennik-fuzz-XXXXXX").string();
+    std::vector<char> dir(templ.begin(), templ.end());
+    dir.push_back('\0');
+    require(mkdtemp(dir.data()) != nullptr && chdir(dir.data()) == 0, "a working directory of its own");
+}
+
+void resetEngineState() {
+    // The search number only grows, as in one long process: input handling
+    // tells searches apart by it.
+    const uint32_t searchNumber = driver.searchNumber;
+    driver = DriverState{};
+    driver.searchNumber = searchNumber;
+    protocol = ProtocolFlags{};
+    control = SearchControl{};
+    timeControl = TimeControl{};
+    timeLimits = TimeLimits{};
+    timeAlloc = TimeAllocation{};
+    engineOptions = EngineOptions{};
+    startup = StartupState{};
+    gameStatus = GameStatus{};
+    thinking = ThinkingOutput{};
+    searchState = SearchState{};
+    killers = KillerTable{};
+    pvLine = PrincipalVariation{};
+    hashMove = 0;
+    std::memset(HistoryTable, 0, sizeof HistoryTable);
+    pos = Position{};
+    moveTree = MoveTree{};
+    std::memset(gameHistory, 0, sizeof gameHistory);
+}
+
+int runEngine(const std::vector<std::string>& args) {
+    std::vector<std::string> words{"brennik"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    resetEngineState();
+    return engineMain(int(words.size()), argv.data());
+}
+
+void writeFile(const char* name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string readFile(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void removeFile(const char* name) { std::remove(name); }
+
+void require(bool holds, const char* rule) {
+    if (holds) return;
+    std::fprintf(stderr, "broken: %s\n", rule);
+    std::abort();
+}
+
+void checkEngineState() {
+    std::string faults = positionFaults();
+    if (!faults.empty()) std::fprintf(stderr, "position: %s\n", faults.c_str());
+    require(faults.empty(), "the position rebuilds to what make and unmake kept");
+    for (int c = 0; c < 2; ++c) {
+        int k = pos.pieceList[c][0];
+        require(k >= 0 && k < 64 && pos.piece[k] == King && pos.color[k] == c, "one king a side, first in its list");
+    }
+    require(pos.sideToMove == White || pos.sideToMove == Black, "a side to move");
+    require(pos.gameCount >= 0 && pos.gameCount <= MaxGamePlies, "the game inside its history");
+    require(input.length < CBufSize && input.CBuf[input.length] == '\0', "CBuf terminated within its room");
+}
+
+}  // namespace fuzz
+}  // namespace brennik

@@ -1,0 +1,84 @@
+// Fuzz target: the position reader with a "setboard <FEN>" text, as the
+// command line and "wild 7" give it. A rejected text leaves the board as it
+// was; an accepted one is a board the engine can play on: consistent derived
+// data, one king a side, an en-passant square only where a pawn can have
+// skipped, and every legal move made and taken back leaves it consistent.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "board/attack.h"
+#include "board/hashwords.h"
+#include "board/invariants.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/raytables.h"
+#include "fuzz_engine.h"
+
+namespace {
+
+using namespace brennik;
+
+bool sameBoard(const Position& a, const Position& b) {
+    return std::memcmp(a.piece, b.piece, sizeof a.piece) == 0 && std::memcmp(a.color, b.color, sizeof a.color) == 0 &&
+           a.sideToMove == b.sideToMove && a.epSquare == b.epSquare &&
+           std::memcmp(a.moveCount, b.moveCount, sizeof a.moveCount) == 0 && a.hashKey == b.hashKey &&
+           a.hashLock == b.hashLock;
+}
+
+// Every generated move of the side to move made and taken back, the board
+// checked after each legal one and restored after each.
+void walkMoves() {
+    const Position before = pos;
+    const int side = pos.sideToMove;
+    pos.ply = 1;
+    moveTree.treeStart[1] = 0;
+    generateMoves(side);
+    const int first = moveTree.treeStart[1];
+    const int last = moveTree.treeStart[2];
+    for (int i = first; i < last; ++i) {
+        const Move m = moveTree.tree[i];
+        moveToText(m.from, m.to, m.flags);
+        makeMove(side, m);
+        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) fuzz::checkEngineState();
+        unmakeMove(side, m);
+        fuzz::require(sameBoard(pos, before), "make and unmake restore the board");
+    }
+    pos.ply = before.ply;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    buildHashWords();
+    buildDistanceTables();
+    buildRayTables();
+    fuzz::resetEngineState();
+    fuzz::require(readPosition("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), "the start position");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The reader takes a C string: the text ends at a zero byte.
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const Position before = pos;
+    if (!readPosition(text.c_str())) {
+        fuzz::require(sameBoard(pos, before), "a rejected text leaves the board alone");
+        return 0;
+    }
+    // As the engine's callers do: the reader leaves the piece counts to them.
+    countKinds();
+    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    fuzz::checkEngineState();
+    fuzz::require(pos.epSquare == -1 || rankOf(pos.epSquare) == 2 || rankOf(pos.epSquare) == 5,
+                  "en passant only behind a double step");
+    for (int s = 0; s < 64; ++s)
+        fuzz::require(pos.piece[s] != Pawn || (rankOf(s) != 0 && rankOf(s) != 7), "no pawn on the first or last rank");
+    // The engine searches no board on which the side to move could capture
+    // the king (making that capture loses the king from its list).
+    if (!isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) walkMoves();
+    return 0;
+}

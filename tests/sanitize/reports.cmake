@@ -1,0 +1,17 @@
+# Sanitizer reports of a test run: MODE=clear empties the folder before the
+# tests, MODE=check fails after them when any report was written.
+if(MODE STREQUAL "clear")
+  file(REMOVE_RECURSE "${DIR}")
+  file(MAKE_DIRECTORY "${DIR}")
+  return()
+endif()
+file(GLOB reports "${DIR}/*")
+if(reports)
+  foreach(report IN LISTS reports)
+    file(READ "${report}" text)
+    message("${report}:\n${text}")
+  endforeach()
+  list(LENGTH reports count)
+  message(FATAL_ERROR "${count} sanitizer report(s)")
+endif()
+message("no sanitizer reports")
