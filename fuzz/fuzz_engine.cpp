@@ -73,6 +73,15 @@ long readInput(char* buffer, size_t n) {
     return long(piece);
 }
 
+// The fuzzed process keeps the signals it was started with.
+void installSignalHandlers() {}
+
+const char* consoleText(const char* utf8) { return utf8; }
+
+// Only the tool silences its output; nothing fuzzed here does.
+void muteOutput() {}
+void restoreOutput() {}
+
 namespace fuzz {
 
 void setInput(const uint8_t* data, size_t size) {
