@@ -83,7 +83,11 @@ constexpr int rimValue(int s) {
 inline int king(int c) { return pos.pieceList[c][0]; }
 inline bool rookFile(int s) { return fileOf(s) == 0 || fileOf(s) == 7; }
 inline bool strictlyBetween(int x, int a, int b) { return (a < x && x < b) || (b < x && x < a); }
-inline bool passedFile(int c, int f) { return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0; }
+// Only a file where the side has a pawn (the flags may come from a pawn
+// table entry of another structure with the same key).
+inline bool passedFile(int c, int f) {
+    return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0 && pos.pawnsOnFile[c][f] > 0;
+}
 
 // The square of c's first piece of the given kind, -1 when it has none.
 int findPiece(int c, int kind) {
@@ -505,7 +509,8 @@ void rookEnding(int s, int x, int sk, int xk) {
         if (flags != 1 && flags != 2) return;
         const int c = flags == 1 ? White : Black, o = c ^ 1;
         int f = 0;
-        while (!passedFile(c, f)) ++f;
+        while (f < 8 && !passedFile(c, f)) ++f;
+        if (f == 8) return;
         const int rook = findPiece(c, Rook);
         const int kf = fileOf(king(o));
         if (rook >= 0 && strictlyBetween(fileOf(rook), kf, f)) score(c) += int16_t(15 * absolute(kf - f));

@@ -38,7 +38,13 @@ constexpr int ownKingSupport(int d) { return d < 6 ? OwnKingSupport[d] : 0; }
 constexpr int endgamePasserBonus(int pieces) { return pieces < 6 ? EndgamePasserBonus[pieces] : 5; }
 constexpr int outsidePasserBonus(int pieces) { return pieces < 8 ? OutsidePasserBonus[pieces] : 0; }
 
-inline bool passedFile(int c, int f) { return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0; }
+// The flags come from the pawn table, whose key is only the 32-bit pawn
+// hash: a structure that shares its key with another would bring that one's
+// flags. A passer is only ever judged on a file where the side has a pawn, so
+// that its walks start from a real pawn and end at its promotion square.
+inline bool passedFile(int c, int f) {
+    return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0 && pos.pawnsOnFile[c][f] > 0;
+}
 inline bool hasPasser(int c) { return (pawnStructure.PassedPawnFlags & (1 << c)) != 0; }
 inline int attackers(int c, int s) { return attackMaps.AttackMap[c][s] & 0xFF; }
 inline bool enemyMan(int c, int s) { return pos.color[s] == (c ^ 1); }

@@ -10,6 +10,8 @@
 #include "eval/mirror_fen.h"
 #include "eval/attackmaps.h"
 #include "eval/passedpawns.h"
+#include "eval/pawnstructure.h"
+#include "eval/pawntable.h"
 #include "search/search_fixture.h"
 
 namespace brennik::test {
@@ -119,6 +121,36 @@ TEST_F(PassedPawnTest, SolePasserBonusOnlyBlackGetsWithoutAnOutsidePasser) {
     EXPECT_EQ(whiteOutside, 2 * (4 * (9 - 10) + 45) + 128 + 50);
     evalFen(mirrorFen(outside));
     EXPECT_EQ(passed(Black), whiteOutside);
+}
+
+}  // namespace brennik::test
+
+namespace brennik::test {
+
+// The pawn table is keyed by the 32-bit pawn hash alone, so an entry may
+// hold another structure's flags. A passed bit on a file where the side has
+// no pawn must neither be scored nor walked: its walk would start below the
+// board and never reach a promotion square.
+TEST_F(PassedPawnTest, PassedBitOnAnEmptyFileFromTheTableIsIgnored) {
+    const char* fens[] = {
+        "4k3/p7/8/8/8/8/7P/3RK3 w - - 0 1",   // pieces and pawns: the passer terms
+        "4k3/p7/8/8/8/8/7P/4K3 b - - 0 1",    // a pawn ending: the ending's passers
+        "3rk3/p7/8/8/8/8/7P/3RK3 w - - 0 1",  // a rook ending
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        evalFen(fen);
+        const int16_t honest = evalState.PassedPawnScore[Black];
+        // The same structure's entry, with black's empty d-file marked passed.
+        PawnEntry& e = PawnTable[pos.pawnHash & PawnTableMask];
+        ASSERT_EQ(e.key, pos.pawnHash);
+        e.blackFiles[3] |= PawnPassed;
+        e.passedFlags |= 2;
+        clearScoreTable();
+        prepareEvaluation();
+        evaluate(pos.sideToMove, 0, -9999, 9999);
+        EXPECT_EQ(evalState.PassedPawnScore[Black], honest);
+    }
 }
 
 }  // namespace brennik::test
