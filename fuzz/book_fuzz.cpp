@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,10 +164,7 @@ void chooseAsTheEngine(int side, const std::vector<Move>& legal) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::prepareProcess();
-    fuzz::resetEngineState();
-    buildBoardTables();
-    fillRatingTable();
+    fuzz::prepareBoardProcess();
     fuzz::require(allocateHashTables(0xFFF) && allocateScoreTable(4099) && allocatePawnTable(), "small tables");
     return 0;
 }
@@ -184,11 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Opened as start-up opens them.
     fuzz::resetEngineState();
-    startup.bookIndex = std::fopen("BRbook.ind", "rb");
-    startup.bookData = std::fopen("BRbook.dat", "rb");
-    fuzz::require(startup.bookIndex && startup.bookData, "the book files open");
-    startup.bookIndexCount = uint32_t(indexFile.size() / BookIndexRecordSize);
-    engineOptions.bookEnabled = 1;
+    fuzz::openBookFiles();
     engineOptions.learningEnabled = 0;
     engineOptions.logEnabled = 0;
     gameStatus.fromStartPosition = 1;
@@ -211,12 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::checkEngineState();
     }
 
-    std::fclose(startup.bookIndex);
-    std::fclose(startup.bookData);
-    startup.bookIndex = startup.bookData = nullptr;
+    fuzz::closeBookFiles();
     fuzz::require(fuzz::readFile("BRbook.ind") == indexFile && fuzz::readFile("BRbook.dat") == dataFile,
                   "reading the book leaves its files alone");
-    const auto entries = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
-    fuzz::require(entries == 2, "reading the book writes no other file");
+    fuzz::require(fuzz::workingFiles() == 2, "reading the book writes no other file");
     return 0;
 }
