@@ -1,11 +1,12 @@
 // Fuzz target: the book builder with arbitrary PGN text, on the path of
 // "brennik-tool book build" with positions up to half-move 12. The build
-// must end and succeed; every game is used or skipped with a message; the
-// board it replayed on is consistent; the files are whole records, the
-// index strictly sorted by key with every entry naming the data record of
-// that key, and no temporary file is left. The engine's reader then finds
-// the start position once per game used, and the positions after White's
-// first moves exactly when the book holds more than the start.
+// must end and succeed; every game is used or skipped with a message; every
+// move read from SAN is legal and the board stays consistent; the files are
+// whole records, the index strictly sorted by key with every entry naming
+// the data record of that key, and no temporary file is left. The engine's
+// reader then finds the start position once per game used, and the
+// positions after White's first moves exactly when the book holds more than
+// the start.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,10 +17,12 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/san.h"
 #include "board/setup.h"
 #include "fuzz_engine.h"
 #include "search/book.h"
 #include "search/bookbuild.h"
+#include "search/pgnreader.h"
 #include "shell/startup.h"
 
 namespace {
@@ -52,6 +55,52 @@ uint64_t skippedLines(const std::string& messages) {
         at = end + 1;
     }
     return n;
+}
+
+// A move of the generator's list for side, with the same squares and
+// promotion, that does not leave side's king attacked.
+bool legalMove(int side, const Move& m) {
+    constexpr uint32_t Promotion = FlagPromotion | FlagPromoKind;
+    // At the ply the SAN reader generated at: its list is no longer needed.
+    moveTree.treeStart[1] = 0;
+    generateMoves(side);
+    bool legal = false;
+    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2] && !legal; ++i) {
+        const Move g = moveTree.tree[i];
+        if (g.from != m.from || g.to != m.to || (g.flags & Promotion) != (m.flags & Promotion)) continue;
+        makeMove(side, g);
+        legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
+        unmakeMove(side, g);
+    }
+    return legal;
+}
+
+// The games replayed as the builder replays them: every move the SAN
+// reader finds must be a legal move of its position; the first it does not
+// find ends the game, as it makes the builder skip it.
+void requireLegalReplays() {
+    FILE* f = std::fopen("games.pgn", "rb");
+    fuzz::require(f != nullptr, "the games can be read again");
+    PgnReader reader(f);
+    PgnGame game;
+    while (reader.next(game)) {
+        if (game.setUp) continue;
+        setStartPosition();
+        pos.ply = 1;
+        pos.lastTo = -1;
+        moveTree.treeStart[1] = 0;
+        int side = White;
+        for (size_t i = 0; i < game.moves.size() && i < size_t(CheckedGamePlies); ++i) {
+            Move m;
+            if (findSanMove(side, game.moves[i].c_str(), m) != SanResult::Found) break;
+            fuzz::require(legalMove(side, m), "a move read from SAN is legal");
+            makeMove(side, m);
+            side ^= 1;
+            pos.sideToMove = uint8_t(side);
+        }
+        fuzz::checkEngineState();
+    }
+    std::fclose(f);
 }
 
 // The files as the reader needs them; answers the record count.
@@ -133,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireWellFormed(fuzz::readFile("BRbook.ind"), fuzz::readFile("BRbook.dat"), s);
     fuzz::require(fuzz::workingFiles() == 3, "the PGN and the two book files, no temporary file");
     requireReadable(s);
+    requireLegalReplays();
     fuzz::removeFile("BRbook.ind");
     fuzz::removeFile("BRbook.dat");
     return 0;
