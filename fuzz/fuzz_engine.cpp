@@ -19,7 +19,9 @@
 #include "board/invariants.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/setup.h"
 #include "platform/platform.h"
+#include "search/book.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
@@ -147,6 +149,33 @@ std::string readFile(const char* name) {
 }
 
 void removeFile(const char* name) { std::remove(name); }
+
+long workingFiles() {
+    return long(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()));
+}
+
+void prepareBoardProcess() {
+    prepareProcess();
+    resetEngineState();
+    buildBoardTables();
+    fillRatingTable();
+}
+
+void openBookFiles() {
+    startup.bookIndex = std::fopen("BRbook.ind", "rb");
+    startup.bookData = std::fopen("BRbook.dat", "rb");
+    require(startup.bookIndex && startup.bookData, "the book files open");
+    std::fseek(startup.bookIndex, 0, SEEK_END);
+    startup.bookIndexCount = uint32_t(std::ftell(startup.bookIndex) / BookIndexRecordSize);
+    engineOptions.bookEnabled = 1;
+}
+
+void closeBookFiles() {
+    std::fclose(startup.bookIndex);
+    std::fclose(startup.bookData);
+    startup.bookIndex = startup.bookData = nullptr;
+    startup.bookIndexCount = 0;
+}
 
 void require(bool holds, const char* rule) {
     if (holds) return;

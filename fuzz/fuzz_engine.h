@@ -33,6 +33,17 @@ int runEngine(const std::vector<std::string>& args);
 void writeFile(const char* name, const std::string& text);
 std::string readFile(const char* name);  // empty when missing
 void removeFile(const char* name);
+// Files in the working directory.
+long workingFiles();
+
+// Once per process for the targets that need the board but not the whole
+// program: the board tables, the rating table and a fresh set of records.
+void prepareBoardProcess();
+
+// BRbook.ind and BRbook.dat of the working directory opened as start-up
+// opens them, with the book on; and closed again.
+void openBookFiles();
+void closeBookFiles();
 
 // Reports the broken rule with its input and aborts, so that the fuzzer
 // keeps the input as a crash.

@@ -5,14 +5,14 @@
 # its input as build/fuzz/<target>-crash-* (or -timeout-*, -oom-*) and ends
 # the script with status 1; run the target on that file to see it again:
 #   build/fuzz/fuzz/fuzz-protocol build/fuzz/protocol-crash-...
-# Usage: tools/fuzz.sh [SECONDS] [TARGET...]   (targets: protocol position config)
+# Usage: tools/fuzz.sh [SECONDS] [TARGET...]   (targets: protocol position config book bookbuild learning)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(protocol position config)
+[ ${#targets[@]} -gt 0 ] || targets=(protocol position config book bookbuild learning)
 
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DBRENNIK_FUZZ=ON -DBRENNIK_TESTS=OFF >/dev/null
 cmake --build build/fuzz -j2 --target fuzzers

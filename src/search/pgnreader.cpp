@@ -96,6 +96,12 @@ bool PgnReader::moveText(PgnGame& game) {
             ++at_;
             continue;
         }
+        // A closing brace without its comment ends no token and starts
+        // none: passed over, or the reader would stand on it for ever.
+        if (c == '}') {
+            ++at_;
+            continue;
+        }
         if (std::isspace(uint8_t(c))) {
             ++at_;
             continue;
