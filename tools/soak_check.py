@@ -5,7 +5,7 @@ Reads games.pgn, xboard.debug and xboard.out in the folder given and counts,
 for every Brennik that played (the engine under test, and its twin when it
 played itself), the failures a GUI would suffer from:
 
-  illegal   an illegal move, or a legal move of the opponent refused
+  illegal   an illegal move (xboard forfeits the engine's game)
   time      a game lost on time
   crash     the engine died or stopped reading (xboard could not write to it)
   hang      a game lost on time without a word from the engine in its last
@@ -89,14 +89,17 @@ def main():
             current = []
 
     engines = set(brenniks.values())
+    at = 0
     for number, (white, black, result, comment) in enumerate(games, 1):
-        segment = segments[number - 1] if number <= len(segments) else []
+        # Its part of the record: the next one that ends with its result (a
+        # game xboard did not save has a part of its own).
+        while at < len(segments) and not segments[at][-1][3].startswith(f"result {result} {{{comment}}}"):
+            at += 1
+        segment = segments[at] if at < len(segments) else []
+        at += 1
         where = f"game {number} ({white} - {black}, {result} {{{comment}}})"
         low = comment.lower()
         loser = {"1-0": black, "0-1": white}.get(result)
-        if "illegal" in low or "invalid" in low:
-            if loser in brenniks or "claim" in low:
-                fail("illegal", where)
         if result == "*":
             fail("hang", where + ": the game did not end")
         if ("time" in low or "flag" in low) and loser in brenniks:
@@ -114,6 +117,15 @@ def main():
             else:
                 fail("time", where)
 
+    # An illegal move: xboard forfeits the game of the engine that made it
+    # (such a game can be missing from games.pgn, so the record decides).
+    for number, segment in enumerate(segments, 1):
+        stamp, _, _, text = segment[-1]
+        if not re.search(r"illegal|invalid", text, re.I):
+            continue
+        movers = [w for _, way, w, t in segment if way == "<" and re.fullmatch(rf"\d+\. \.\.\. {MOVE}", t)]
+        if (movers[-1] if movers else None) in engines:
+            fail("illegal", f"game {number} at {stamp} ms: {movers[-1]} {text}")
     # A dead engine: xboard ends the game with the reason in its result.
     for stamp, way, who, text in (seg[-1] for seg in segments if seg):
         m = re.search(r"\{(.*(?:Error writing to|error reading from|exited|died|crash).*)\}", text, re.I)
@@ -126,8 +138,8 @@ def main():
                 fail("crash", f"xboard: {line}")
     # Games missing after a crash are the crash's; otherwise the match was
     # stopped by its time limit with an engine that no longer moved.
-    if expected is not None and len(games) < expected and not counts["crash"]:
-        fail("hang", f"{expected - len(games)} of {expected} games never ended (match stopped)")
+    if expected is not None and len(segments) < expected and not counts["crash"]:
+        fail("hang", f"{expected - len(segments)} of {expected} games never ended (match stopped)")
 
     for raw in debug:
         m = LINE.match(raw)
@@ -138,7 +150,7 @@ def main():
         elif m is None and re.search(r"[Ii]llegal move", raw):
             fail("illegal", f"xboard: {raw}")
 
-    print(f"games {len(games)} " + " ".join(f"{k} {counts[k]}" for k in KINDS))
+    print(f"games {len(segments)} " + " ".join(f"{k} {counts[k]}" for k in KINDS))
     for d in details:
         print(d)
     return 1 if any(counts.values()) else 0

@@ -94,12 +94,15 @@ void moveToken(const char* token) {
     }
     logPrintf("Unexpected move entered during PONDERING: %s: %s\n", key >= 0 ? colourName(key) : "Black", token);
     control.stopRequested = 1;
-    // The command loop reads it again as a line of its own after the search.
+    // The command loop reads it again as a line of its own after the search,
+    // before the lines that came after it: a "new" behind a waiting "edit"
+    // would wipe out the position the GUI had just set up.
     size_t len = std::strlen(token);
     size_t room = size_t(CBufSize - 1 - input.length);
     if (len + 1 <= room) {
-        std::memcpy(input.CBuf + input.length, token, len);
-        input.CBuf[input.length + len] = '\n';
+        std::memmove(input.CBuf + len + 1, input.CBuf, input.length);
+        std::memcpy(input.CBuf, token, len);
+        input.CBuf[len] = '\n';
         input.length = uint16_t(input.length + len + 1);
         input.CBuf[input.length] = '\0';
     }

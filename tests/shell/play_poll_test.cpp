@@ -201,12 +201,12 @@ TEST_F(PollTest, UnexpectedMoveStopsAndWaitsForTheCommandLoop) {
     EXPECT_EQ(control.stopRequested, 1);
     EXPECT_EQ(protocol.ponderHit, 0);
     // The rest of its line is dropped; the move comes back as a line of its
-    // own after what was still waiting.
-    EXPECT_EQ(buffer(), "level 40 5 0\nd7d5\n");
+    // own, ahead of what came after it.
+    EXPECT_EQ(buffer(), "d7d5\nlevel 40 5 0\n");
     EXPECT_EQ(driver.maxDepth, 48);
     // Once stopped, nothing more is handled.
     pollInput(1);
-    EXPECT_EQ(buffer(), "level 40 5 0\nd7d5\n");
+    EXPECT_EQ(buffer(), "d7d5\nlevel 40 5 0\n");
 }
 
 TEST_F(PollTest, ClockCommandsArePairs) {

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "shell/engine_process.h"
 #include "shell/play_session.h"
@@ -216,6 +217,28 @@ TEST(Play, UnexpectedMoveStopsPonderingAndIsPlayed) {
     EXPECT_TRUE(std::regex_search(log, std::regex("Unexpected move entered during PONDERING: (White|Black): " + other + "\n")))
         << log;
     EXPECT_TRUE(has(log, other + "\nWhite: " + other + "\n")) << log;
+}
+
+// What xboard sends when a game ends while the engine ponders and the next
+// one starts from a set-up position: "new" stops the ponder search, and the
+// command loop must read it before the set-up that came behind it, not after
+// it (the engine then played from the initial position, an illegal move).
+TEST(Play, NewGameWhilePonderingComesBeforeTheSetUpBehindIt) {
+    Engine e;
+    PlaySession s(e.dir.path());
+    ASSERT_FALSE(replyAndHint(s).empty()) << s.output();
+    // Black to move with king and pawn against king and pawn.
+    s.send("force\nnew\nforce\na2a3\nedit\n#\nKe1\nPa2\nc\nKe8\nPh7\n.\n");
+    // The GUI asks for the move later, once the engine has read all of it
+    // (the pause only lets the fault show; the fixed engine passes either way).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    s.send("st 1\ngo\n");
+    auto m = s.waitFor(R"(\d+\. \.\.\. ([a-h][1-8][a-h][1-8]))", 120);
+    ASSERT_FALSE(m.empty()) << s.output();
+    const std::string move = m[1];
+    EXPECT_TRUE(move.rfind("e8", 0) == 0 || move.rfind("h7", 0) == 0) << move << "\n" << s.output();
+    s.send("quit\n");
+    EXPECT_EQ(s.finish(60), 0);
 }
 
 TEST(Play, QuitDuringPonderingEndsTheProgram) {
