@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/tool.h"
+#include "version.h"
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -124,6 +125,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: brennik-tool <command> [arguments] [FEN]\n"
+                 "       brennik-tool --version\n"
                  "  perft <depth> [FEN]   count the leaves of the legal move tree (depth 0..%d)\n"
                  "  divide <depth> [FEN]  the same, one line per legal root move\n"
                  "  hash [FEN]            print hashKey hashLock pawnHash\n"
@@ -226,6 +228,10 @@ int runBench(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("brennik-tool %s\n", BrennikVersion);
+        return 0;
+    }
     const char* cmd = argv[1];
     if (!std::strcmp(cmd, "perft")) return runPerft(argc, argv, false);
     if (!std::strcmp(cmd, "divide")) return runPerft(argc, argv, true);

@@ -17,6 +17,12 @@ std::string lastLine(const std::string& s) {
 
 }  // namespace
 
+TEST(Tool, VersionIsTheBuildsVersion) {
+    ToolRun r = runTool("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("brennik-tool ") + BRENNIK_VERSION + "\n");
+}
+
 TEST(Tool, Perft) {
     ToolRun r = runTool("perft 3");
     EXPECT_EQ(r.status, 0);
