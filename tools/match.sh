@@ -23,7 +23,11 @@
 # repository); MATCH_OPENINGS, the openings file (default
 # tools/openings.fen; empty: every game from the initial position);
 # MATCH_PONDER=1 lets both engines ponder (off by default: on a machine of
-# two cores pondering engines take each other's time).
+# two cores pondering engines take each other's time); MATCH_ENGINE_NICK, a
+# nickname from xboard's engine list (as the installed plugin file puts it
+# there): that engine is the one under test, started as the list says, in
+# place of the engine argument; MATCH_SETTINGS, the xboard settings file to
+# read instead of ~/.xboardrc (xboard never writes it here).
 #
 # Openings: tools/openings.fen holds one position a line (FEN, then " ; "
 # and the opening's name). xboard 4.9 plays them with -loadPositionFile and
@@ -57,6 +61,8 @@ opponent=${6:-fairymax}
 out=${MATCH_DIR:-$top/match}
 openings=${MATCH_OPENINGS-$top/tools/openings.fen}
 ponder=${MATCH_PONDER:-0}
+nick=${MATCH_ENGINE_NICK:-}
+settings=${MATCH_SETTINGS:-}
 
 case $games in ''|*[!0-9]*|0) fail "games must be a positive number, not '$games'" ;; esac
 case $moves in ''|*[!0-9]*) fail "moves must be a number, not '$moves'" ;; esac
@@ -87,8 +93,17 @@ fi
 for tool in xboard xvfb-run; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed"
 done
-[ -x "$engine" ] || fail "no engine at $engine (build it first)"
-engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+if [ -n "$nick" ]; then
+    name=$nick
+else
+    [ -x "$engine" ] || fail "no engine at $engine (build it first)"
+    engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+    name=$(basename "$engine")
+fi
+if [ -n "$settings" ]; then
+    [ -f "$settings" ] || fail "no xboard settings file $settings"
+    settings=$(cd "$(dirname "$settings")" && pwd)/$(basename "$settings")
+fi
 # xboard starts the opponent in its own folder: a program given by a path
 # becomes an absolute one, a bare name must be on PATH (xboard would wait
 # for it until the time limit otherwise).
@@ -101,7 +116,6 @@ case $program in
 esac
 opponent=$program$arguments
 
-name=$(basename "$engine")
 opponentName=$(basename "$program")
 [ "$opponentName" = "$name" ] && opponentName="$opponentName (opponent)"
 opponentDir=$out/opponent-$(basename "$program")
@@ -131,7 +145,17 @@ brennikFolder() {
     sed -i 's/^LEARNING \[ON or OFF\]=ON/LEARNING [ON or OFF]=OFF/' "$1/brennik.ini"
     rm -f "$1/BRENNIK.LRN"
 }
-brennikFolder "$out/brennik" "$engine"
+# xboard's arguments for the engine under test: a listed engine is started
+# as its list says.
+if [ -n "$nick" ]; then
+    set -- -fe "$nick"
+else
+    brennikFolder "$out/brennik" "$engine"
+    set -- -fcp "$engine" -fd "$out/brennik" -fn "$name"
+fi
+# xboard's "~" is the password file's home, never $HOME: a settings file is
+# named in full.
+[ -n "$settings" ] && set -- -settingsFile "$settings" "$@"
 case $(basename "$program") in
     *brennik*) brennikFolder "$opponentDir" "$program" ;;
 esac
@@ -148,8 +172,7 @@ echo "$name - $opponentName: $games games at $tc min$([ "$moves" -gt 0 ] && echo
 # Sounds and saved settings are for a person at the board; the names tell
 # the engines apart in the game record even when both are Brennik builds.
 # shellcheck disable=SC2086
-timeout "$limit" xvfb-run -a xboard \
-    -fcp "$engine" -fd "$out/brennik" -fn "$name" \
+timeout "$limit" xvfb-run -a xboard "$@" \
     -scp "$opponent" -sd "$opponentDir" -sn "$opponentName" \
     -matchGames "$games" $clock $start $pondering \
     -noGUI -popupExitMessage false -autoCallFlag true \
