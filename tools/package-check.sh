@@ -88,12 +88,16 @@ $files
 instead of
 $expected"
 # Debian's own engines, when installed, show the folders: their program,
-# man page and plugin file lie in the same folders as Brennik's.
+# plugin file and man page (unless the machine leaves man pages out) lie in
+# the same folders as Brennik's.
 for engine in phalanx fairymax; do
     list=$(dpkg -L "$engine" 2>/dev/null) || continue
-    for kind in "/usr/games/$engine" "/usr/share/man/man6/$engine.6.gz" "/usr/share/games/plugins/xboard/$engine.eng"; do
+    for kind in "/usr/games/$engine" "/usr/share/games/plugins/xboard/$engine.eng"; do
         grep -qx "$kind" <<<"$list" || fail "$engine has no $kind: Debian's layout changed"
     done
+    if grep -q '^/usr/share/man/' <<<"$list"; then
+        grep -qx "/usr/share/man/man6/$engine.6.gz" <<<"$list" || fail "$engine's man page is not in man6"
+    fi
     say "same folders as $engine's"
 done
 theirs=/usr/share/games/plugins/xboard/phalanx.eng
@@ -105,8 +109,9 @@ root="$work/unpacked root"
 dpkg-deb -x "$deb" "$root"
 printf 'plugin spec 0.0\nbrennik\nchess\n' | cmp -s - "$root/usr/share/games/plugins/xboard/brennik.eng" ||
     fail "the plugin file is not 'plugin spec 0.0', the command brennik and the variant chess"
-ls -l "$root/usr/games/brennik" "$root/usr/games/brennik-tool" "$root/usr/lib/brennik/brennik" | grep -qv '^-rwxr-xr-x' &&
-    fail "a program is not executable by all"
+for program in usr/games/brennik usr/games/brennik-tool usr/lib/brennik/brennik; do
+    [ "$(stat -c %A "$root/$program")" = -rwxr-xr-x ] || fail "/$program is not a program for all: $(stat -c %A "$root/$program")"
+done
 cmp -s "$root/usr/share/doc/brennik/COPYING" COPYING || fail "COPYING differs"
 
 # --- man pages
@@ -148,7 +153,7 @@ empty_folder() { [ -z "$(ls -A "$1")" ] || fail "$1 is not empty: $(ls -A "$1")"
 home="$work/home of user"
 mkdir -p "$home" "$work/empty folder"
 cd "$work/empty folder"
-HOME=$home XDG_DATA_HOME= plays "$launcher"
+HOME=$home XDG_DATA_HOME='' plays "$launcher"
 empty_folder "$work/empty folder"
 user=$home/.local/share/brennik
 [ -f "$user/brennik.ini" ] || fail "no brennik.ini in the per-user folder $user"
@@ -169,7 +174,7 @@ cd "$own"
 HOME=$home plays "$launcher"
 [ -f "$own/BRN_LOG.001" ] || fail "the engine wrote no game log in the folder with its own brennik.ini"
 [ -f "$own/BRENNIK.LRN" ] || fail "the engine wrote no learning file in the folder with its own brennik.ini"
-ls "$user" | grep -q BRN_LOG && fail "the game log went to the per-user folder"
+[ -e "$user/BRN_LOG.001" ] && fail "the game log went to the per-user folder"
 say "from a folder with its own brennik.ini: first move $move, the log and learning file there"
 
 # Through a link in a folder on PATH, as a user might put it.
@@ -219,12 +224,13 @@ xboard_check() { # the folder of the installed programs
         fail "xboard did not list brennik: $(sed -n '/^-firstChessProgramNames {/,/^}/p' "$settings")"
     say "xboard lists brennik from the plugin file"
     mkdir -p "$work/match"
-    MATCH_DIR=$work/match MATCH_SETTINGS=$settings MATCH_ENGINE_NICK=brennik MATCH_OPENINGS= \
+    MATCH_DIR=$work/match MATCH_SETTINGS=$settings MATCH_ENGINE_NICK=brennik MATCH_OPENINGS='' \
         tools/match.sh 2 10s 0 - 0 fairymax || fail "the match through xboard's engine list failed"
     grep -q 'StartChildProcess (dir="\.") brennik$' "$work/match/xboard.debug" ||
         fail "xboard did not start brennik from its list"
-    [ -z "$(ls "$work/match" | grep -i -e '^brennik.ini' -e '^BRN' -e '\.LRN$')" ] ||
-        fail "the engine wrote into xboard's folder"
+    for file in brennik.ini BRENNIK.LRN BRN_LOG.001; do
+        [ -e "$work/match/$file" ] && fail "the engine wrote $file into xboard's folder"
+    done
     [ -f "$home2/.local/share/brennik/brennik.ini" ] || fail "the engine under xboard used no per-user folder"
     say "xboard loaded brennik from its list and played two games"
 }
@@ -243,6 +249,11 @@ elif [ "$system" = yes ]; then
         fail "apt-get install of the package"
     fi
     [ -f "$plugins/brennik.eng" ] && [ -x /usr/games/brennik ] || fail "the installed package lacks its files"
+    # A machine may leave man pages out of its packages.
+    if [ -f /usr/share/man/man6/brennik.6.gz ]; then
+        man --warnings 6 brennik 2>&1 >/dev/null | grep . && fail "man 6 brennik warns on this machine"
+        man -w 6 brennik-tool >/dev/null || fail "man does not find brennik-tool(6) on this machine"
+    fi
     (xboard_check /usr/games) || fail "the xboard check"
     dpkg -r brennik >/dev/null && installed=no
     [ ! -e /usr/games/brennik ] && [ ! -e /usr/lib/brennik ] || fail "removing the package left files behind"
@@ -295,6 +306,9 @@ if command -v i686-w64-mingw32-g++ >/dev/null; then
             WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" timeout 300 "$wine" brennik64.exe <<<"quit" 2>/dev/null) ||
             fail "the Windows engine under wine failed: $out"
         grep -q 'INIT-FILE' <<<"$out" && fail "the Windows engine rejected the zip's brennik.ini: $out"
+        # Learning is on in the default: a started engine made its file.
+        [ -f "$work/zip/$folder/BRENNIK.LRN" ] || fail "the Windows engine did not start: $out"
+        tr -d '\r' <"$ini" | cmp -s - "$user/brennik.ini" || fail "the Windows engine changed the zip's brennik.ini"
         say "the Windows engine under wine starts with the zip's brennik.ini"
     fi
 else
