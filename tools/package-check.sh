@@ -281,6 +281,9 @@ if command -v i686-w64-mingw32-g++ >/dev/null; then
     cmake --build "$win" -j2 >"$work/win-build.log" || { cat "$work/win-build.log"; fail "the Windows build"; }
     rm -f "$win"/brennik-*.zip
     (cd "$win" && cpack -G ZIP) >"$work/zip.log" || { cat "$work/zip.log"; fail "cpack -G ZIP"; }
+    # The Windows build stays as tools/wine-smoke.sh makes it, needing no
+    # native engine.
+    cmake -U BRENNIK_NATIVE_ENGINE -S . -B "$win" >/dev/null 2>&1 || fail "reconfiguring the Windows build"
     zips=("$win"/brennik-*.zip)
     zip=${zips[0]}
     [ -f "$zip" ] || fail "no Windows zip"
