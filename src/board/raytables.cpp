@@ -41,6 +41,31 @@ constexpr int epAttacker(int s, int fileStep, int edgeFile) {
     return pawnRank * 8 + fileOf(s) + fileStep;
 }
 
+constexpr int sign(int x) { return (x > 0) - (x < 0); }
+
+constexpr int lineStep(int s, int f) {
+    int df = fileOf(f) - fileOf(s), dr = rankOf(f) - rankOf(s);
+    if (s == f || (df != 0 && dr != 0 && df != dr && df != -dr)) return 0;
+    return sign(dr) * 8 + sign(df);
+}
+
+constexpr uint8_t reachKinds(int s, int f) {
+    int df = fileOf(f) - fileOf(s), dr = rankOf(f) - rankOf(s);
+    if (s == f) return 0;
+    if (df * df + dr * dr == 5) return uint8_t(1 << Knight);
+    if (df == 0 || dr == 0) return uint8_t(1 << Rook | 1 << Queen);
+    if (df == dr || df == -dr) return uint8_t(1 << Bishop | 1 << Queen);
+    return 0;
+}
+
+template <typename Table, typename F>
+constexpr Table bySquarePair(F f) {
+    Table t{};
+    for (int s = 0; s < 64; ++s)
+        for (int u = 0; u < 64; ++u) t[s][u] = typename Table::value_type::value_type(f(s, u));
+    return t;
+}
+
 struct RayShape {
     int8_t offset[8];
     int maxSteps;
@@ -66,6 +91,8 @@ const std::array<int8_t, 64> DiagonalA1H8 = bySquare([](int s) { return fileOf(s
 const std::array<int8_t, 64> EpAttackerA = bySquare([](int s) { return epAttacker(s, -1, 0); });
 const std::array<int8_t, 64> EpAttackerB = bySquare([](int s) { return epAttacker(s, +1, 7); });
 const int8_t KingHome[2] = {4, 60};
+const SquarePairTable ReachKinds = bySquarePair<SquarePairTable>(reachKinds);
+const SquareStepTable LineStep = bySquarePair<SquareStepTable>(lineStep);
 
 void buildRayTables() {
     for (int t = 0; t < 8; ++t)

@@ -30,6 +30,15 @@ extern const int8_t KingHome[2];
 extern const std::array<int8_t, 64> EpAttackerA;
 extern const std::array<int8_t, 64> EpAttackerB;
 
+// Looked up from the target's side, [s][f]: bit k is set when a piece of
+// kind k (knight, bishop, rook, queen) on f reaches s over an empty board,
+// and the step that leads from s towards f along their common line (0 when
+// they share none).
+using SquarePairTable = std::array<std::array<uint8_t, 64>, 64>;
+using SquareStepTable = std::array<std::array<int8_t, 64>, 64>;
+extern const SquarePairTable ReachKinds;
+extern const SquareStepTable LineStep;
+
 void buildRayTables();
 void buildDistanceTables();
 
