@@ -79,16 +79,47 @@ void addMove(int16_t& end, int from, int to, uint32_t flags, int xside) {
     append(end, from, to, s, flags);
 }
 
+// The legal generator's last candidate that was judged without playing it,
+// -1 when the last one was played.
+int lastUnplayedFrom, lastUnplayedTo;
+uint32_t lastUnplayedFlags;
+
+// Whether side's king stands attacked after the quiet move from -> to. A
+// quiet move changes nothing the attack test reads but the two squares'
+// colours, so they alone are set for the test instead of playing the move.
+inline bool exposedByQuietMove(int from, int to, int side, int xside) {
+    const int8_t fromColor = pos.color[from];
+    pos.color[from] = Empty;
+    pos.color[to] = int8_t(side);
+    const int king = pos.pieceList[side][0] == from ? to : pos.pieceList[side][0];
+    const bool exposed = isAttacked(king, xside);
+    pos.color[to] = Empty;
+    pos.color[from] = fromColor;
+    return exposed;
+}
+
 // Candidate from the walk: the pseudo-legal generators pass it on, the
-// legal generator first plays it and keeps it only if its king is safe.
+// legal generator first tries it and keeps it only if its king is safe.
+// Captures, promotions and en passant are played on the board: playing
+// them leaves its marks (the lists' order, lastTo, the history entry above
+// the top) that the search depends on.
 template <bool Legal>
 inline void candidate(int16_t& end, int from, int to, uint32_t flags, int side, int xside) {
     if constexpr (Legal) {
         ++control.nodeCount;
-        Move trial{int8_t(from), int8_t(to), 0, flags};
-        makeMove(side, trial);
-        bool exposed = isAttacked(pos.pieceList[side][0], xside);
-        unmakeMove(side, trial);
+        bool exposed;
+        if (flags & FlagQuiet) {
+            exposed = exposedByQuietMove(from, to, side, xside);
+            lastUnplayedFrom = from;
+            lastUnplayedTo = to;
+            lastUnplayedFlags = flags;
+        } else {
+            Move trial{int8_t(from), int8_t(to), 0, flags};
+            makeMove(side, trial);
+            exposed = isAttacked(pos.pieceList[side][0], xside);
+            unmakeMove(side, trial);
+            lastUnplayedFrom = -1;
+        }
         if (exposed) return;
     }
     addMove(end, from, to, flags, xside);
@@ -137,6 +168,7 @@ void generateAll(int side) {
     int xside = side ^ 1;
     int16_t& end = startSegment();
     if (treeFull(end)) return;
+    lastUnplayedFrom = -1;
     for (int i = pos.lastPiece[side]; i >= 0; --i) pieceMoves<Legal>(end, pos.pieceList[side][i], side, xside);
     for (int i = pos.lastPawn[side]; i >= 1; --i) pieceMoves<Legal>(end, pos.pawnList[side][i], side, xside);
     if constexpr (!Legal) {
@@ -147,6 +179,15 @@ void generateAll(int side) {
         }
     }
     enPassantMoves<Legal>(end, side, xside);
+    if constexpr (Legal) {
+        // Playing the last candidate leaves lastTo and the history entry
+        // above the top as trying every candidate on the board did.
+        if (lastUnplayedFrom >= 0) {
+            Move trial{int8_t(lastUnplayedFrom), int8_t(lastUnplayedTo), 0, lastUnplayedFlags};
+            makeMove(side, trial);
+            unmakeMove(side, trial);
+        }
+    }
 }
 
 inline int captureScore(int from, int to) {
