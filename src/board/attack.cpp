@@ -1,6 +1,8 @@
 // Attack test: the incrementally kept pawn-attack counts and the king
-// distance first, then each enemy piece by its geometry with the board.
+// distance first, then the enemy pieces near enough, by their geometry.
 #include "board/attack.h"
+
+#include <bit>
 
 #include "board/position.h"
 #include "board/raytables.h"
@@ -10,12 +12,12 @@ namespace brennik {
 bool isAttacked(int s, int by) {
     if (pos.pawnAttacks[by][s] != 0) return true;
     if (Distance[s][pos.pieceList[by][0]] == 1) return true;
-    // Going through the few enemy pieces and walking only the line of one
-    // that is lined up with s is much cheaper than walking every ray from s.
+    // Only the enemy pieces that stand where a knight or a queen would reach
+    // s are looked at, by their geometry with s; a lined-up slider's line is
+    // walked. Much cheaper than walking every ray from s.
     const std::array<uint8_t, 64>& reach = ReachKinds[s];
-    const int8_t* list = pos.pieceList[by];
-    for (int i = pos.lastPiece[by]; i >= 1; --i) {
-        const int f = list[i];
+    for (uint64_t near = pos.pieceBits[by] & ReachFrom[s]; near != 0; near &= near - 1) {
+        const int f = std::countr_zero(near);
         if (!(reach[f] >> pos.piece[f] & 1)) continue;
         // A piece put on the board for a moment (an endgame test) may stand
         // where a listed piece stood: the board's colour decides.

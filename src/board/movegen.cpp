@@ -3,6 +3,8 @@
 // best remaining move lazily.
 #include "board/movegen.h"
 
+#include <bit>
+
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/raytables.h"
@@ -238,6 +240,19 @@ inline bool mayCheck(int kind, int u, int k) {
     }
 }
 
+// A slider can take only the first piece in each direction: the occupied
+// squares find it at once, where the walk tables would step over every empty
+// square before it. Directions in the walk tables' order.
+inline void sliderCaptures(Segment& g, int from, int kind) {
+    const int first = kind == Bishop ? NorthWest : East, last = kind == Rook ? NorthWest : SouthWest + 1;
+    for (int d = first; d < last; ++d) {
+        const uint64_t blockers = Rays[d][from] & pos.occupied;
+        if (blockers == 0) continue;
+        const int u = RayStepsUp[d] ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+        if (pos.color[u] == g.xside) g.append(from, u, g.captureScore(from, u), FlagCapture);
+    }
+}
+
 template <bool Checks>
 void generateCaptureList(int side) {
     int xside = side ^ 1;
@@ -248,6 +263,10 @@ void generateCaptureList(int side) {
     for (int i = pos.lastPiece[side]; i >= 0; --i) {
         int from = pos.pieceList[side][i];
         int kind = pos.piece[from];
+        if (!Checks && kind >= Bishop && kind <= Queen) {
+            sliderCaptures(g, from, kind);
+            continue;
+        }
         const uint8_t(&nextSq)[64] = NextSquare[kind][from];
         const uint8_t(&nextDir)[64] = NextDirection[kind][from];
         bool checker = Checks && kind != King;

@@ -93,6 +93,24 @@ const std::array<int8_t, 64> EpAttackerB = bySquare([](int s) { return epAttacke
 const int8_t KingHome[2] = {4, 60};
 const SquarePairTable ReachKinds = bySquarePair<SquarePairTable>(reachKinds);
 const SquareStepTable LineStep = bySquarePair<SquareStepTable>(lineStep);
+const std::array<std::array<uint64_t, 64>, 8> Rays = [] {
+    const int fileStep[8] = {1, 0, -1, 0, -1, 1, 1, -1};
+    const int rankStep[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+    std::array<std::array<uint64_t, 64>, 8> t{};
+    for (int d = 0; d < 8; ++d)
+        for (int s = 0; s < 64; ++s)
+            for (int f = fileOf(s) + fileStep[d], r = rankOf(s) + rankStep[d]; f >= 0 && f < 8 && r >= 0 && r < 8;
+                 f += fileStep[d], r += rankStep[d])
+                t[d][s] |= uint64_t(1) << (r * 8 + f);
+    return t;
+}();
+const std::array<uint64_t, 64> ReachFrom = [] {
+    std::array<uint64_t, 64> t{};
+    for (int s = 0; s < 64; ++s)
+        for (int f = 0; f < 64; ++f)
+            if (reachKinds(s, f) != 0) t[s] |= uint64_t(1) << f;
+    return t;
+}();
 
 void buildRayTables() {
     for (int t = 0; t < 8; ++t)

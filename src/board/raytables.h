@@ -38,6 +38,15 @@ using SquarePairTable = std::array<std::array<uint8_t, 64>, 64>;
 using SquareStepTable = std::array<std::array<int8_t, 64>, 64>;
 extern const SquarePairTable ReachKinds;
 extern const SquareStepTable LineStep;
+// The squares from which a knight or a queen reaches s over an empty board.
+extern const std::array<uint64_t, 64> ReachFrom;
+
+// The squares beyond s in each direction, in the order the walk tables take
+// the directions. Along the directions that step up the board the nearest
+// square is the lowest of the set, along the others the highest.
+enum RayDirection : int8_t { East, North, West, South, NorthWest, NorthEast, SouthEast, SouthWest };
+extern const std::array<std::array<uint64_t, 64>, 8> Rays;
+constexpr bool RayStepsUp[8] = {true, true, false, false, true, true, false, false};
 
 void buildRayTables();
 void buildDistanceTables();
