@@ -286,6 +286,9 @@ void generateCaptureList(int side) {
     int t = RayType[side][Pawn];
     for (int i = pos.lastPawn[side]; i >= 1; --i) {
         int from = pos.pawnList[side][i];
+        // Most pawns have nothing to take: one look at the occupied squares
+        // passes them over without walking their targets.
+        if ((PawnCaptureNeed[side][from] & pos.occupied) == 0) continue;
         int p1 = NextSquare[t][from][from];
         if (pos.color[p1] == Empty && onLastRank(p1)) g.append(from, p1, 860, PromoQueen);
         int c1 = NextDirection[t][from][from];

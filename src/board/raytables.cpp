@@ -13,6 +13,7 @@ const int8_t RayType[2][8] = {{0, 1, 2, 3, 4, 5, 6, 0}, {0, 7, 2, 3, 4, 5, 6, 0}
 
 uint8_t NextSquare[8][64][64];
 uint8_t NextDirection[8][64][64];
+uint64_t PawnCaptureNeed[2][64];
 int16_t Distance[64][64];
 int16_t TaxiDistance[64][64];
 
@@ -112,6 +113,29 @@ const std::array<uint64_t, 64> ReachFrom = [] {
     return t;
 }();
 
+namespace {
+
+// From the finished walk tables, so that it answers exactly as a walk would.
+void buildPawnCaptureNeed() {
+    for (int c = 0; c < 2; ++c) {
+        const int t = RayType[c][Pawn];
+        for (int s = 0; s < 64; ++s) {
+            const int push = NextSquare[t][s][s];
+            if (push != s && (push < 8 || push >= 56)) {
+                PawnCaptureNeed[c][s] = ~uint64_t(0);
+                continue;
+            }
+            const int c1 = NextDirection[t][s][s], c2 = NextDirection[t][s][c1];
+            uint64_t need = 0;
+            for (int u : {c1, c2})
+                if (u != s) need |= uint64_t(1) << u;
+            PawnCaptureNeed[c][s] = need;
+        }
+    }
+}
+
+}  // namespace
+
 void buildRayTables() {
     for (int t = 0; t < 8; ++t)
         for (int s = 0; s < 64; ++s)
@@ -178,6 +202,7 @@ void buildRayTables() {
             }
         }
     }
+    buildPawnCaptureNeed();
 }
 
 void buildDistanceTables() {

@@ -21,6 +21,11 @@ extern const std::array<int8_t, 120> MailboxToSquare;
 extern uint8_t NextSquare[8][64][64];
 extern uint8_t NextDirection[8][64][64];
 
+// [colour][square]: the squares a pawn there could take on, all squares when
+// its push would promote. Where none of them is occupied the pawn has no
+// capture and no promotion to offer.
+extern uint64_t PawnCaptureNeed[2][64];
+
 extern int16_t Distance[64][64];
 extern int16_t TaxiDistance[64][64];
 extern const std::array<int8_t, 64> SquareColor;
