@@ -155,7 +155,7 @@ int runPerft(int argc, char** argv, bool divide) {
             makeMove(side, m);
             if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
                 pos.ply = 2;
-                uint64_t n = perft(side ^ 1, depth - 1);
+                uint64_t n = perftBulk(side ^ 1, depth - 1);
                 pos.ply = 1;
                 moveToText(m.from, m.to, m.flags);
                 std::printf("%s %llu\n", MoveTexts.form[0], (unsigned long long)n);
@@ -164,7 +164,7 @@ int runPerft(int argc, char** argv, bool divide) {
             unmakeMove(side, m);
         }
     } else {
-        total = perft(side, depth);
+        total = perftBulk(side, depth);
     }
     std::printf("%llu\n", (unsigned long long)total);
     return 0;

@@ -1,39 +1,34 @@
-// Attack test: sliding rays first (cheap to reject), then knights, then the
-// incrementally kept pawn-attack counts and the king distance.
+// Attack test: the incrementally kept pawn-attack counts and the king
+// distance first, then the enemy pieces near enough, by their geometry.
 #include "board/attack.h"
+
+#include <bit>
 
 #include "board/position.h"
 #include "board/raytables.h"
 
 namespace brennik {
 
-namespace {
-
-inline bool slidingAttack(int s, int by, int type, int kindA, int kindB) {
-    const uint8_t(&nextSq)[64] = NextSquare[type][s];
-    const uint8_t(&nextDir)[64] = NextDirection[type][s];
-    int u = nextSq[s];
-    while (u != s) {
-        if (pos.color[u] == Empty) {
-            u = nextSq[u];
-        } else {
-            if (pos.color[u] == by && (pos.piece[u] == kindA || pos.piece[u] == kindB)) return true;
-            u = nextDir[u];
-        }
+bool isAttacked(int s, int by) {
+    if (pos.pawnAttacks[by][s] != 0) return true;
+    if (Distance[s][pos.pieceList[by][0]] == 1) return true;
+    // Only the enemy pieces that stand where a knight or a queen would reach
+    // s are looked at, by their geometry with s; a lined-up slider's line is
+    // walked. Much cheaper than walking every ray from s.
+    const std::array<uint8_t, 64>& reach = ReachKinds[s];
+    for (uint64_t near = pos.pieceBits[by] & ReachFrom[s]; near != 0; near &= near - 1) {
+        const int f = std::countr_zero(near);
+        if (!(reach[f] >> pos.piece[f] & 1)) continue;
+        // A piece put on the board for a moment (an endgame test) may stand
+        // where a listed piece stood: the board's colour decides.
+        if (pos.color[f] != by) continue;
+        const int step = LineStep[s][f];
+        if (step == 0) return true;  // a knight
+        int u = s + step;
+        while (u != f && pos.color[u] == Empty) u += step;
+        if (u == f) return true;
     }
     return false;
-}
-
-}  // namespace
-
-bool isAttacked(int s, int by) {
-    if (slidingAttack(s, by, RayBishop, Bishop, Queen)) return true;
-    if (slidingAttack(s, by, RayRook, Rook, Queen)) return true;
-    const uint8_t(&knight)[64] = NextDirection[RayKnight][s];
-    for (int u = knight[s]; u != s; u = knight[u])
-        if (pos.color[u] == by && pos.piece[u] == Knight) return true;
-    if (pos.pawnAttacks[by][s] != 0) return true;
-    return Distance[s][pos.pieceList[by][0]] == 1;
 }
 
 bool inCheck(int side) { return isAttacked(pos.pieceList[side][0], side ^ 1); }

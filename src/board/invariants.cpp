@@ -39,6 +39,8 @@ std::string positionFaults() {
     compare(out, "pawnHash", kept.pawnHash, rebuilt.pawnHash);
     compare(out, "lastPiece", kept.lastPiece, rebuilt.lastPiece);
     compare(out, "lastPawn", kept.lastPawn, rebuilt.lastPawn);
+    compare(out, "occupied", kept.occupied, rebuilt.occupied);
+    compare(out, "pieceBits", kept.pieceBits, rebuilt.pieceBits);
 
     // The lists may be in any order, but every occupied square must be found
     // through listIndex in its side's list, and the lists hold nothing else.

@@ -55,6 +55,8 @@ inline void castleSquares(int kingFrom, int kingTo, int& rookFrom, int& rookTo) 
 }
 
 inline void moveKingAndRook(int side, int kingFrom, int kingTo, int rookFrom, int rookTo) {
+    pos.occupied ^= squareBit(kingFrom) | squareBit(kingTo) | squareBit(rookFrom) | squareBit(rookTo);
+    pos.pieceBits[side] ^= squareBit(rookFrom) | squareBit(rookTo);
     int rookIndex = pos.listIndex[rookFrom];
     placeOnBoard(kingFrom, kingTo);
     placeOnBoard(rookFrom, rookTo);
@@ -118,6 +120,8 @@ void makeMove(int side, const Move& m) {
 
     if (m.flags & FlagQuiet) {
         int k = pos.piece[from];
+        pos.occupied ^= squareBit(from) | squareBit(to);
+        pos.pieceBits[side] ^= (squareBit(from) | squareBit(to)) & pieceBitMask(k);
         pos.listIndex[to] = pos.listIndex[from];
         if (k == Pawn) {
             pos.lastIrreversible = pos.gameCount;
@@ -140,6 +144,9 @@ void makeMove(int side, const Move& m) {
     } else if (m.flags & FlagCapture) {
         int k = pos.piece[from];
         int v = pos.piece[to];
+        pos.occupied ^= squareBit(from);
+        pos.pieceBits[side] ^= (squareBit(from) | squareBit(to)) & pieceBitMask(k);
+        pos.pieceBits[xside] ^= squareBit(to) & pieceBitMask(v);
         pos.lastIrreversible = pos.gameCount;
         e.capturedKind = uint8_t(v);
         e.capturedColor = uint8_t(pos.color[to]);
@@ -173,6 +180,7 @@ void makeMove(int side, const Move& m) {
         e.capturedKind = Pawn;
         e.capturedColor = uint8_t(xside);
         int c = rankOf(to) == 5 ? to - 8 : to + 8;
+        pos.occupied ^= squareBit(from) | squareBit(to) | squareBit(c);
         pawnListRemove(xside, c);
         pos.color[c] = Empty;
         pos.piece[c] = None;
@@ -198,8 +206,11 @@ void makeMove(int side, const Move& m) {
         pos.lastIrreversible = pos.gameCount;
         e.capturedKind = uint8_t(pos.piece[to]);
         e.capturedColor = uint8_t(pos.color[to]);
+        pos.occupied ^= squareBit(from) | (pos.color[to] == Empty ? squareBit(to) : 0);
+        pos.pieceBits[side] ^= squareBit(to);
         if (pos.color[to] != Empty) {
             int v = pos.piece[to];
+            pos.pieceBits[xside] ^= squareBit(to) & pieceBitMask(v);
             pieceListRemove(pos.color[to], to);
             add16(pos.material[xside], -PieceValue[v]);
             add16(pos.pieceMaterial[xside], -PieceValue[v]);
@@ -235,6 +246,8 @@ void unmakeMove(int side, const Move& m) {
 
     if (m.flags & FlagQuiet) {
         placeOnBoard(to, from);
+        pos.occupied ^= squareBit(from) | squareBit(to);
+        pos.pieceBits[side] ^= (squareBit(from) | squareBit(to)) & pieceBitMask(pos.piece[from]);
         pos.listIndex[from] = pos.listIndex[to];
         if (pos.piece[from] == Pawn) {
             pos.pawnRankSum[side][fileOf(from)] =
@@ -250,6 +263,9 @@ void unmakeMove(int side, const Move& m) {
     } else if (m.flags & FlagCapture) {
         int v = e.capturedKind;
         placeOnBoard(to, from);
+        pos.occupied ^= squareBit(from);
+        pos.pieceBits[side] ^= (squareBit(from) | squareBit(to)) & pieceBitMask(pos.piece[from]);
+        pos.pieceBits[xside] ^= squareBit(to) & pieceBitMask(v);
         pos.listIndex[from] = pos.listIndex[to];
         if (pos.piece[from] == Pawn) {
             pawnCounts(side, to, -1);
@@ -273,6 +289,7 @@ void unmakeMove(int side, const Move& m) {
         pos.moveCount[from]--;
     } else if (m.flags & FlagEnPassant) {
         placeOnBoard(to, from);
+        pos.occupied ^= squareBit(from) | squareBit(to) | squareBit(rankOf(to) == 5 ? to - 8 : to + 8);
         pos.listIndex[from] = pos.listIndex[to];
         pos.pawnList[side][pos.listIndex[from]] = int8_t(from);
         pawnCounts(side, to, -1);
@@ -288,6 +305,9 @@ void unmakeMove(int side, const Move& m) {
         castle(side, from, to, 2);
     } else if (m.flags & FlagPromotion) {
         int n = int(m.flags & FlagPromoKind);
+        pos.occupied ^= squareBit(from) | (e.capturedColor == Empty ? squareBit(to) : 0);
+        pos.pieceBits[side] ^= squareBit(to);
+        pos.pieceBits[xside] ^= squareBit(to) & pieceBitMask(e.capturedKind);
         pos.color[from] = pos.color[to];
         pawnListAppend(side, from);
         pieceListRemove(side, to);

@@ -3,6 +3,8 @@
 // best remaining move lazily.
 #include "board/movegen.h"
 
+#include <bit>
+
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/raytables.h"
@@ -23,137 +25,204 @@ namespace {
 
 constexpr bool onLastRank(int s) { return s < 8 || s >= 56; }
 
-// Opens the segment of the current ply and returns its end counter. A tree
-// that is already past its nominal size gets no more moves: the slack above
-// it keeps every generator that started in range inside the array.
-inline int16_t& startSegment() {
-    int p = pos.ply;
-    int16_t& end = moveTree.treeStart[p + 1];
-    end = moveTree.treeStart[p];
-    return end;
-}
+// One generator run: the segment being filled and the ordering inputs, read
+// once. Moves are stored through a local end counter: stores to the tree
+// (bytes among them) would otherwise make the compiler reload every global
+// after each move.
+struct Segment {
+    Move* tree;
+    int end;
+    int side, xside;
+    int hash, firstKiller, secondKiller, lastTo;
+    const int16_t* history;
 
-inline bool treeFull(int16_t end) { return end > TreeSize; }
-
-inline void append(int16_t& end, int from, int to, int score, uint32_t flags) {
-    Move& m = moveTree.tree[end++];
-    m.from = int8_t(from);
-    m.to = int8_t(to);
-    m.score = int16_t(score);
-    m.flags = flags;
-}
-
-void addMove(int16_t& end, int from, int to, uint32_t flags, int xside) {
-    int key = from * 64 + to;
-    int s;
-    if (key == hashMove) {
-        s = 5000;
-    } else if (pos.color[to] != Empty) {
-        s = CaptureValue[pos.piece[to]] - pos.piece[from];
-        if (to == pos.lastTo) s += 50;
-    } else if (key == killers.firstKiller[pos.ply]) {
-        s = 100;
-    } else if (key == killers.secondKiller[pos.ply]) {
-        s = 50;
-    } else {
-        s = HistoryTable[xside ^ 1][key];
+    explicit Segment(int s)
+        : tree(moveTree.tree),
+          end(moveTree.treeStart[pos.ply]),
+          side(s),
+          xside(s ^ 1),
+          hash(hashMove),
+          firstKiller(killers.firstKiller[pos.ply]),
+          secondKiller(killers.secondKiller[pos.ply]),
+          lastTo(pos.lastTo),
+          history(HistoryTable[s]) {
+        moveTree.treeStart[pos.ply + 1] = int16_t(end);
     }
 
-    if (pos.piece[from] == Pawn) {
-        int r = rankOf(to);
-        if (r == 0 || r == 7) {
-            int p = s < 1 ? 1000 : s + 1000;
-            append(end, from, to, p, PromoQueen);
-            append(end, from, to, p - 750, PromoKnight);
-            append(end, from, to, p - 750, PromoBishop);
-            append(end, from, to, p - 550, PromoRook);
+    // A tree that is already past its nominal size gets no more moves: the
+    // slack above it keeps every generator that started in range inside the
+    // array.
+    bool full() const { return end > TreeSize; }
+    void close() const { moveTree.treeStart[pos.ply + 1] = int16_t(end); }
+
+    void append(int from, int to, int score, uint32_t flags) {
+        tree[end++] = Move{int8_t(from), int8_t(to), int16_t(score), flags};
+    }
+
+    int quietScore(int key) const {
+        if (key == hash) return 5000;
+        if (key == firstKiller) return 100;
+        if (key == secondKiller) return 50;
+        return history[key];
+    }
+
+    int captureScore(int from, int to) const {
+        if (from * 64 + to == hash) return 5000;
+        int s = CaptureValue[pos.piece[to]] - pos.piece[from];
+        if (to == lastTo) s += 50;
+        return s;
+    }
+
+    // Any move: scored as a capture when something stands on `to`, and a
+    // pawn's move expanded into promotions or marked as an advance.
+    void addMove(int from, int to, uint32_t flags) {
+        int s = pos.color[to] != Empty ? captureScore(from, to) : quietScore(from * 64 + to);
+        if (pos.piece[from] == Pawn) {
+            int r = rankOf(to);
+            if (r == 0 || r == 7) {
+                int p = s < 1 ? 1000 : s + 1000;
+                append(from, to, p, PromoQueen);
+                append(from, to, p - 750, PromoKnight);
+                append(from, to, p - 750, PromoBishop);
+                append(from, to, p - 550, PromoRook);
+                return;
+            }
+            if (r == 1 || r == 6) {
+                flags |= FlagPawnAdvance;
+                s = s < 1 ? 750 : s + 750;
+            } else if (r == (pos.color[from] == White ? 5 : 2)) {
+                flags |= FlagPawnAdvance;
+            }
+        }
+        append(from, to, s, flags);
+    }
+};
+
+// The legal generator's last candidate that was judged without playing it,
+// -1 when the last one was played.
+struct UnplayedCandidate {
+    int from = -1, to = 0;
+    uint32_t flags = 0;
+};
+
+// Whether side's king stands attacked after the quiet move from -> to. A
+// quiet move changes nothing the attack test reads but the two squares'
+// colours, so they alone are set for the test instead of playing the move.
+inline bool exposedByQuietMove(int from, int to, int side, int xside) {
+    const int8_t fromColor = pos.color[from];
+    pos.color[from] = Empty;
+    pos.color[to] = int8_t(side);
+    const int king = pos.pieceList[side][0] == from ? to : pos.pieceList[side][0];
+    const bool exposed = isAttacked(king, xside);
+    pos.color[to] = Empty;
+    pos.color[from] = fromColor;
+    return exposed;
+}
+
+// The legal generator tries each candidate and keeps it only if its king is
+// safe. Captures, promotions and en passant are played on the board: playing
+// them leaves its marks (the lists' order, lastTo, the history entry above
+// the top) that the search depends on.
+inline bool legalCandidate(Segment& g, int from, int to, uint32_t flags, UnplayedCandidate& unplayed) {
+    ++control.nodeCount;
+    if (flags & FlagQuiet) {
+        unplayed = UnplayedCandidate{from, to, flags};
+        return !exposedByQuietMove(from, to, g.side, g.xside);
+    }
+    Move trial{int8_t(from), int8_t(to), 0, flags};
+    makeMove(g.side, trial);
+    const bool exposed = isAttacked(pos.pieceList[g.side][0], g.xside);
+    unmakeMove(g.side, trial);
+    g.lastTo = pos.lastTo;
+    unplayed.from = -1;
+    return !exposed;
+}
+
+// The pseudo-legal generator knows each candidate's kind of move and scores
+// it directly; the legal one filters and scores through addMove.
+template <bool Legal>
+struct Walk {
+    Segment& g;
+    UnplayedCandidate unplayed;
+
+    void pawn(int from, int to, uint32_t flags) {
+        if (!Legal || legalCandidate(g, from, to, flags, unplayed)) g.addMove(from, to, flags);
+    }
+    void quiet(int from, int to) {
+        if constexpr (Legal) {
+            if (legalCandidate(g, from, to, FlagQuiet, unplayed)) g.addMove(from, to, FlagQuiet);
+        } else {
+            g.append(from, to, g.quietScore(from * 64 + to), FlagQuiet);
+        }
+    }
+    void capture(int from, int to) {
+        if constexpr (Legal) {
+            if (legalCandidate(g, from, to, FlagCapture, unplayed)) g.addMove(from, to, FlagCapture);
+        } else {
+            g.append(from, to, g.captureScore(from, to), FlagCapture);
+        }
+    }
+
+    void pieceMoves(int from) {
+        const int side = g.side, xside = g.xside;
+        if (pos.piece[from] == Pawn) {
+            int t = RayType[side][Pawn];
+            int p1 = NextSquare[t][from][from];
+            if (pos.color[p1] == Empty) {
+                pawn(from, p1, FlagQuiet);
+                int p2 = NextSquare[t][from][p1];
+                if (pos.color[p2] == Empty) pawn(from, p2, FlagQuiet);
+            }
+            int c1 = NextDirection[t][from][from];
+            if (pos.color[c1] == xside) pawn(from, c1, FlagCapture);
+            int c2 = NextDirection[t][from][c1];
+            if (pos.color[c2] == xside) pawn(from, c2, FlagCapture);
             return;
         }
-        if (r == 1 || r == 6) {
-            flags |= FlagPawnAdvance;
-            s = s < 1 ? 750 : s + 750;
-        } else if (r == (pos.color[from] == White ? 5 : 2)) {
-            flags |= FlagPawnAdvance;
+        const uint8_t(&nextSq)[64] = NextSquare[pos.piece[from]][from];
+        const uint8_t(&nextDir)[64] = NextDirection[pos.piece[from]][from];
+        int u = nextSq[from];
+        while (u != from) {
+            if (pos.color[u] == Empty) {
+                quiet(from, u);
+                u = nextSq[u];
+            } else {
+                if (pos.color[u] == xside) capture(from, u);
+                u = nextDir[u];
+            }
         }
     }
-    append(end, from, to, s, flags);
-}
-
-// Candidate from the walk: the pseudo-legal generators pass it on, the
-// legal generator first plays it and keeps it only if its king is safe.
-template <bool Legal>
-inline void candidate(int16_t& end, int from, int to, uint32_t flags, int side, int xside) {
-    if constexpr (Legal) {
-        ++control.nodeCount;
-        Move trial{int8_t(from), int8_t(to), 0, flags};
-        makeMove(side, trial);
-        bool exposed = isAttacked(pos.pieceList[side][0], xside);
-        unmakeMove(side, trial);
-        if (exposed) return;
-    }
-    addMove(end, from, to, flags, xside);
-}
-
-template <bool Legal>
-void pieceMoves(int16_t& end, int from, int side, int xside) {
-    if (pos.piece[from] == Pawn) {
-        int t = RayType[side][Pawn];
-        int p1 = NextSquare[t][from][from];
-        if (pos.color[p1] == Empty) {
-            candidate<Legal>(end, from, p1, FlagQuiet, side, xside);
-            int p2 = NextSquare[t][from][p1];
-            if (pos.color[p2] == Empty) candidate<Legal>(end, from, p2, FlagQuiet, side, xside);
-        }
-        int c1 = NextDirection[t][from][from];
-        if (pos.color[c1] == xside) candidate<Legal>(end, from, c1, FlagCapture, side, xside);
-        int c2 = NextDirection[t][from][c1];
-        if (pos.color[c2] == xside) candidate<Legal>(end, from, c2, FlagCapture, side, xside);
-        return;
-    }
-    const uint8_t(&nextSq)[64] = NextSquare[pos.piece[from]][from];
-    const uint8_t(&nextDir)[64] = NextDirection[pos.piece[from]][from];
-    int u = nextSq[from];
-    while (u != from) {
-        if (pos.color[u] == Empty) {
-            candidate<Legal>(end, from, u, FlagQuiet, side, xside);
-            u = nextSq[u];
-        } else {
-            if (pos.color[u] == xside) candidate<Legal>(end, from, u, FlagCapture, side, xside);
-            u = nextDir[u];
-        }
-    }
-}
-
-template <bool Legal>
-void enPassantMoves(int16_t& end, int side, int xside) {
-    if (pos.epSquare <= 0) return;
-    int ep = pos.epSquare;
-    for (int a : {int(EpAttackerA[ep]), int(EpAttackerB[ep])})
-        if (enPassantPossible(side, a)) candidate<Legal>(end, a, ep, FlagEnPassant, side, xside);
-}
+};
 
 template <bool Legal>
 void generateAll(int side) {
-    int xside = side ^ 1;
-    int16_t& end = startSegment();
-    if (treeFull(end)) return;
-    for (int i = pos.lastPiece[side]; i >= 0; --i) pieceMoves<Legal>(end, pos.pieceList[side][i], side, xside);
-    for (int i = pos.lastPawn[side]; i >= 1; --i) pieceMoves<Legal>(end, pos.pawnList[side][i], side, xside);
+    Segment g(side);
+    if (g.full()) return;
+    Walk<Legal> w{g, {}};
+    for (int i = pos.lastPiece[side]; i >= 0; --i) w.pieceMoves(pos.pieceList[side][i]);
+    for (int i = pos.lastPawn[side]; i >= 1; --i) w.pieceMoves(pos.pawnList[side][i]);
     if constexpr (!Legal) {
         if (pos.castled[side] == 0) {
             int k = pos.pieceList[side][0];
-            if (castle(side, k, k + 2, 0)) addMove(end, k, k + 2, FlagCastle, xside);
-            if (castle(side, k, k - 2, 0)) addMove(end, k, k - 2, FlagCastle, xside);
+            if (castle(side, k, k + 2, 0)) g.addMove(k, k + 2, FlagCastle);
+            if (castle(side, k, k - 2, 0)) g.addMove(k, k - 2, FlagCastle);
         }
     }
-    enPassantMoves<Legal>(end, side, xside);
-}
-
-inline int captureScore(int from, int to) {
-    if (from * 64 + to == hashMove) return 5000;
-    int s = CaptureValue[pos.piece[to]] - pos.piece[from];
-    if (to == pos.lastTo) s += 50;
-    return s;
+    if (pos.epSquare > 0) {
+        int ep = pos.epSquare;
+        for (int a : {int(EpAttackerA[ep]), int(EpAttackerB[ep])})
+            if (enPassantPossible(side, a)) w.pawn(a, ep, FlagEnPassant);
+    }
+    if constexpr (Legal) {
+        // Playing the last candidate leaves lastTo and the history entry
+        // above the top as trying every candidate on the board did.
+        if (w.unplayed.from >= 0) {
+            Move trial{int8_t(w.unplayed.from), int8_t(w.unplayed.to), 0, w.unplayed.flags};
+            makeMove(side, trial);
+            unmakeMove(side, trial);
+        }
+    }
+    g.close();
 }
 
 // Whether a quiet move of a piece of this kind to u may give check to the
@@ -171,16 +240,33 @@ inline bool mayCheck(int kind, int u, int k) {
     }
 }
 
+// A slider can take only the first piece in each direction: the occupied
+// squares find it at once, where the walk tables would step over every empty
+// square before it. Directions in the walk tables' order.
+inline void sliderCaptures(Segment& g, int from, int kind) {
+    const int first = kind == Bishop ? NorthWest : East, last = kind == Rook ? NorthWest : SouthWest + 1;
+    for (int d = first; d < last; ++d) {
+        const uint64_t blockers = Rays[d][from] & pos.occupied;
+        if (blockers == 0) continue;
+        const int u = RayStepsUp[d] ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+        if (pos.color[u] == g.xside) g.append(from, u, g.captureScore(from, u), FlagCapture);
+    }
+}
+
 template <bool Checks>
 void generateCaptureList(int side) {
     int xside = side ^ 1;
-    int16_t& end = startSegment();
-    if (treeFull(end)) return;
+    Segment g(side);
+    if (g.full()) return;
     int enemyKing = pos.pieceList[xside][0];
 
     for (int i = pos.lastPiece[side]; i >= 0; --i) {
         int from = pos.pieceList[side][i];
         int kind = pos.piece[from];
+        if (!Checks && kind >= Bishop && kind <= Queen) {
+            sliderCaptures(g, from, kind);
+            continue;
+        }
         const uint8_t(&nextSq)[64] = NextSquare[kind][from];
         const uint8_t(&nextDir)[64] = NextDirection[kind][from];
         bool checker = Checks && kind != King;
@@ -188,10 +274,10 @@ void generateCaptureList(int side) {
         while (u != from) {
             if (pos.color[u] == Empty) {
                 if (checker && pos.pawnAttacks[xside][u] == 0 && mayCheck(kind, u, enemyKing))
-                    append(end, from, u, from * 64 + u == hashMove ? 5000 : kind, FlagQuiet);
+                    g.append(from, u, from * 64 + u == g.hash ? 5000 : kind, FlagQuiet);
                 u = nextSq[u];
             } else {
-                if (pos.color[u] == xside) append(end, from, u, captureScore(from, u), FlagCapture);
+                if (pos.color[u] == xside) g.append(from, u, g.captureScore(from, u), FlagCapture);
                 u = nextDir[u];
             }
         }
@@ -200,25 +286,29 @@ void generateCaptureList(int side) {
     int t = RayType[side][Pawn];
     for (int i = pos.lastPawn[side]; i >= 1; --i) {
         int from = pos.pawnList[side][i];
+        // Most pawns have nothing to take: one look at the occupied squares
+        // passes them over without walking their targets.
+        if ((PawnCaptureNeed[side][from] & pos.occupied) == 0) continue;
         int p1 = NextSquare[t][from][from];
-        if (pos.color[p1] == Empty && onLastRank(p1)) append(end, from, p1, 860, PromoQueen);
+        if (pos.color[p1] == Empty && onLastRank(p1)) g.append(from, p1, 860, PromoQueen);
         int c1 = NextDirection[t][from][from];
         int c2 = NextDirection[t][from][c1];
         for (int c : {c1, c2}) {
             if (pos.color[c] != xside) continue;
-            int s = captureScore(from, c);
+            int s = g.captureScore(from, c);
             if (onLastRank(c))
-                append(end, from, c, s + 860, PromoQueen);
+                g.append(from, c, s + 860, PromoQueen);
             else
-                append(end, from, c, s, FlagCapture);
+                g.append(from, c, s, FlagCapture);
         }
     }
 
     if (pos.epSquare > 0) {
         int ep = pos.epSquare;
         for (int a : {int(EpAttackerA[ep]), int(EpAttackerB[ep])})
-            if (enPassantPossible(side, a)) append(end, a, ep, 100, FlagEnPassant);
+            if (enPassantPossible(side, a)) g.append(a, ep, 100, FlagEnPassant);
     }
+    g.close();
 }
 
 }  // namespace

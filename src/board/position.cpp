@@ -95,11 +95,14 @@ void rebuildPosition() {
     pos.lastPiece[0] = pos.lastPiece[1] = 0;
     pos.lastPawn[0] = pos.lastPawn[1] = 0;
     pos.hashKey = pos.hashLock = pos.pawnHash = 0;
+    pos.occupied = pos.pieceBits[0] = pos.pieceBits[1] = 0;
 
     for (int s = 0; s < 64; ++s) {
         int c = pos.color[s];
         if (c == Empty) continue;
         int k = pos.piece[s];
+        pos.occupied |= squareBit(s);
+        pos.pieceBits[c] |= squareBit(s) & pieceBitMask(k);
         pos.material[c] = int16_t(pos.material[c] + PieceValue[k]);
         if (k == Pawn) {
             pos.pawnsOnFile[c][fileOf(s)]++;

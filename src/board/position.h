@@ -46,7 +46,17 @@ struct Position {
     int16_t lastIrreversible;
     int8_t ply;
     int8_t lastTo;
+
+    // Square sets, kept by make and unmake for the attack test and capture
+    // generation: every occupied square, and each side's knights, bishops,
+    // rooks and queens.
+    uint64_t occupied;
+    uint64_t pieceBits[2];
 };
+
+constexpr uint64_t squareBit(int s) { return uint64_t(1) << s; }
+// All ones for the kinds pieceBits holds, nothing for pawns and kings.
+constexpr uint64_t pieceBitMask(int kind) { return kind >= Knight && kind <= Queen ? ~uint64_t(0) : 0; }
 
 extern Position pos;
 

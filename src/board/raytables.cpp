@@ -13,6 +13,7 @@ const int8_t RayType[2][8] = {{0, 1, 2, 3, 4, 5, 6, 0}, {0, 7, 2, 3, 4, 5, 6, 0}
 
 uint8_t NextSquare[8][64][64];
 uint8_t NextDirection[8][64][64];
+uint64_t PawnCaptureNeed[2][64];
 int16_t Distance[64][64];
 int16_t TaxiDistance[64][64];
 
@@ -41,6 +42,31 @@ constexpr int epAttacker(int s, int fileStep, int edgeFile) {
     return pawnRank * 8 + fileOf(s) + fileStep;
 }
 
+constexpr int sign(int x) { return (x > 0) - (x < 0); }
+
+constexpr int lineStep(int s, int f) {
+    int df = fileOf(f) - fileOf(s), dr = rankOf(f) - rankOf(s);
+    if (s == f || (df != 0 && dr != 0 && df != dr && df != -dr)) return 0;
+    return sign(dr) * 8 + sign(df);
+}
+
+constexpr uint8_t reachKinds(int s, int f) {
+    int df = fileOf(f) - fileOf(s), dr = rankOf(f) - rankOf(s);
+    if (s == f) return 0;
+    if (df * df + dr * dr == 5) return uint8_t(1 << Knight);
+    if (df == 0 || dr == 0) return uint8_t(1 << Rook | 1 << Queen);
+    if (df == dr || df == -dr) return uint8_t(1 << Bishop | 1 << Queen);
+    return 0;
+}
+
+template <typename Table, typename F>
+constexpr Table bySquarePair(F f) {
+    Table t{};
+    for (int s = 0; s < 64; ++s)
+        for (int u = 0; u < 64; ++u) t[s][u] = typename Table::value_type::value_type(f(s, u));
+    return t;
+}
+
 struct RayShape {
     int8_t offset[8];
     int maxSteps;
@@ -66,6 +92,49 @@ const std::array<int8_t, 64> DiagonalA1H8 = bySquare([](int s) { return fileOf(s
 const std::array<int8_t, 64> EpAttackerA = bySquare([](int s) { return epAttacker(s, -1, 0); });
 const std::array<int8_t, 64> EpAttackerB = bySquare([](int s) { return epAttacker(s, +1, 7); });
 const int8_t KingHome[2] = {4, 60};
+const SquarePairTable ReachKinds = bySquarePair<SquarePairTable>(reachKinds);
+const SquareStepTable LineStep = bySquarePair<SquareStepTable>(lineStep);
+const std::array<std::array<uint64_t, 64>, 8> Rays = [] {
+    const int fileStep[8] = {1, 0, -1, 0, -1, 1, 1, -1};
+    const int rankStep[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+    std::array<std::array<uint64_t, 64>, 8> t{};
+    for (int d = 0; d < 8; ++d)
+        for (int s = 0; s < 64; ++s)
+            for (int f = fileOf(s) + fileStep[d], r = rankOf(s) + rankStep[d]; f >= 0 && f < 8 && r >= 0 && r < 8;
+                 f += fileStep[d], r += rankStep[d])
+                t[d][s] |= uint64_t(1) << (r * 8 + f);
+    return t;
+}();
+const std::array<uint64_t, 64> ReachFrom = [] {
+    std::array<uint64_t, 64> t{};
+    for (int s = 0; s < 64; ++s)
+        for (int f = 0; f < 64; ++f)
+            if (reachKinds(s, f) != 0) t[s] |= uint64_t(1) << f;
+    return t;
+}();
+
+namespace {
+
+// From the finished walk tables, so that it answers exactly as a walk would.
+void buildPawnCaptureNeed() {
+    for (int c = 0; c < 2; ++c) {
+        const int t = RayType[c][Pawn];
+        for (int s = 0; s < 64; ++s) {
+            const int push = NextSquare[t][s][s];
+            if (push != s && (push < 8 || push >= 56)) {
+                PawnCaptureNeed[c][s] = ~uint64_t(0);
+                continue;
+            }
+            const int c1 = NextDirection[t][s][s], c2 = NextDirection[t][s][c1];
+            uint64_t need = 0;
+            for (int u : {c1, c2})
+                if (u != s) need |= uint64_t(1) << u;
+            PawnCaptureNeed[c][s] = need;
+        }
+    }
+}
+
+}  // namespace
 
 void buildRayTables() {
     for (int t = 0; t < 8; ++t)
@@ -133,6 +202,7 @@ void buildRayTables() {
             }
         }
     }
+    buildPawnCaptureNeed();
 }
 
 void buildDistanceTables() {

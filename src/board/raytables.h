@@ -21,6 +21,11 @@ extern const std::array<int8_t, 120> MailboxToSquare;
 extern uint8_t NextSquare[8][64][64];
 extern uint8_t NextDirection[8][64][64];
 
+// [colour][square]: the squares a pawn there could take on, all squares when
+// its push would promote. Where none of them is occupied the pawn has no
+// capture and no promotion to offer.
+extern uint64_t PawnCaptureNeed[2][64];
+
 extern int16_t Distance[64][64];
 extern int16_t TaxiDistance[64][64];
 extern const std::array<int8_t, 64> SquareColor;
@@ -29,6 +34,24 @@ extern const std::array<int8_t, 64> DiagonalA1H8;
 extern const int8_t KingHome[2];
 extern const std::array<int8_t, 64> EpAttackerA;
 extern const std::array<int8_t, 64> EpAttackerB;
+
+// Looked up from the target's side, [s][f]: bit k is set when a piece of
+// kind k (knight, bishop, rook, queen) on f reaches s over an empty board,
+// and the step that leads from s towards f along their common line (0 when
+// they share none).
+using SquarePairTable = std::array<std::array<uint8_t, 64>, 64>;
+using SquareStepTable = std::array<std::array<int8_t, 64>, 64>;
+extern const SquarePairTable ReachKinds;
+extern const SquareStepTable LineStep;
+// The squares from which a knight or a queen reaches s over an empty board.
+extern const std::array<uint64_t, 64> ReachFrom;
+
+// The squares beyond s in each direction, in the order the walk tables take
+// the directions. Along the directions that step up the board the nearest
+// square is the lowest of the set, along the others the highest.
+enum RayDirection : int8_t { East, North, West, South, NorthWest, NorthEast, SouthEast, SouthWest };
+extern const std::array<std::array<uint64_t, 64>, 8> Rays;
+constexpr bool RayStepsUp[8] = {true, true, false, false, true, true, false, false};
 
 void buildRayTables();
 void buildDistanceTables();

@@ -53,6 +53,80 @@ TEST_F(AttackTest, RookSeesThroughOnceTheKnightLeaves) {
     EXPECT_TRUE(isAttacked(sq("d1"), White));
 }
 
+namespace {
+
+// The attack test written the plain way, from the board alone: walk out
+// from s in every direction and look at what stands there.
+bool attackedByWalking(int s, int by) {
+    auto at = [](int f, int r) { return r * 8 + f; };
+    auto on = [](int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; };
+    auto is = [&](int f, int r, int kind) { return pos.color[at(f, r)] == by && pos.piece[at(f, r)] == kind; };
+    const int sf = fileOf(s), sr = rankOf(s);
+    static const int lines[8][3] = {{1, 0, Rook}, {-1, 0, Rook}, {0, 1, Rook}, {0, -1, Rook},
+                                    {1, 1, Bishop}, {1, -1, Bishop}, {-1, 1, Bishop}, {-1, -1, Bishop}};
+    for (const auto& l : lines) {
+        int f = sf + l[0], r = sr + l[1];
+        while (on(f, r) && pos.color[at(f, r)] == Empty) f += l[0], r += l[1];
+        if (on(f, r) && (is(f, r, l[2]) || is(f, r, Queen))) return true;
+    }
+    static const int jumps[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
+    for (const auto& j : jumps)
+        if (on(sf + j[0], sr + j[1]) && is(sf + j[0], sr + j[1], Knight)) return true;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr)
+            if ((df || dr) && on(sf + df, sr + dr) && is(sf + df, sr + dr, King)) return true;
+    const int pawnRank = by == White ? sr - 1 : sr + 1;
+    return (on(sf - 1, pawnRank) && is(sf - 1, pawnRank, Pawn)) || (on(sf + 1, pawnRank) && is(sf + 1, pawnRank, Pawn));
+}
+
+std::string boardText() {
+    std::string out;
+    for (int s = 0; s < 64; ++s) out += pos.color[s] == Empty ? '.' : " PNBRQK"[pos.piece[s]] + (pos.color[s] ? 32 : 0);
+    return out;
+}
+
+// Compares the two on every square for both colours, in this position and
+// in every legal position up to `depth` plies below it.
+void compareAttacksBelow(int side, int depth, int& positions) {
+    ++positions;
+    for (int s = 0; s < 64; ++s)
+        for (int by = White; by <= Black; ++by)
+            ASSERT_EQ(isAttacked(s, by), attackedByWalking(s, by)) << "square " << s << " by " << by << " " << boardText();
+    if (depth == 0) return;
+    generateMoves(side);
+    for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i) {
+        const Move m = moveTree.tree[i];
+        makeMove(side, m);
+        if (!attackedByWalking(pos.pieceList[side][0], side ^ 1)) {
+            ++pos.ply;
+            compareAttacksBelow(side ^ 1, depth - 1, positions);
+            --pos.ply;
+        }
+        unmakeMove(side, m);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+// The attack test looks up enemy pieces instead of walking the board: it
+// must agree with the walk everywhere, blocked lines and all.
+TEST_F(AttackTest, AgreesWithWalkingTheBoard) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "2rq1rk1/pb2bppp/1pn1pn2/2pp4/3P4/1PNBPN2/PB3PPP/2RQ1RK1 w - - 0 12",
+    };
+    for (const char* fen : fens) {
+        setFen(fen);
+        int positions = 0;
+        compareAttacksBelow(pos.sideToMove, 2, positions);
+        ASSERT_FALSE(HasFatalFailure()) << fen;
+        EXPECT_GT(positions, 100) << fen;
+    }
+}
+
 TEST_F(AttackTest, InCheck) {
     setFen("4k3/8/8/8/8/8/8/4KR2 b - -");
     EXPECT_FALSE(inCheck(Black));

@@ -296,3 +296,100 @@ TEST_F(MoveGenTest, CapturesAndChecks) {
 }
 
 }  // namespace brennik::test
+
+namespace brennik::test {
+
+namespace {
+
+// FNV-1a over everything a generator leaves behind.
+struct Fold {
+    uint64_t h = 1469598103934665603ull;
+    void add(int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= uint8_t(v >> (8 * i));
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+// Runs the four generators at this node and folds what each produced and
+// what it left in the position and the history above the top (the legal
+// generator tries its candidates on the board), then descends through the
+// legal moves.
+void foldGenerators(int side, int depth, Fold& fold) {
+    using Generator = void (*)(int);
+    const Generator generators[] = {generateMoves, generateLegalMoves, generateCaptures, generateCapturesAndChecks};
+    for (int g = 0; g < 4; ++g) {
+        const uint32_t nodes = control.nodeCount;
+        generators[g](side);
+        fold.add(g);
+        for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i) {
+            const Move& m = moveTree.tree[i];
+            fold.add(m.from);
+            fold.add(m.to);
+            fold.add(m.score);
+            fold.add(m.flags);
+        }
+        fold.add(control.nodeCount - nodes);
+        fold.add(pos.lastTo);
+        for (int c = 0; c < 2; ++c) {
+            for (int i = 0; i <= pos.lastPiece[c]; ++i) fold.add(pos.pieceList[c][i]);
+            for (int i = 1; i <= pos.lastPawn[c]; ++i) fold.add(pos.pawnList[c][i]);
+        }
+        const GameEntry& e = gameHistory[pos.gameCount + 1];
+        for (int64_t v : {int64_t(e.move), int64_t(e.flags), int64_t(e.capturedKind), int64_t(e.capturedColor),
+                          int64_t(e.savedHashKey), int64_t(e.savedEpSquare), int64_t(e.savedLastIrreversible)})
+            fold.add(v);
+    }
+    if (depth == 0) return;
+    generateMoves(side);
+    const int first = moveTree.treeStart[pos.ply], last = moveTree.treeStart[pos.ply + 1];
+    for (int i = first; i < last; ++i) {
+        const Move m = moveTree.tree[i];
+        makeMove(side, m);
+        fold.add(pos.hashKey);
+        fold.add(pos.hashLock);
+        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
+            ++pos.ply;
+            hashMove = moveTree.tree[first].from * 64 + moveTree.tree[first].to;
+            foldGenerators(side ^ 1, depth - 1, fold);
+            --pos.ply;
+        }
+        unmakeMove(side, m);
+    }
+}
+
+}  // namespace
+
+// Everything the generators produce, over the trees of positions full of
+// checks, pins, captures, promotions, castling and en passant, with a hash
+// move, killers and history scores in play, folded into one number. The
+// number was taken from the generators before they were made faster: any
+// change in a move, its order, score or flags, in the nodes counted or in
+// what the legal generator's trials leave behind changes it.
+TEST_F(MoveGenTest, EverythingTheGeneratorsProduceIsUnchanged) {
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4096; ++k) HistoryTable[c][k] = int16_t((k * 37 + c * 11) % 300 - 150);
+    for (int p = 0; p <= MaxPly; ++p) {
+        killers.firstKiller[p] = uint16_t(sq("g1") * 64 + sq("f3"));
+        killers.secondKiller[p] = uint16_t(sq("e7") * 64 + sq("e5"));
+    }
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "4k3/4r3/8/b7/8/8/3N4/R3K2R w KQ - 0 1",
+        "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",
+        "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1",
+    };
+    Fold fold;
+    for (const char* fen : fens) {
+        setFen(fen);
+        for (GameEntry& e : gameHistory) e = GameEntry{};
+        foldGenerators(pos.sideToMove, 2, fold);
+    }
+    EXPECT_EQ(fold.h, 12068920877565428678ull);
+}
+
+}  // namespace brennik::test

@@ -2,6 +2,8 @@
 // checked builds every make and unmake is followed by the invariant check.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "board/perft.h"
 #include "board_fixture.h"
 
@@ -23,6 +25,23 @@ TEST_P(PerftTest, CountsLeaves) {
     const PerftCase& c = GetParam();
     setFen(c.fen);
     EXPECT_EQ(perft(pos.sideToMove, c.depth), c.nodes);
+    // Counting the last ply without playing it must find the same leaves,
+    // and leave the board as it found it.
+    const Position before = pos;
+    EXPECT_EQ(perftBulk(pos.sideToMove, c.depth), c.nodes);
+    EXPECT_EQ(std::memcmp(before.color, pos.color, sizeof pos.color), 0);
+    EXPECT_EQ(std::memcmp(before.piece, pos.piece, sizeof pos.piece), 0);
+    EXPECT_EQ(before.hashLock, pos.hashLock);
+}
+
+// The bulk count against the count that plays every move, at every depth
+// from 1: each position of the shallow trees (checks, pins, en passant,
+// castling, promotions among them) has its legal moves counted both ways.
+TEST_P(PerftTest, BulkCountAgreesAtEveryDepth) {
+    const PerftCase& c = GetParam();
+    setFen(c.fen);
+    for (int depth = 1; depth <= 3 && depth < c.depth; ++depth)
+        EXPECT_EQ(perftBulk(pos.sideToMove, depth), perft(pos.sideToMove, depth)) << "depth " << depth;
 }
 
 const PerftCase PerftCases[] = {
@@ -43,6 +62,12 @@ const PerftCase PerftCases[] = {
     {"PromotionPastRook", "2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 6, 3821001},
     {"PromotionRace", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 92683},
     {"UnderPromotions", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 5, 3605103},
+    // The side to move in check at the root: a single check with a pinned
+    // knight, a double check, and a check that en passant answers (counts
+    // confirmed with another engine's perft).
+    {"CheckWithPin", "4k3/4r3/8/b7/8/8/3N4/R3K2R w KQ - 0 1", 5, 1058659},
+    {"DoubleCheck", "4k3/8/8/8/1b6/8/2N5/r3K2R w K - 0 1", 5, 612200},
+    {"EpAnswersCheck", "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", 6, 111840},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reference, PerftTest, ::testing::ValuesIn(PerftCases),
