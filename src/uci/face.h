@@ -34,9 +34,9 @@ void uciBackToPosition();
 // before it returns.
 void uciGo(const char* line);
 
-// The next "position" line sets the game up from its start (the piece
-// values have changed).
-void rebuildGameNextTime();
+// The knowledge setting has changed: new piece values, the board's sums
+// rebuilt, and the next "position" line sets the game up from its start.
+void uciPieceValuesChanged();
 
 // Squares and promotion kind (0 none, 2..5) of a coordinate move text;
 // false when the text is no coordinate move.

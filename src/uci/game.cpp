@@ -110,7 +110,17 @@ bool setUpStart(bool fromFen, const char* fen) {
 
 }  // namespace
 
-void rebuildGameNextTime() { setUpAgain = true; }
+void uciPieceValuesChanged() {
+    setPieceValues((engineOptions.optionBits & OptionKnowledgeOff) != 0);
+    setCaptureValues();
+    // The board's material sums follow at once, so that it stays consistent
+    // even when the next "position" line fails; that line then sets the
+    // game up afresh.
+    rebuildPosition();
+    countKinds();
+    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    setUpAgain = true;
+}
 
 void uciNewGame() {
     newGame();

@@ -148,10 +148,9 @@ void apply(Id id, int v) {
         break;
     case Id::Knowledge:
         if (valueOf(Id::Knowledge) == v) break;
-        // The piece values change with it: the board's material sums are
-        // rebuilt with the next "position", and cached scores are stale.
+        // The piece values change with it, and cached scores are stale.
         setBit(OptionKnowledgeOff, v == 0);
-        rebuildGameNextTime();
+        uciPieceValuesChanged();
         clearTables();
         break;
     }

@@ -293,7 +293,13 @@ TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
     EXPECT_EQ(s.output().find("info string"), std::string::npos) << s.output();
     // The engine plays on with them; the log and the learning file now exist.
     std::string out = s.search("position startpos moves e2e4", "go depth 6");
+    const std::string game = "position startpos moves e2e4 " + s.best;
     expectLegal(s, "position startpos moves e2e4", s.best);
+    // Knowledge back on changes the piece values under a game in progress;
+    // a failing position line leaves that game playable with them.
+    s.send("setoption name Chess Knowledge value true\nposition fen garbage\n");
+    out = s.search("", "go depth 6");
+    expectLegal(s, game, s.best);
     // Without book files, OwnBook cannot be switched on.
     s.send("setoption name OwnBook value true\n");
     ASSERT_TRUE(s.ready());
