@@ -111,11 +111,28 @@ grep -q $'^HASHSIZE \\[2 - 384 MB\\]=16\r$' brennik.ini || fail "brennik.ini doe
 # The session writes a game log as well.
 sed -i '8s/=OFF/=ON/' brennik.ini
 
+# Starts the engine behind gui-pipe.exe, its input and output on
+# $toEngine and $fromEngine.
+start_session() {
+    # Wine shows the Linux file system as drive Z:.
+    coproc ENGINE { exec "$wine" "$guiPipe" "Z:${engine//\//\\}" 2>/dev/null; }
+    enginePid=$ENGINE_PID
+    exec {toEngine}>&"${ENGINE[1]}" {fromEngine}<&"${ENGINE[0]}"
+}
+# Sends quit and waits for the engine to end.
+end_session() { # what
+    send quit
+    for ((i = 0; i < 600; ++i)); do
+        kill -0 "$enginePid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$enginePid" 2>/dev/null && fail "the engine did not end on quit$1"
+    enginePid=
+    exec {toEngine}>&- {fromEngine}<&-
+}
+
 say "a session over a pipe"
-# Wine shows the Linux file system as drive Z:.
-coproc ENGINE { exec "$wine" "$guiPipe" "Z:${engine//\//\\}" 2>/dev/null; }
-enginePid=$ENGINE_PID
-exec {toEngine}>&"${ENGINE[1]}" {fromEngine}<&"${ENGINE[0]}"
+start_session
 send() { printf '%s\r\n' "$@" >&$toEngine; }
 # Reads engine lines until one matches; its first group goes to $matched.
 expect_line() { # regex seconds what
@@ -152,22 +169,13 @@ expect_line "$movePattern" 120 "move after ? during a 600 s search"
 [[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched"
 say "stopped by ?: $matched"
 
-send quit
-for ((i = 0; i < 600; ++i)); do
-    kill -0 "$enginePid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$enginePid" 2>/dev/null && fail "the engine did not end on quit"
-enginePid=
+end_session ""
 [ -f BRN_LOG.001 ] || fail "no game log BRN_LOG.001"
 crlf_only BRN_LOG.001 || fail "the game log does not end its lines with CR LF"
 say "quit ended the engine; the game log has CR LF lines"
 
 say "a UCI session over a pipe"
-exec {toEngine}>&- {fromEngine}<&-
-coproc ENGINE { exec "$wine" "$guiPipe" "Z:${engine//\//\\}" 2>/dev/null; }
-enginePid=$ENGINE_PID
-exec {toEngine}>&"${ENGINE[1]}" {fromEngine}<&"${ENGINE[0]}"
+start_session
 bestPattern='^bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$'
 send uci
 expect_line '^id name (Brennik .*)$' 60 "id name after uci"
@@ -188,13 +196,7 @@ send stop
 expect_line "$bestPattern" 60 "bestmove after stop"
 [[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched"
 say "stopped infinite search: $matched"
-send quit
-for ((i = 0; i < 600; ++i)); do
-    kill -0 "$enginePid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$enginePid" 2>/dev/null && fail "the engine did not end on quit in UCI"
-enginePid=
+end_session " in UCI"
 grep -q $'^readyok\r$' BRN_LOG.002 || fail "the UCI session's game log BRN_LOG.002 lacks its readyok lines"
 say "quit ended the UCI session"
 
