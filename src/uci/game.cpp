@@ -35,6 +35,7 @@ constexpr int FenRoom = 128;  // six fields of a real position are far shorter
 struct GameStart {
     bool fromFen = false;
     char fen[FenRoom] = "";
+    uint8_t sideToMove = White;  // at the start of the game
 };
 
 GameStart start;
@@ -80,6 +81,10 @@ const char* playedText(int ply) {
     moveToText((e.move >> 6) & 63, e.move & 63, e.flags);
     return MoveTexts.form[0];
 }
+
+// The side to move follows from the game's start and its length. (The end
+// of a search without a legal move hands the move over all the same.)
+void settleSideToMove() { pos.sideToMove = uint8_t(start.sideToMove ^ (pos.gameCount & 1)); }
 
 bool setUpStart(bool fromFen, const char* fen) {
     const bool knowledgeOff = (engineOptions.optionBits & OptionKnowledgeOff) != 0;
@@ -135,6 +140,7 @@ void uciBackToPosition() {
         takeBackMove();
         if (pos.gameCount == before) break;
     }
+    settleSideToMove();
 }
 
 bool findLegalMove(int from, int to, int promotion, Move& out) {
@@ -218,6 +224,7 @@ void uciPosition(const char* line) {
             return;
         }
 
+    settleSideToMove();
     save();
     int kept = 0;
     const bool sameStart = !setUpAgain && next.fromFen == start.fromFen && std::strcmp(next.fen, start.fen) == 0;
@@ -236,6 +243,7 @@ void uciPosition(const char* line) {
         uciSay("info string position: invalid FEN %s", next.fen);
         return;
     }
+    next.sideToMove = kept > 0 ? start.sideToMove : pos.sideToMove;
     for (int k = firstMove + kept; k < count; ++k) {
         // The move is matched as the opponent's moves are; it needs a copy,
         // since the matcher may rewrite its text.

@@ -260,6 +260,10 @@ TEST_F(UciTest, MateScoresCountMovesAndAMatedEngineAnswers0000) {
         EXPECT_EQ(s.best, "0000") << position << "\n" << out;
         EXPECT_EQ(out.find("1/2-1/2"), std::string::npos) << out;
         EXPECT_EQ(out.find("0-1"), std::string::npos) << out;
+        // Asked again, the side without a move still has none.
+        s.send("go depth 6\n");
+        ASSERT_NE(s.untilBestMove(), "") << s.output();
+        EXPECT_EQ(s.best, "0000") << position << "\n" << s.output();
     }
     EXPECT_EQ(s.quit(), 0);
     EXPECT_EQ(s.output().find("resign"), std::string::npos);
