@@ -138,9 +138,10 @@ void setClocks(const GoRequest& g, int side) {
         tc.clockInUse = 1;
         tc.movesToGo[side] = 1;
         tc.engineClock = tc.opponentClock = std::max<int32_t>(1, centiseconds(g.moveTime));
-    } else if (g.time[side] >= 0) {
+    } else if (g.time[side] >= 0 || g.time[other] >= 0) {
+        // A GUI that gives only the other side's clock gets it for both.
         tc.clockInUse = 1;
-        tc.engineClock = std::max<int32_t>(1, centiseconds(g.time[side]));
+        tc.engineClock = std::max<int32_t>(1, centiseconds(g.time[side] >= 0 ? g.time[side] : g.time[other]));
         tc.opponentClock = g.time[other] >= 0 ? centiseconds(g.time[other]) : tc.engineClock;
         const int64_t inc = clampTo(g.increment[side], 0, MaxMilliseconds);
         tc.Bedienerzeit = int32_t(inc / 1000);
@@ -176,7 +177,7 @@ void uciGo(const char* line) {
     // counts the same way.
     driver.maxDepth = uint8_t(g.depth > 0 ? clampTo(g.depth - 2, 1, 48) : 48);
     uciSearch.nodeLimit = g.nodes > 0 ? uint32_t(clampTo(g.nodes, 1, 4000000000LL)) : 0;
-    const bool limited = g.moveTime >= 0 || g.time[side] >= 0 || g.depth > 0 || g.nodes > 0;
+    const bool limited = g.moveTime >= 0 || g.time[White] >= 0 || g.time[Black] >= 0 || g.depth > 0 || g.nodes > 0;
     uciSearch.infinite = g.infinite || (!limited && !g.ponder);
     uciSearch.ponder = g.ponder;
 

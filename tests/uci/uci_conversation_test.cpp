@@ -120,6 +120,11 @@ TEST_F(UciTest, GoMovetimeAndClocksAreHonoured) {
     if (!info.empty()) {
         EXPECT_LT(info.back().time, 20000) << out;
     }
+    // Only the other side's clock: the engine plays on it rather than
+    // searching forever.
+    out = s.search(start, "go btime 3000");
+    ASSERT_NE(s.best, "") << s.output();
+    expectLegal(s, start, s.best);
     // A node limit stops the search near it.
     out = s.search(start, "go nodes 300000");
     info = infoLines(out);
