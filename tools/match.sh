@@ -27,7 +27,12 @@
 # nickname from xboard's engine list (as the installed plugin file puts it
 # there): that engine is the one under test, started as the list says, in
 # place of the engine argument; MATCH_SETTINGS, the xboard settings file to
-# read instead of ~/.xboardrc (xboard never writes it here).
+# read instead of ~/.xboardrc (xboard never writes it here). MATCH_UCI=1 says
+# that the engine under test speaks UCI (Brennik does when its first line is
+# "uci"), MATCH_OPPONENT_UCI=1 the same of the opponent: xboard then runs
+# that engine behind Debian's polyglot, which translates between the two
+# protocols. MATCH_OPPONENT_OPTIONS sets the opponent's options as xboard's
+# -secondOptions takes them, e.g. "Skill Level=3" for stockfish.
 #
 # Openings: tools/openings.fen holds one position a line (FEN, then " ; "
 # and the opening's name). xboard 4.9 plays them with -loadPositionFile and
@@ -133,6 +138,15 @@ else
 fi
 pondering=-xponder
 [ "$ponder" = 1 ] && pondering=-ponder
+# xboard starts polyglot itself for a UCI engine, with the engine command and
+# folder given to it.
+protocols=""
+[ "${MATCH_UCI:-0}" = 1 ] && protocols="-fUCI"
+[ "${MATCH_OPPONENT_UCI:-0}" = 1 ] && protocols="$protocols -sUCI"
+if [ -n "$protocols" ]; then
+    command -v polyglot >/dev/null 2>&1 || fail "polyglot is not installed (needed for a UCI engine)"
+fi
+opponentOptions=${MATCH_OPPONENT_OPTIONS:-}
 
 mkdir -p "$out/brennik" "$opponentDir"
 rm -f "$out/games.pgn" "$out/xboard.debug"
@@ -168,13 +182,14 @@ periods=1
 [ "$moves" -gt 0 ] && periods=4
 limit=$(awk -v g="$games" -v p="$periods" -v s="$seconds" -v i="$increment" \
     'BEGIN { printf "%d", g * (2 * p * s + 2 * 150 * i + 120) }')
-echo "$name - $opponentName: $games games at $tc min$([ "$moves" -gt 0 ] && echo " per $moves moves" || echo " + $increment s"), $([ "$positions" -gt 0 ] && echo "$positions openings from $(basename "$openings")" || echo "from the initial position")"
+echo "$name$([ "${MATCH_UCI:-0}" = 1 ] && echo " (UCI)") - $opponentName$([ "${MATCH_OPPONENT_UCI:-0}" = 1 ] && echo " (UCI)"): $games games at $tc min$([ "$moves" -gt 0 ] && echo " per $moves moves" || echo " + $increment s"), $([ "$positions" -gt 0 ] && echo "$positions openings from $(basename "$openings")" || echo "from the initial position")"
 # Sounds and saved settings are for a person at the board; the names tell
 # the engines apart in the game record even when both are Brennik builds.
 # shellcheck disable=SC2086
 timeout "$limit" xvfb-run -a xboard "$@" \
     -scp "$opponent" -sd "$opponentDir" -sn "$opponentName" \
-    -matchGames "$games" $clock $start $pondering \
+    -matchGames "$games" $clock $start $pondering $protocols \
+    ${opponentOptions:+-secondOptions "$opponentOptions"} \
     -noGUI -popupExitMessage false -autoCallFlag true \
     -saveSettingsOnExit false -soundMove "" \
     -saveGameFile "$out/games.pgn" -debug -nameOfDebugFile "$out/xboard.debug" \

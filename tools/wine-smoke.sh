@@ -10,6 +10,9 @@
 #     "go" give a legal first move; a long search ("sd 40", "st 600") stops
 #     at "?" (so the engine sees input waiting in the pipe while it thinks);
 #     "quit" ends the program; the game log it wrote has CR LF line ends;
+#   - a UCI session over a pipe: "uci" names the engine, "isready",
+#     "go depth 6" give a legal first move, "isready" is answered during
+#     "go infinite" and "stop" ends it with a legal move, "quit" ends it;
 #   - brennik-tool.exe perft 4 prints 197281.
 # Without the cross compilers or wine it prints "SKIPPED: <reason>" and exits
 # with status 0; any failure exits with status 1.
@@ -108,11 +111,28 @@ grep -q $'^HASHSIZE \\[2 - 384 MB\\]=16\r$' brennik.ini || fail "brennik.ini doe
 # The session writes a game log as well.
 sed -i '8s/=OFF/=ON/' brennik.ini
 
+# Starts the engine behind gui-pipe.exe, its input and output on
+# $toEngine and $fromEngine.
+start_session() {
+    # Wine shows the Linux file system as drive Z:.
+    coproc ENGINE { exec "$wine" "$guiPipe" "Z:${engine//\//\\}" 2>/dev/null; }
+    enginePid=$ENGINE_PID
+    exec {toEngine}>&"${ENGINE[1]}" {fromEngine}<&"${ENGINE[0]}"
+}
+# Sends quit and waits for the engine to end.
+end_session() { # what
+    send quit
+    for ((i = 0; i < 600; ++i)); do
+        kill -0 "$enginePid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$enginePid" 2>/dev/null && fail "the engine did not end on quit$1"
+    enginePid=
+    exec {toEngine}>&- {fromEngine}<&-
+}
+
 say "a session over a pipe"
-# Wine shows the Linux file system as drive Z:.
-coproc ENGINE { exec "$wine" "$guiPipe" "Z:${engine//\//\\}" 2>/dev/null; }
-enginePid=$ENGINE_PID
-exec {toEngine}>&"${ENGINE[1]}" {fromEngine}<&"${ENGINE[0]}"
+start_session
 send() { printf '%s\r\n' "$@" >&$toEngine; }
 # Reads engine lines until one matches; its first group goes to $matched.
 expect_line() { # regex seconds what
@@ -149,16 +169,36 @@ expect_line "$movePattern" 120 "move after ? during a 600 s search"
 [[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched"
 say "stopped by ?: $matched"
 
-send quit
-for ((i = 0; i < 600; ++i)); do
-    kill -0 "$enginePid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$enginePid" 2>/dev/null && fail "the engine did not end on quit"
-enginePid=
+end_session ""
 [ -f BRN_LOG.001 ] || fail "no game log BRN_LOG.001"
 crlf_only BRN_LOG.001 || fail "the game log does not end its lines with CR LF"
 say "quit ended the engine; the game log has CR LF lines"
+
+say "a UCI session over a pipe"
+start_session
+bestPattern='^bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$'
+send uci
+expect_line '^id name (Brennik .*)$' 60 "id name after uci"
+say "uci: $matched"
+expect_line '^(uciok)$' 60 "uciok"
+send isready
+expect_line '^(readyok)$' 60 "readyok"
+send "position startpos" "go depth 6"
+expect_line "$bestPattern" 120 "bestmove after go depth 6"
+[[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched"
+say "go depth 6: $matched"
+# An infinite search answers isready without stopping, and stops at stop.
+send "position startpos" "go infinite"
+sleep 3
+send isready
+expect_line '^(readyok)$' 60 "readyok during an infinite search"
+send stop
+expect_line "$bestPattern" 60 "bestmove after stop"
+[[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched"
+say "stopped infinite search: $matched"
+end_session " in UCI"
+grep -q $'^readyok\r$' BRN_LOG.002 || fail "the UCI session's game log BRN_LOG.002 lacks its readyok lines"
+say "quit ended the UCI session"
 
 say "perft 4 by brennik-tool.exe"
 count=$(timeout 300 "$wine" "$tool" perft 4 2>/dev/null | tr -d '\r' | tail -n 1) || fail "brennik-tool.exe perft 4 did not end"

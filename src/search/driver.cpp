@@ -24,6 +24,7 @@
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
+#include "uci/uci.h"
 
 namespace brennik {
 
@@ -147,6 +148,7 @@ void buildRootList(int mode) {
     generateMoves(root.side);
     root.first = moveTree.treeStart[1];
     root.end = moveTree.treeStart[2];
+    if (protocol.uciMode) root.end = uciKeepSearchMoves(tree(), root.first, root.end);
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
         ss.captureMark[1] = int8_t(captureMarkOf(m));
@@ -482,7 +484,10 @@ void selectMove(int side, int mode) {
         iterate();
     }
 
-    if (control.pondering || protocol.analyzeMode) return;
+    if (protocol.uciMode)
+        uciAwaitRelease();  // a UCI ponder or infinite search answers even when stopped
+    else if (control.pondering || protocol.analyzeMode)
+        return;
     Move toPlay{0, 0, int16_t(Illegal), 0};
     if (root.end > root.first) toPlay = tree()[fromBook ? root.first : indexOfKey(pvLine.principalVariation[1])];
     finishMove(side, toPlay, fromBook);

@@ -17,6 +17,7 @@
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
+#include "uci/uci.h"
 
 namespace brennik {
 
@@ -25,7 +26,10 @@ namespace {
 constexpr int MatesAtOnce = 9998;
 constexpr int NoLegalMove = -9999;
 
+// Result lines, resignation and draw offers. A UCI GUI adjudicates the game
+// itself and hears none of them.
 void say(const char* text) {
+    if (protocol.uciMode) return;
     std::fputs(text, stdout);
     std::fflush(stdout);
 }
@@ -72,6 +76,15 @@ void finishMove(int side, Move m, bool fromBook) {
     PrincipalVariation& pv = pvLine;
     control.searchAborted = 1;
 
+    if (protocol.uciMode && control.pondering) {
+        // A UCI ponder or infinite search that was stopped: the GUI hears the
+        // best move so far, but the game does not go on with it.
+        if (driver.rootMoveCount == 0) m.from = m.to = 0;
+        uciBestMove(side, m, false, fromBook);
+        driver.iterationDepth = 0;
+        return;
+    }
+
     if (s == MatesAtOnce) {
         driver.gameOver = 1;
     } else if (s == NoLegalMove) {
@@ -97,6 +110,7 @@ void finishMove(int side, Move m, bool fromBook) {
             say("1/2-1/2 {Stalemate}\n");
             logPrintf("Stalemate !!!\n");
         }
+        if (protocol.uciMode) uciBestMove(side, Move{0, 0, 0, 0}, false, false);
     } else {
         writeLearning(side, m, s, driver.passBest);
         makeMove(side, m);
@@ -106,7 +120,10 @@ void finishMove(int side, Move m, bool fromBook) {
             printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
         }
         moveToText(m.from, m.to, m.flags);
-        announceMove(m.from, m.to);
+        if (protocol.uciMode)
+            uciBestMove(side, m, true, fromBook);
+        else
+            announceMove(m.from, m.to);
         if (shouldResign(side, s, fromBook)) {
             say("resign\n");
             logPrintf("Brennik resigns\n");

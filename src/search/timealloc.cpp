@@ -42,14 +42,15 @@ int32_t suddenDeath(int32_t T, int other) {
         if (T <= 1500) a = T / 45;
         if (T <= 1000) a = T / 50;
         if (T <= 600) a = T / 60;
-        if (tc.Bedienerzeit != 0) a += std::min<int32_t>((T - a) / 2, tc.Bedienerzeit * 100);
+        const int32_t increment = tc.Bedienerzeit * 100 + tc.incrementFraction;
+        if (increment != 0) a += std::min<int32_t>((T - a) / 2, increment);
     }
     if (a < 400 && T > 8000) a += 100;
     if (engineOptions.logEnabled) {
         logPrintf("TimeC_Seite: %ld\n", long(T));
         logPrintf("TimeC_GegenSeite: %ld\n", long(tc.TimeC[other]));
         logPrintf("Responsetime: %ld\n", long(a));
-        logPrintf("Bedienerzeit: %ld\n", long(tc.Bedienerzeit) * 100);
+        logPrintf("Bedienerzeit: %ld\n", long(tc.Bedienerzeit) * 100 + tc.incrementFraction);
         logPrintf("ComputerUhr: %ld\n", 0L);
         logPrintf("GegnerUhr: %ld\n", 0L);
     }

@@ -19,6 +19,9 @@ struct TimeControl {
     int32_t baseMinutes = 0;
     int32_t baseSeconds = 5;
     int32_t Bedienerzeit = 0;     // increment per move, seconds
+    // The increment's centiseconds below the whole second: only a UCI clock,
+    // given in milliseconds, has them; xboard's whole seconds leave it 0.
+    int32_t incrementFraction = 0;
     int32_t TimeC[2] = {5, 5};    // time left in the period, centiseconds
     int16_t movesToGo[2] = {0, 0};
     int32_t engineClock = 0;      // last "time", centiseconds

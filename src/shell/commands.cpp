@@ -22,6 +22,7 @@
 #include "shell/output.h"
 #include "shell/protocol.h"
 #include "shell/usermove.h"
+#include "uci/uci.h"
 
 namespace brennik {
 
@@ -253,6 +254,16 @@ void commandCycle() {
         }
         if (line[0] == '\0') continue;
         logPrintf("%s\n", line);
+        if (!protocol.firstLineRead) {
+            // The first line chooses the protocol for the whole run.
+            protocol.firstLineRead = 1;
+            if (std::strcmp(line, "uci") == 0) {
+                protocol.uciMode = 1;
+                uciLoop();
+                protocol.quitRequested = 1;
+                return;
+            }
+        }
         After after;
         if (!runCommand(after) && userMove(after)) return;
         if (after == After::End) return;

@@ -1,4 +1,5 @@
-// Thinking lines, the move announcement and the game log file.
+// Thinking lines, the move announcement and the game log file. Under UCI
+// the thinking lines pass the same filters and are then written as "info".
 #include "shell/output.h"
 
 #include <cstdarg>
@@ -13,6 +14,7 @@
 #include "shell/polling.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
+#include "uci/uci.h"
 
 namespace brennik {
 
@@ -24,6 +26,7 @@ constexpr int PvEntries = 49;
 constexpr int NoScore = -12000;
 constexpr int MateBound = 9000;
 constexpr int FritzMateShift = 22767;
+constexpr int XboardLineRoom = 512;
 
 }  // namespace
 
@@ -46,14 +49,18 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
         if (score == NoScore) return;
     }
     thinking.thinkingPrinted = 1;
-    if (protocol.fritzMode && mate) score += score > 0 ? FritzMateShift : -FritzMateShift;
 
-    char line[512];
-    int n = std::snprintf(line, sizeof line, "%d %d %u %u ", driver.iterationDepth + 2, score,
-                          unsigned(control.elapsed), unsigned(2u * control.nodeCount));
-    for (int i = 1; i < PvEntries && pv[i] != 0 && n < int(sizeof line) - 8; ++i) {
-        moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
-        n += std::snprintf(line + n, sizeof line - size_t(n), "%s ", MoveTexts.form[0]);
+    char line[768];
+    if (protocol.uciMode) {
+        uciInfoText(line, sizeof line, score, pv, pvFlags, kind);
+    } else {
+        if (protocol.fritzMode && mate) score += score > 0 ? FritzMateShift : -FritzMateShift;
+        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", driver.iterationDepth + 2, score, unsigned(control.elapsed),
+                              unsigned(2u * control.nodeCount));
+        for (int i = 1; i < PvEntries && pv[i] != 0 && n < XboardLineRoom - 8; ++i) {
+            moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+            n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", MoveTexts.form[0]);
+        }
     }
     std::printf("%s\n", line);
     std::fflush(stdout);

@@ -2,7 +2,7 @@
 // and the handling of the few commands that matter during a search (the
 // opponent's move while pondering, "?", "exit", "quit", "force", the clock
 // commands and the analysis status "."). Everything else stays in CBuf for
-// the command loop.
+// the command loop. Under UCI the lines go to the UCI face instead.
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +15,7 @@
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
+#include "uci/uci.h"
 
 namespace brennik {
 
@@ -70,6 +71,32 @@ void keepWithinFreshClock() {
     if (timeLimits.hardLimit > limit) timeLimits.hardLimit = limit;
 }
 
+}  // namespace
+
+void ponderHit() {
+    // The ponder search becomes the real one, keeping what it has searched.
+    protocol.ponderHit = 1;
+    control.pondering = 0;
+    int32_t& r = timeLimits.Responsetime;
+    if (r > 100) r += r <= 500 ? 100 : r <= 1500 ? 200 : 300;
+    hitIn = driver.searchNumber;
+    keepWithinFreshClock();
+}
+
+void readAgainFirst(const char* text) {
+    size_t len = std::strlen(text);
+    size_t room = size_t(CBufSize - 1 - input.length);
+    if (len + 1 <= room) {
+        std::memmove(input.CBuf + len + 1, input.CBuf, input.length);
+        std::memcpy(input.CBuf, text, len);
+        input.CBuf[len] = '\n';
+        input.length = uint16_t(input.length + len + 1);
+        input.CBuf[input.length] = '\0';
+    }
+}
+
+namespace {
+
 const char* colourName(int key) { return pos.color[key & 63] == White ? "White" : "Black"; }
 
 // The opponent's move during a search. Answers nothing: the handling of the
@@ -77,13 +104,7 @@ const char* colourName(int key) { return pos.color[key & 63] == White ? "White" 
 void moveToken(const char* token) {
     int key = moveKeyFromText(token);
     if (key >= 0 && key == int(protocol.ponderMove)) {
-        // The predicted move: the ponder search becomes the real one.
-        protocol.ponderHit = 1;
-        control.pondering = 0;
-        int32_t& r = timeLimits.Responsetime;
-        if (r > 100) r += r <= 500 ? 100 : r <= 1500 ? 200 : 300;
-        hitIn = driver.searchNumber;
-        keepWithinFreshClock();
+        ponderHit();
         logPrintf("Move entered during PONDERING: %s: %s\n", colourName(key), token);
         logPrintf("CBuf: %s\n", input.CBuf);
         if (std::memchr(input.CBuf, '?', input.length)) {
@@ -97,15 +118,7 @@ void moveToken(const char* token) {
     // The command loop reads it again as a line of its own after the search,
     // before the lines that came after it: a "new" behind a waiting "edit"
     // would wipe out the position the GUI had just set up.
-    size_t len = std::strlen(token);
-    size_t room = size_t(CBufSize - 1 - input.length);
-    if (len + 1 <= room) {
-        std::memmove(input.CBuf + len + 1, input.CBuf, input.length);
-        std::memcpy(input.CBuf, token, len);
-        input.CBuf[len] = '\n';
-        input.length = uint16_t(input.length + len + 1);
-        input.CBuf[input.length] = '\0';
-    }
+    readAgainFirst(token);
 }
 
 bool is(const char* token, const char* word) { return std::strcmp(token, word) == 0; }
@@ -197,7 +210,7 @@ void handleInputWhileThinking() {
             if (!lineWaiting()) break;
         }
         takeLine(line);
-        if (!handleLine(line)) break;
+        if (!(protocol.uciMode ? uciLineWhileSearching(line) : handleLine(line))) break;
     }
     --nesting;
 }
@@ -207,7 +220,9 @@ void pollInput(int mode) {
     if (mode == 2) return;
     if ((lineWaiting() || inputWaiting()) && !control.searchAborted && !control.stopRequested)
         handleInputWhileThinking();
-    control.nextPoll = control.nodeCount + PollInterval;
+    // A UCI GUI expects "readyok" and "bestmove" within milliseconds, and
+    // "go nodes" its limit: such a run polls more often.
+    control.nextPoll = protocol.uciMode ? uciNextPoll() : control.nodeCount + PollInterval;
 }
 
 }  // namespace brennik

@@ -21,4 +21,12 @@ extern SearchControl control;
 // Looks at waiting input during a search and sets the next poll mark.
 void pollInput(int mode);
 
+// The opponent played the predicted move: the ponder search becomes the
+// engine's own search on its clock.
+void ponderHit();
+
+// Puts text back at the front of CBuf as a line of its own, to be read
+// again after the search; dropped when CBuf has no room.
+void readAgainFirst(const char* text);
+
 }  // namespace brennik

@@ -13,6 +13,11 @@ struct ProtocolFlags {
     uint8_t fritzMode = 0;     // "fritz": mate scores, promotion letters, pondering, clearing
     uint16_t ponderMove = 0;   // moveKey of the predicted reply, 0 for none
     uint8_t ponderHit = 0;
+    // The run speaks UCI: its first non-empty line was "uci". The driver,
+    // the game end, the output and the input polling answer in UCI's terms
+    // where this is set; nothing else looks at it.
+    uint8_t uciMode = 0;
+    uint8_t firstLineRead = 0;  // the protocol has been chosen
 };
 
 extern ProtocolFlags protocol;

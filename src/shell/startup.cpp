@@ -86,12 +86,16 @@ void openBook() {
     startup.bookData = std::fopen("BRbook.dat", "rb");
     startup.bookIndex = std::fopen("BRbook.ind", "rb");
     if (!startup.bookData || !startup.bookIndex) engineOptions.bookEnabled = 0;
-    if (startup.bookIndex && engineOptions.bookEnabled) {
-        std::fseek(startup.bookIndex, 0, SEEK_END);
-        long length = std::ftell(startup.bookIndex);
-        startup.bookIndexCount = length > 0 ? uint32_t(length / 8) : 0;
-        std::rewind(startup.bookIndex);
-    }
+    if (startup.bookIndex && engineOptions.bookEnabled) countBookIndex();
+}
+
+}  // namespace
+
+void countBookIndex() {
+    std::fseek(startup.bookIndex, 0, SEEK_END);
+    long length = std::ftell(startup.bookIndex);
+    startup.bookIndexCount = length > 0 ? uint32_t(length / 8) : 0;
+    std::rewind(startup.bookIndex);
 }
 
 // Opens the learning file, creating it with an empty header when it does
@@ -109,6 +113,8 @@ void openLearningFile() {
     startup.learningFile = std::fopen("BRENNIK.LRN", "wb+");
     if (!startup.learningFile || !writeEmptyLearningHeader(startup.learningFile)) engineOptions.learningEnabled = 0;
 }
+
+namespace {
 
 void clockDefaults() {
     TimeControl& tc = timeControl;
@@ -221,6 +227,8 @@ int engineMain(int argc, char** argv) {
 
     clearInput();
     protocol.fritzMode = 0;
+    protocol.uciMode = 0;
+    protocol.firstLineRead = 0;
     engineOptions.optionBits = 0;
     engineOptions.optionCA = engineOptions.optionRI = 0;
     if (!allocatePawnTable()) return 0;

@@ -39,6 +39,13 @@ bool allocateSearchTables(int32_t megabytes);
 // directory, or false when all exist.
 bool findLogName(char* name, int size);
 
+// The number of records in the open BRbook.ind.
+void countBookIndex();
+
+// Opens BRENNIK.LRN (created when missing); learning is switched off when
+// it cannot be written.
+void openLearningFile();
+
 // The whole engine run: returns the process exit status.
 int engineMain(int argc, char** argv);
 

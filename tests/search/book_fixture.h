@@ -68,4 +68,18 @@ Bc5! 1-0
 1. c4 c5 1-0
 )PGN";
 
+// Two more games for the engine's book tests: after 1. e3 only 1...f6 is
+// known, and game 2 reaches, by another road, the position after 1. e3 f6
+// 2. Qh5+ g6 3. Qd1 e5, whose forerunners the first game never passes.
+inline constexpr const char* BookFixtureMoreGames = R"PGN([Event "More"]
+[Result "1/2-1/2"]
+
+1. e3 f6 2. Nc3 Kf7 1/2-1/2
+
+[Event "More"]
+[Result "1/2-1/2"]
+
+1. Nc3 e5 2. e3 f6 3. Nb1 g6 1/2-1/2
+)PGN";
+
 }  // namespace brennik::test

@@ -176,6 +176,18 @@ inline std::string configWith(std::vector<std::pair<int, std::string>> changes) 
     return s;
 }
 
+// A folder for a game with the book: learning off, the book built by the
+// tool from the given PGN texts. Answers the tool's run.
+inline EngineRun prepareBookFolder(const TempDir& dir, const std::vector<const char*>& pgnTexts) {
+    dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}}));
+    std::vector<std::string> args = {"book", "build"};
+    for (size_t i = 0; i < pgnTexts.size(); ++i) {
+        args.push_back("games" + std::to_string(i) + ".pgn");
+        dir.write(args.back(), pgnTexts[i]);
+    }
+    return runProgram(BRENNIK_TOOL_PATH, dir.path(), args, "");
+}
+
 // Splits output into lines (without their line feeds).
 inline std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

@@ -14,30 +14,13 @@
 namespace brennik::test {
 namespace {
 
-// Two more games for the book: after 1. e3 only 1...f6 is known, and game
-// 2 reaches, by another road, the position after 1. e3 f6 2. Qh5+ g6
-// 3. Qd1 e5, whose forerunners the first game never passes.
-constexpr const char* MoreGames = R"PGN([Event "More"]
-[Result "1/2-1/2"]
-
-1. e3 f6 2. Nc3 Kf7 1/2-1/2
-
-[Event "More"]
-[Result "1/2-1/2"]
-
-1. Nc3 e5 2. e3 f6 3. Nb1 g6 1/2-1/2
-)PGN";
-
 // A thinking line: depth, score, time, nodes.
 const std::string Thinking = R"((^|\n)\d+ -?\d+ \d+ \d+ )";
 
 class PlayBookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}}));
-        dir.write("games.pgn", BookFixturePgn);
-        dir.write("more.pgn", MoreGames);
-        EngineRun r = runProgram(BRENNIK_TOOL_PATH, dir.path(), {"book", "build", "games.pgn", "more.pgn"}, "");
+        EngineRun r = prepareBookFolder(dir, {BookFixturePgn, BookFixtureMoreGames});
         ASSERT_EQ(r.status, 0) << r.err;
     }
 

@@ -1,0 +1,52 @@
+// What the files of the UCI face share among themselves: printing, the
+// options, the game kept from "position" lines and the "go" command.
+#pragma once
+
+#include "board/position.h"
+
+namespace brennik {
+
+// Prints one line (a line feed is added), flushes, and writes it to the
+// game log.
+void uciSay(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The answer to "uci": the engine's name and author, its options, "uciok".
+void uciIdentify();
+
+// "setoption name <id> [value <x>]": sets an option for this run, or answers
+// "info string" with the reason and changes nothing.
+void uciSetOption(const char* line);
+
+// Settings that wait for the next "isready" or "go" (the table size).
+void uciApplyPendingOptions();
+
+// "ucinewgame": a new game with the tables cleared.
+void uciNewGame();
+
+// "position startpos|fen <FEN> [moves ...]": sets up the game, or answers
+// "info string" and leaves it as it was.
+void uciPosition(const char* line);
+
+// Takes back the engine's moves played since the last "position" line.
+void uciBackToPosition();
+
+// "go ...": the clocks and limits, then the search; "bestmove" is printed
+// before it returns.
+void uciGo(const char* line);
+
+// The knowledge setting has changed: new piece values, the board's sums
+// rebuilt, and the next "position" line sets the game up from its start.
+void uciPieceValuesChanged();
+
+// Squares and promotion kind (0 none, 2..5) of a coordinate move text;
+// false when the text is no coordinate move.
+bool moveFromText(const char* text, int& from, int& to, int& promotion);
+
+// The legal move from-to (promoting to kind promotion, 0 for none) of the
+// side to move, or false. Uses the move tree's first segment.
+bool findLegalMove(int from, int to, int promotion, Move& out);
+
+// Case-insensitive comparison of two words.
+bool sameWord(const char* a, const char* b);
+
+}  // namespace brennik

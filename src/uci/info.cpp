@@ -1,0 +1,111 @@
+// What a UCI GUI hears of a search: "info" lines with the depth, score,
+// time, nodes and principal variation of the thinking lines, and
+// "bestmove" with the predicted reply.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "platform/platform.h"
+#include "search/driver.h"
+#include "search/hashtable.h"
+#include "shell/output.h"
+#include "shell/polling.h"
+#include "uci/face.h"
+#include "uci/uci.h"
+
+namespace brennik {
+
+namespace {
+
+constexpr int MateBound = 9000;   // scores beyond are mates
+constexpr int MateScore = 10000;  // a side mated at ply p scores p - 10000
+constexpr int PvEntries = MaxPly + 1;
+
+// Full moves to the mate the score announces: positive when the engine
+// mates, negative when it is mated.
+int mateInMoves(int score) {
+    const int plies = MateScore - 1 - std::abs(score);  // from the root, ply 1
+    const int moves = (plies + 1) / 2;
+    return score > 0 ? moves : -moves;
+}
+
+uint32_t searchMilliseconds() {
+    const uint32_t now = tickCount();
+    const uint32_t start = uint32_t(control.searchStart) * 10u;
+    return now > start ? now - start : 0;
+}
+
+}  // namespace
+
+void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
+    const uint32_t ms = searchMilliseconds();
+    const unsigned long long nodes = 2ull * control.nodeCount;
+    const unsigned long long nps = nodes * 1000ull / (ms > 0 ? ms : 1);
+    // A plain line marks the start of an iteration; its score is the last
+    // iteration's, which UCI would read as the new depth's result.
+    if (kind == 0 || kind > 7) {
+        std::snprintf(line, size_t(size), "info depth %d time %u nodes %llu nps %llu", driver.iterationDepth + 2,
+                      unsigned(ms), nodes, nps);
+        return;
+    }
+    char value[32];
+    if (std::abs(score) > MateBound)
+        std::snprintf(value, sizeof value, "mate %d", mateInMoves(score));
+    else
+        std::snprintf(value, sizeof value, "cp %d", score);
+    // A failed aspiration window reports a bound, not the score.
+    const char* bound = kind == 1 ? " upperbound" : (kind == 3 || kind == 4) ? " lowerbound" : "";
+    int n = std::snprintf(line, size_t(size), "info depth %d score %s%s time %u nodes %llu nps %llu",
+                          driver.iterationDepth + 2, value, bound, unsigned(ms), nodes, nps);
+    if (n < 0 || n >= size) return;
+    if (pv[1] != 0 && n + 4 < size) {
+        std::memcpy(line + n, " pv", 4);
+        n += 3;
+    }
+    for (int i = 1; i < PvEntries && pv[i] != 0 && n < size - 8; ++i) {
+        moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+        n += std::snprintf(line + n, size_t(size - n), " %s", MoveTexts.form[0]);
+    }
+}
+
+void uciBestMove(int side, const Move& m, bool made, bool fromBook) {
+    if (m.from == m.to) {
+        uciSay("bestmove 0000");
+        return;
+    }
+    char best[8];
+    moveToText(m.from, m.to, m.flags);
+    std::strcpy(best, MoveTexts.form[0]);
+    if (fromBook) uciSay("info string book move %s", best);
+    if (made) logPrintf(side == White ? "White: %s\n" : "Black: %s\n", best);
+
+    // The reply the principal variation predicts, when it is a legal move
+    // after this one (the line may come from the tables of another game).
+    char ponder[8] = "";
+    const PrincipalVariation& pv = pvLine;
+    if (!fromBook && pv.principalVariation[1] == moveKeyOf(m.from, m.to) && pv.principalVariation[2] != 0) {
+        const uint16_t key = pv.principalVariation[2];
+        const uint32_t flags = pv.pvFlags[2];
+        const int promotion = (flags & FlagPromotion) ? int(flags & FlagPromoKind) : 0;
+        const uint8_t sideToMove = pos.sideToMove;
+        if (!made) makeMove(side, m);
+        pos.sideToMove = uint8_t(side ^ 1);
+        Move reply;
+        if (findLegalMove((key >> 6) & 63, key & 63, promotion, reply)) {
+            moveToText(reply.from, reply.to, reply.flags);
+            std::strcpy(ponder, MoveTexts.form[0]);
+        }
+        if (!made) unmakeMove(side, m);
+        pos.sideToMove = sideToMove;
+    }
+    if (ponder[0])
+        uciSay("bestmove %s ponder %s", best, ponder);
+    else
+        uciSay("bestmove %s", best);
+}
+
+}  // namespace brennik

@@ -1,0 +1,160 @@
+// The UCI conversation: the command loop between searches, the lines that
+// arrive while a search runs, and the wait of an infinite or ponder search
+// for "stop" or "ponderhit" before it may answer.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "board/movegen.h"
+#include "search/driver.h"
+#include "shell/input.h"
+#include "shell/output.h"
+#include "shell/polling.h"
+#include "shell/protocol.h"
+#include "uci/face.h"
+#include "uci/uci.h"
+
+namespace brennik {
+
+UciSearch uciSearch;
+
+namespace {
+
+// Polls of a UCI search come this many nodes apart: "readyok" and the
+// answer to "stop" are due within milliseconds, and "go nodes" should end
+// near its limit. A look at the input costs a system call; at this interval
+// that is far below a per mille of the search.
+constexpr uint32_t UciPollInterval = 4096;
+
+bool is(const char* word) { return std::strcmp(tokens[0], word) == 0; }
+
+// A line that belongs between searches arrived during one (a GUI must
+// send "stop" first): the search ends as if stopped, and the line is read
+// again once "bestmove" has gone out.
+void stopForLine(const char* line) {
+    control.stopRequested = 1;
+    uciSearch.released = 1;
+    readAgainFirst(line);
+}
+
+}  // namespace
+
+void uciSay(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    logPrintf("%s\n", text);
+}
+
+void uciLoop() {
+    static char line[LineSize];
+    uciIdentify();
+    while (!protocol.quitRequested) {
+        if (!readCommandLine(line)) return;  // the GUI has gone
+        const int count = tokenize(line);
+        if (count == 0) continue;
+        logPrintf("%s\n", line);
+        if (is("uci")) {
+            uciIdentify();
+        } else if (is("isready")) {
+            uciApplyPendingOptions();
+            uciSay("readyok");
+        } else if (is("ucinewgame")) {
+            uciNewGame();
+        } else if (is("position")) {
+            uciPosition(line);
+        } else if (is("go")) {
+            uciGo(line);
+        } else if (is("setoption")) {
+            uciSetOption(line);
+        } else if (is("quit")) {
+            protocol.quitRequested = 1;
+        } else if (is("stop") || is("ponderhit") || is("debug") || is("register")) {
+            // Nothing runs that could stop; debug output and registration
+            // do not exist here.
+        } else {
+            uciSay("info string unknown command %s", tokens[0]);
+        }
+    }
+}
+
+bool uciLineWhileSearching(char* line) {
+    logPrintf("IR: %s\n", line);
+    if (tokenize(line) == 0) return true;
+    if (is("isready")) {
+        uciSay("readyok");
+        return true;
+    }
+    if (is("stop")) {
+        control.stopRequested = 1;
+        uciSearch.released = 1;
+        return false;
+    }
+    if (is("ponderhit")) {
+        if (uciSearch.ponder && control.pondering) {
+            uciSearch.ponder = 0;
+            ponderHit();
+        }
+        return true;
+    }
+    if (is("quit")) {
+        protocol.quitRequested = 1;
+        control.stopRequested = 1;
+        uciSearch.released = 1;
+        return false;
+    }
+    if (is("debug") || is("uci")) return true;
+    if (is("position") || is("go") || is("ucinewgame") || is("setoption") || is("register")) {
+        stopForLine(line);
+        return false;
+    }
+    uciSay("info string unknown command %s", tokens[0]);
+    return true;
+}
+
+void uciAwaitRelease() {
+    static char line[LineSize];
+    while (control.pondering && !uciSearch.released) {
+        if (!readCommandLine(line)) {
+            protocol.quitRequested = 1;
+            return;
+        }
+        uciLineWhileSearching(line);
+    }
+}
+
+uint32_t uciNextPoll() {
+    uint32_t next = control.nodeCount + UciPollInterval;
+    if (uciSearch.nodeLimit != 0) {
+        // The limit counts nodes as the info lines show them, twice the counter.
+        const uint64_t counted = 2ull * control.nodeCount;
+        if (counted >= uciSearch.nodeLimit) {
+            control.stopRequested = 1;
+        } else {
+            const uint64_t left = (uciSearch.nodeLimit - counted + 1) / 2;
+            if (left < UciPollInterval) next = control.nodeCount + uint32_t(left);
+        }
+    }
+    return next;
+}
+
+int uciKeepSearchMoves(Move* tree, int first, int end) {
+    if (uciSearch.searchMoveCount == 0) return end;
+    int kept = first;
+    for (int i = first; i < end; ++i) {
+        const Move& m = tree[i];
+        const int kind = (m.flags & FlagPromotion) ? int(m.flags & FlagPromoKind) : 0;
+        for (int k = 0; k < uciSearch.searchMoveCount; ++k)
+            if (uciSearch.searchMoves[k] == moveKeyOf(m.from, m.to) && uciSearch.searchMovePromotion[k] == kind) {
+                tree[kept++] = m;
+                break;
+            }
+    }
+    return kept > first ? kept : end;
+}
+
+}  // namespace brennik

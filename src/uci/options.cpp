@@ -1,0 +1,270 @@
+// The UCI options: the settings of brennik.ini offered to the GUI, with the
+// file's values as defaults. "setoption" changes them for this run only;
+// the file is never written. A value outside an option's range, a word that
+// is no boolean or an unknown name is answered with "info string" and
+// changes nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/pawntable.h"
+#include "eval/scoretable.h"
+#include "search/hashtable.h"
+#include "search/learning.h"
+#include "shell/config.h"
+#include "shell/input.h"
+#include "shell/output.h"
+#include "shell/protocol.h"
+#include "shell/startup.h"
+#include "uci/face.h"
+#include "version.h"
+
+namespace brennik {
+
+namespace {
+
+enum class Kind { Spin, Check, Button };
+
+enum class Id { Hash, ClearHash, Ponder, OwnBook, Learning, Log, Selectivity, Combination, Knowledge };
+
+struct OptionSpec {
+    const char* name;
+    Id id;
+    Kind kind;
+    int min, max;
+};
+
+constexpr int MinHashMegabytes = 2;  // the range of HASHSIZE in brennik.ini
+constexpr int MaxHashMegabytes = 384;
+
+constexpr OptionSpec Options[] = {
+    {"Hash", Id::Hash, Kind::Spin, MinHashMegabytes, MaxHashMegabytes},
+    {"Clear Hash", Id::ClearHash, Kind::Button, 0, 0},
+    {"Ponder", Id::Ponder, Kind::Check, 0, 1},
+    {"OwnBook", Id::OwnBook, Kind::Check, 0, 1},
+    {"Learning", Id::Learning, Kind::Check, 0, 1},
+    {"Log", Id::Log, Kind::Check, 0, 1},
+    {"Selectivity", Id::Selectivity, Kind::Spin, 0, 4},
+    {"Combination", Id::Combination, Kind::Check, 0, 1},
+    {"Chess Knowledge", Id::Knowledge, Kind::Check, 0, 1},
+};
+
+// The engine reads only the letters CA and RI from the SELECTIVITY line,
+// never its digit: the level is kept for the GUI's sake and changes nothing.
+int selectivity = 1;
+int pendingHash = 0;  // megabytes to allocate at the next "isready" or "go"; 0 for none
+
+int valueOf(Id id) {
+    switch (id) {
+    case Id::Hash: return pendingHash ? pendingHash : startup.hashMegabytes;
+    case Id::Ponder: return protocol.ponderEnabled;
+    case Id::OwnBook: return engineOptions.bookEnabled;
+    case Id::Learning: return engineOptions.learningEnabled;
+    case Id::Log: return engineOptions.logEnabled;
+    case Id::Selectivity: return selectivity;
+    case Id::Combination: return (engineOptions.optionBits & OptionCombination) != 0;
+    case Id::Knowledge: return (engineOptions.optionBits & OptionKnowledgeOff) == 0;
+    case Id::ClearHash: break;
+    }
+    return 0;
+}
+
+void clearTables() {
+    clearHashTable();
+    clearPawnTable();
+    clearScoreTable();
+}
+
+bool setBook(int on) {
+    if (on && (!startup.bookData || !startup.bookIndex)) {
+        uciSay("info string OwnBook: the book files BRbook.dat and BRbook.ind are missing");
+        return false;
+    }
+    if (on) countBookIndex();
+    engineOptions.bookEnabled = uint8_t(on);
+    return true;
+}
+
+bool setLearning(int on) {
+    if (on && !startup.learningFile) {
+        engineOptions.learningEnabled = 1;
+        openLearningFile();
+        if (!startup.learningFile || !engineOptions.learningEnabled) {
+            engineOptions.learningEnabled = 0;
+            uciSay("info string Learning: BRENNIK.LRN cannot be written");
+            return false;
+        }
+    }
+    engineOptions.learningEnabled = uint8_t(on);
+    // What the file holds goes into the tables as at the start of a game.
+    if (on) loadLearning();
+    return true;
+}
+
+bool setLog(int on) {
+    if (on && !startup.logFile) {
+        if (!findLogName(startup.logName, sizeof startup.logName) || !(startup.logFile = std::fopen(startup.logName, "w"))) {
+            uciSay("info string Log: no log file can be created");
+            return false;
+        }
+    }
+    engineOptions.logEnabled = uint8_t(on);
+    return true;
+}
+
+void setBit(uint16_t bit, bool on) {
+    if (on)
+        engineOptions.optionBits = uint16_t(engineOptions.optionBits | bit);
+    else
+        engineOptions.optionBits = uint16_t(engineOptions.optionBits & ~bit);
+}
+
+// Applies a value already checked against the option's kind and range.
+void apply(Id id, int v) {
+    switch (id) {
+    case Id::Hash:
+        pendingHash = v == startup.hashMegabytes ? 0 : v;
+        break;
+    case Id::ClearHash:
+        clearTables();
+        break;
+    case Id::Ponder:
+        protocol.ponderEnabled = uint8_t(v);
+        break;
+    case Id::OwnBook:
+        setBook(v);
+        break;
+    case Id::Learning:
+        setLearning(v);
+        break;
+    case Id::Log:
+        setLog(v);
+        break;
+    case Id::Selectivity:
+        selectivity = v;
+        break;
+    case Id::Combination:
+        setBit(OptionCombination, v != 0);
+        break;
+    case Id::Knowledge:
+        if (valueOf(Id::Knowledge) == v) break;
+        // The piece values change with it, and cached scores are stale.
+        setBit(OptionKnowledgeOff, v == 0);
+        uciPieceValuesChanged();
+        clearTables();
+        break;
+    }
+}
+
+// A whole decimal number in [lo, hi], or false.
+bool readNumber(const char* text, int lo, int hi, int& out) {
+    if (!*text) return false;
+    long v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + (*p - '0');
+        if (v > hi) return false;
+    }
+    if (v < lo) return false;
+    out = int(v);
+    return true;
+}
+
+}  // namespace
+
+bool sameWord(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+void uciIdentify() {
+    uciSay("id name Brennik %s", BrennikVersion);
+    uciSay("id author the Brennik developers");
+    for (const OptionSpec& o : Options) {
+        switch (o.kind) {
+        case Kind::Spin:
+            uciSay("option name %s type spin default %d min %d max %d", o.name, valueOf(o.id), o.min, o.max);
+            break;
+        case Kind::Check:
+            uciSay("option name %s type check default %s", o.name, valueOf(o.id) ? "true" : "false");
+            break;
+        case Kind::Button:
+            uciSay("option name %s type button", o.name);
+            break;
+        }
+    }
+    uciSay("uciok");
+}
+
+void uciSetOption(const char* line) {
+    const int count = tokenize(line);
+    if (count < 3 || std::strcmp(tokens[1], "name") != 0) {
+        uciSay("info string setoption: expected \"setoption name <id> [value <x>]\"");
+        return;
+    }
+    // The name runs up to the word "value"; names have up to two words.
+    char name[2 * TokenSize + 1] = "";
+    int i = 2;
+    for (; i < count && std::strcmp(tokens[i], "value") != 0; ++i) {
+        if (i > 3) {
+            uciSay("info string setoption: unknown option");
+            return;
+        }
+        if (i > 2) std::strcat(name, " ");
+        std::strcat(name, tokens[i]);
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& o : Options)
+        if (sameWord(o.name, name)) spec = &o;
+    if (!spec) {
+        uciSay("info string setoption: unknown option %s", name);
+        return;
+    }
+    const bool hasValue = i < count;
+    const char* value = hasValue && i + 1 < count ? tokens[i + 1] : "";
+    if (spec->kind == Kind::Button) {
+        apply(spec->id, 0);
+        return;
+    }
+    if (!hasValue || i + 2 != count) {
+        uciSay("info string setoption: %s needs one value", spec->name);
+        return;
+    }
+    int v = 0;
+    if (spec->kind == Kind::Check) {
+        if (sameWord(value, "true"))
+            v = 1;
+        else if (!sameWord(value, "false")) {
+            uciSay("info string setoption: %s takes true or false, not %s", spec->name, value);
+            return;
+        }
+    } else if (!readNumber(value, spec->min, spec->max, v)) {
+        uciSay("info string setoption: %s takes a whole number from %d to %d, not %s", spec->name, spec->min,
+               spec->max, value);
+        return;
+    }
+    apply(spec->id, v);
+}
+
+void uciApplyPendingOptions() {
+    if (pendingHash == 0) return;
+    const int32_t before = startup.hashMegabytes;
+    const int32_t wanted = pendingHash;
+    pendingHash = 0;
+    releaseHashTables();
+    releaseScoreTable();
+    if (!allocateSearchTables(wanted)) {
+        // Nothing fitted: the old size did before.
+        allocateSearchTables(before);
+    }
+    if (startup.hashMegabytes != wanted)
+        uciSay("info string Hash: %d MB did not fit, the tables have %d MB", int(wanted), int(startup.hashMegabytes));
+    clearTables();
+    if (engineOptions.learningEnabled) loadLearning();
+}
+
+}  // namespace brennik

@@ -1,0 +1,413 @@
+// The UCI conversation through the real engine: identification and
+// options, positions with moves, every kind of "go", "stop", "ponderhit",
+// "isready" during a search, mate scores, a mated engine, and bad input
+// answered with "info string" and no change.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "uci/uci_session.h"
+#include "version.h"
+
+namespace brennik::test {
+namespace {
+
+class UciTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}})); }
+
+    TempDir dir;
+};
+
+// The move must be legal: the engine itself refuses an illegal one in a
+// "position" line (see MalformedInputIsAnsweredAndChangesNothing).
+void expectLegal(UciSession& s, const std::string& position, const std::string& move) {
+    const std::string before = s.output();
+    s.send(position + (position.find(" moves") == std::string::npos ? " moves " : " ") + move + "\n");
+    ASSERT_TRUE(s.ready());
+    EXPECT_EQ(s.output().find("info string", before.size()), std::string::npos)
+        << move << " after " << position << "\n" << s.output().substr(before.size());
+}
+
+TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
+    dir.write("brennik.ini", configWith({{1, "HASHSIZE [2 - 384 MB]=6"},
+                                         {3, "COMBINATION [ON or OFF]=ON"},
+                                         {4, "CHESS KNOWLEDGE [ON or OFF]=OFF"},
+                                         {7, "LEARNING [ON or OFF]=OFF"},
+                                         {8, "LOG-FILE [ON or OFF]=ON"}}));
+    UciSession s(dir.path());
+    ASSERT_TRUE(s.identified) << s.output();
+    const std::string expected = std::string("id name Brennik ") + BrennikVersion +
+                                 "\n"
+                                 "id author the Brennik developers\n"
+                                 "option name Hash type spin default 6 min 2 max 384\n"
+                                 "option name Clear Hash type button\n"
+                                 "option name Ponder type check default true\n"
+                                 "option name OwnBook type check default false\n"
+                                 "option name Learning type check default false\n"
+                                 "option name Log type check default true\n"
+                                 "option name Selectivity type spin default 1 min 0 max 4\n"
+                                 "option name Combination type check default true\n"
+                                 "option name Chess Knowledge type check default false\n"
+                                 "uciok\n";
+    EXPECT_EQ(s.output(), expected);
+    // The log records the conversation.
+    ASSERT_TRUE(s.ready());
+    EXPECT_EQ(s.quit(), 0);
+    const std::string log = dir.read("BRN_LOG.001");
+    EXPECT_NE(log.find("uci\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("isready\nreadyok\n"), std::string::npos) << log;
+}
+
+TEST_F(UciTest, PositionWithMovesThenGoDepth) {
+    struct Case {
+        const char* position;
+        const char* go;
+        const char* best;  // empty: any legal move
+    } cases[] = {
+        // Fool's mate for black.
+        {"position startpos moves f2f3 e7e5 g2g4", "go depth 4", "d8h4"},
+        // Castling as the king's move, then black answers.
+        {"position fen r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1 moves e1g1", "go depth 6", ""},
+        // En passant and a promotion.
+        {"position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6", "go depth 6", ""},
+        {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "go depth 6", "a7a8q"},
+        {"position fen 4k3/8/8/8/8/8/p7/4K3 w - - 0 1 moves e1d2 a2a1n", "go depth 6", ""},
+    };
+    UciSession s(dir.path());
+    for (const Case& c : cases) {
+        const std::string out = s.search(c.position, c.go);
+        ASSERT_NE(out, "") << c.position << "\n" << s.output();
+        if (*c.best) {
+            EXPECT_EQ(s.best, c.best) << c.position << "\n" << out;
+        }
+        expectLegal(s, c.position, s.best);
+        const std::vector<InfoLine> info = infoLines(out);
+        ASSERT_FALSE(info.empty()) << out;
+        // "go depth n" ends with the depth the info lines count.
+        const int depth = std::stoi(std::string(c.go).substr(9));
+        EXPECT_EQ(info.back().depth, depth) << out;
+        EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+        EXPECT_EQ(out.find(". ... "), std::string::npos) << out;
+    }
+    EXPECT_EQ(s.quit(), 0);
+}
+
+TEST_F(UciTest, GoMovetimeAndClocksAreHonoured) {
+    UciSession s(dir.path());
+    const std::string start = "position startpos moves e2e4 e7e5";
+    // The reported times: a second per move is used, but not overrun by
+    // more than the engine's own stopping step.
+    std::string out = s.search(start, "go movetime 1000");
+    std::vector<InfoLine> info = infoLines(out);
+    ASSERT_FALSE(info.empty()) << out;
+    EXPECT_GE(info.back().time, 500) << out;
+    EXPECT_LE(info.back().time, 1500) << out;
+    expectLegal(s, start, s.best);
+    // A clock: 2 s left with an increment of 0.25 s, the allotment far below.
+    out = s.search(start, "go wtime 2000 btime 60000 winc 250 binc 250");
+    info = infoLines(out);
+    ASSERT_NE(s.best, "") << s.output();
+    if (!info.empty()) {
+        EXPECT_LE(info.back().time, 1000) << out;
+    }
+    // Moves to go: ten moves in 20 s, one of them well inside the clock.
+    out = s.search(start, "go wtime 20000 btime 20000 movestogo 10");
+    info = infoLines(out);
+    ASSERT_NE(s.best, "") << s.output();
+    if (!info.empty()) {
+        EXPECT_LT(info.back().time, 20000) << out;
+    }
+    // Only the other side's clock: the engine plays on it rather than
+    // searching forever.
+    out = s.search(start, "go btime 3000");
+    ASSERT_NE(s.best, "") << s.output();
+    expectLegal(s, start, s.best);
+    // A node limit stops the search near it.
+    out = s.search(start, "go nodes 300000");
+    info = infoLines(out);
+    ASSERT_FALSE(info.empty()) << out;
+    EXPECT_LE(info.back().nodes, 300000 + 20000) << out;
+    EXPECT_GE(info.back().nodes, 150000) << out;
+    EXPECT_EQ(s.quit(), 0);
+}
+
+TEST_F(UciTest, SearchmovesRestrictsTheRootMoves) {
+    UciSession s(dir.path());
+    for (const char* only : {"a2a3", "h2h4", "b1a3"}) {
+        std::string out = s.search("position startpos", std::string("go depth 6 searchmoves ") + only);
+        EXPECT_EQ(s.best, only) << out;
+        for (const InfoLine& l : infoLines(out))
+            if (!l.pv.empty()) {
+                EXPECT_EQ(l.pv.substr(0, 4), only) << out;
+            }
+    }
+    // Two allowed moves, one of them the mate.
+    std::string out = s.search("position startpos moves f2f3 e7e5 g2g4", "go depth 5 searchmoves a7a6 d8h4");
+    EXPECT_EQ(s.best, "d8h4") << out;
+    EXPECT_EQ(s.quit(), 0);
+}
+
+TEST_F(UciTest, IsreadyDuringASearchIsAnsweredAndTheSearchGoesOn) {
+    UciSession s(dir.path());
+    s.send("position startpos moves e2e4\ngo infinite\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)info depth 8 )", 60)) << s.output();
+    for (int i = 0; i < 5; ++i) {
+        s.send("isready\n");
+        std::smatch m = s.waitFor(R"((^|\n)readyok\n)", 30);
+        ASSERT_FALSE(m.empty()) << s.output();
+        EXPECT_EQ(m.prefix().str().find("bestmove"), std::string::npos) << s.output();
+    }
+    // Still thinking: deeper iterations follow.
+    ASSERT_TRUE(s.sees(R"((^|\n)info depth (1[1-9]|[2-9]\d) )", 120)) << s.output();
+    EXPECT_EQ(s.output().find("bestmove"), std::string::npos);
+    s.send("stop\n");
+    ASSERT_NE(s.untilBestMove(30), "") << s.output();
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// In a position whose search ends by itself at once (a mate in one), an
+// infinite or ponder search still waits for "stop" or "ponderhit".
+TEST_F(UciTest, InfiniteAndPonderAnswerOnlyAfterStopOrPonderhit) {
+    const std::string mateInOne = "position startpos moves f2f3 e7e5 g2g4";
+    struct Case {
+        const char* go;
+        const char* release;
+    } cases[] = {
+        {"go infinite", "stop"},
+        {"go", "stop"},
+        {"go ponder wtime 60000 btime 60000", "stop"},
+        {"go ponder wtime 60000 btime 60000", "ponderhit"},
+    };
+    for (const Case& c : cases) {
+        UciSession s(dir.path());
+        s.send(mateInOne + "\n" + c.go + "\n");
+        ASSERT_TRUE(s.sees("score mate 1 ", 60)) << c.go << "\n" << s.output();
+        // isready is answered meanwhile, bestmove is not sent.
+        ASSERT_TRUE(s.ready()) << s.output();
+        EXPECT_TRUE(s.untilBestMove(1.5).empty()) << c.go << "\n" << s.output();
+        s.send(std::string(c.release) + "\n");
+        ASSERT_NE(s.untilBestMove(30), "") << c.go << "\n" << s.output();
+        EXPECT_EQ(s.best, "d8h4");
+        EXPECT_EQ(s.quit(), 0);
+    }
+}
+
+TEST_F(UciTest, PonderhitKeepsTheSearchAndPlaysOnTheClock) {
+    UciSession s(dir.path());
+    const std::string position = "position startpos moves e2e4 e7e5 g1f3";
+    s.send(position + "\ngo ponder wtime 3000 btime 3000 winc 0 binc 0\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)info depth 9 )", 120)) << s.output();
+    // Pondering ignores the clock: no answer before the hit.
+    EXPECT_TRUE(s.untilBestMove(1).empty()) << s.output();
+    const size_t before = s.output().size();
+    s.send("ponderhit\n");
+    const std::string out = s.untilBestMove(30);
+    ASSERT_NE(out, "") << s.output();
+    // The search went on from where it was: neither its depth nor its node
+    // count starts again.
+    const std::vector<InfoLine> pondered = infoLines(s.output().substr(0, before));
+    const std::vector<InfoLine> after = infoLines(s.output().substr(before));
+    ASSERT_FALSE(pondered.empty());
+    ASSERT_FALSE(after.empty()) << out;
+    EXPECT_GE(after.back().depth, pondered.back().depth);
+    EXPECT_GE(after.back().nodes, pondered.back().nodes);
+    expectLegal(s, position, s.best);
+    // The ponder move is legal after the engine's move.
+    ASSERT_NE(s.ponder, "");
+    expectLegal(s, position + " " + s.best, s.ponder);
+
+    // A ponder search that is stopped answers too, and the game stays as
+    // the position gave it: a "go" without a new position searches it.
+    const std::string next = position + " " + s.best + " " + s.ponder;
+    s.send(next + "\ngo ponder wtime 3000 btime 3000\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)info depth 7 )", 120)) << s.output();
+    s.send("stop\n");
+    ASSERT_NE(s.untilBestMove(30), "") << s.output();
+    const std::string stopped = s.best;
+    s.send("go depth 6\n");
+    ASSERT_NE(s.untilBestMove(60), "") << s.output();
+    expectLegal(s, next, s.best);
+    expectLegal(s, next, stopped);
+    EXPECT_EQ(s.quit(), 0);
+}
+
+TEST_F(UciTest, MateScoresCountMovesAndAMatedEngineAnswers0000) {
+    struct Case {
+        const char* position;
+        const char* score;  // of the last info line
+        const char* best;
+    } cases[] = {
+        {"position startpos moves f2f3 e7e5 g2g4", "mate 1", "d8h4"},
+        // Black's only move Kb8 runs into Rh8 mate.
+        {"position fen k7/8/1K6/8/8/8/8/7R b - - 0 1", "mate -1", "a8b8"},
+        // Mate in two: 1. Ra7 (or any waiting rook move) Kb8 2. Rh8 mate is
+        // not forced; 1. Kb6 Kb8 2. Rh8 mate is.
+        {"position fen k7/8/2K5/8/8/8/8/7R w - - 0 1", "mate 2", ""},
+    };
+    UciSession s(dir.path());
+    for (const Case& c : cases) {
+        const std::string out = s.search(c.position, "go depth 8");
+        const std::vector<InfoLine> info = infoLines(out);
+        ASSERT_FALSE(info.empty()) << c.position << "\n" << out;
+        EXPECT_EQ(info.back().score, c.score) << c.position << "\n" << out;
+        if (*c.best) {
+            EXPECT_EQ(s.best, c.best) << out;
+        }
+    }
+    // Mated and stalemated: no move, and no game-end texts.
+    for (const char* position : {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",
+                                 "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+                                 "position startpos moves f2f3 e7e5 g2g4 d8h4"}) {
+        const std::string out = s.search(position, "go wtime 10000 btime 10000");
+        EXPECT_EQ(s.best, "0000") << position << "\n" << out;
+        EXPECT_EQ(out.find("1/2-1/2"), std::string::npos) << out;
+        EXPECT_EQ(out.find("0-1"), std::string::npos) << out;
+        // Asked again, the side without a move still has none.
+        s.send("go depth 6\n");
+        ASSERT_NE(s.untilBestMove(), "") << s.output();
+        EXPECT_EQ(s.best, "0000") << position << "\n" << s.output();
+    }
+    EXPECT_EQ(s.quit(), 0);
+    EXPECT_EQ(s.output().find("resign"), std::string::npos);
+    EXPECT_EQ(s.output().find("Hint"), std::string::npos);
+}
+
+TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
+    const std::string ini = configWith({{7, "LEARNING [ON or OFF]=OFF"}});
+    UciSession s(dir.path());
+    s.send("setoption name Hash value 4\n"
+           "setoption name Clear Hash\n"
+           "setoption name ponder value false\n"
+           "setoption name Learning value true\n"
+           "setoption name Log value true\n"
+           "setoption name Selectivity value 3\n"
+           "setoption name Combination value true\n"
+           "setoption name Chess Knowledge value false\n");
+    ASSERT_TRUE(s.ready()) << s.output();
+    const size_t before = s.output().size();
+    s.send("uci\n");
+    ASSERT_TRUE(s.sees("uciok\n"));
+    const std::string listing = s.output().substr(before);
+    for (const char* line : {"option name Hash type spin default 4 min 2 max 384\n",
+                             "option name Ponder type check default false\n",
+                             "option name Learning type check default true\n",
+                             "option name Log type check default true\n",
+                             "option name Selectivity type spin default 3 min 0 max 4\n",
+                             "option name Combination type check default true\n",
+                             "option name Chess Knowledge type check default false\n"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << listing;
+    EXPECT_EQ(s.output().find("info string"), std::string::npos) << s.output();
+    // The engine plays on with them; the log and the learning file now exist.
+    std::string out = s.search("position startpos moves e2e4", "go depth 6");
+    const std::string game = "position startpos moves e2e4 " + s.best;
+    expectLegal(s, "position startpos moves e2e4", s.best);
+    // Knowledge back on changes the piece values under a game in progress;
+    // a failing position line leaves that game playable with them.
+    s.send("setoption name Chess Knowledge value true\nposition fen garbage\n");
+    out = s.search("", "go depth 6");
+    expectLegal(s, game, s.best);
+    // Without book files, OwnBook cannot be switched on.
+    s.send("setoption name OwnBook value true\n");
+    ASSERT_TRUE(s.ready());
+    EXPECT_NE(s.output().find("info string OwnBook"), std::string::npos) << s.output();
+    EXPECT_EQ(s.quit(), 0);
+    EXPECT_TRUE(dir.exists("BRN_LOG.001"));
+    EXPECT_TRUE(dir.exists("BRENNIK.LRN"));
+    EXPECT_EQ(dir.read("brennik.ini"), ini);
+    EXPECT_NE(dir.read("BRN_LOG.001").find("bestmove " + s.best), std::string::npos);
+}
+
+TEST_F(UciTest, MalformedInputIsAnsweredAndChangesNothing) {
+    std::string manyMoves = "position startpos moves";
+    for (int i = 0; i < 170; ++i) manyMoves += " g1f3 g8f6 f3g1 f6g8";
+    const std::string longFen = "position fen " + std::string(200, '8');
+    const char* badLines[] = {
+        "position fen garbage",
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/4K2R b K - 0 1 extra fields beyond six",
+        "position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",  // white could take the king
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e3",
+        "position startpos moves e2e5",
+        "position startpos moves e2e4 e7e5 e1e3",
+        "position startpos moves e2e4 e7e5 Sf3",
+        "position startpos moves e7e8q",
+        "position startpos moves e2e4 xyz1",
+        "position startpos e2e4",
+        "position",
+        "position middlegame",
+        manyMoves.c_str(),
+        longFen.c_str(),
+        "setoption name Hash value 1000",
+        "setoption name Hash value 1",
+        "setoption name Hash value abc",
+        "setoption name Hash",
+        "setoption name Ponder value maybe",
+        "setoption name Selectivity value 5",
+        "setoption name Nothing Like This value 3",
+        "setoption Hash 8",
+        "frobnicate now",
+    };
+    UciSession s(dir.path());
+    const std::string good = "position startpos moves e2e4 c7c5";
+    s.send(good + "\n");
+    ASSERT_TRUE(s.ready());
+    const size_t optionsEnd = s.output().size();
+    for (const char* bad : badLines) {
+        const size_t before = s.output().size();
+        s.send(std::string(bad) + "\n");
+        ASSERT_TRUE(s.ready()) << bad;
+        EXPECT_NE(s.output().find("info string", before), std::string::npos) << bad << "\n" << s.output().substr(before);
+    }
+    // The game is the one before: white to move after 1. e4 c5.
+    s.send("go depth 6\n");
+    ASSERT_NE(s.untilBestMove(), "") << s.output();
+    expectLegal(s, good, s.best);
+    // The options are unchanged.
+    s.send("uci\n");
+    ASSERT_TRUE(s.sees("uciok\n"));
+    const std::string listing = s.output().substr(s.output().rfind("id name"));
+    EXPECT_EQ(listing, s.output().substr(0, optionsEnd - std::string("readyok\n").size()));
+    // A go with a bad number still searches, with the rest of its limits.
+    const std::string out = s.search(good, "go wtime abc depth 6");
+    EXPECT_NE(out.find("info string go: wtime needs a number"), std::string::npos) << out;
+    ASSERT_FALSE(infoLines(out).empty()) << out;
+    EXPECT_EQ(infoLines(out).back().depth, 6) << out;
+    EXPECT_EQ(s.quit(), 0);
+}
+
+TEST_F(UciTest, UcinewgameAndQuitAndTheEndOfInput) {
+    {
+        UciSession s(dir.path());
+        s.search("position startpos moves e2e4", "go depth 5");
+        s.send("ucinewgame\n");
+        ASSERT_TRUE(s.ready());
+        // A "go" without a position searches the game's position: after
+        // "ucinewgame" the start, white to move.
+        s.send("go depth 5\n");
+        ASSERT_NE(s.untilBestMove(), "");
+        expectLegal(s, "position startpos", s.best);
+        EXPECT_EQ(s.quit(), 0);
+    }
+    {
+        // "quit" during an infinite search ends the program.
+        UciSession s(dir.path());
+        s.send("position startpos\ngo infinite\n");
+        ASSERT_TRUE(s.sees("info depth"));
+        s.send("quit\n");
+        EXPECT_EQ(s.finish(30), 0);
+    }
+    {
+        // So does the end of input.
+        UciSession s(dir.path());
+        s.send("position startpos\ngo infinite\n");
+        ASSERT_TRUE(s.sees("info depth"));
+        s.closeInput();
+        EXPECT_EQ(s.finish(30), 0);
+    }
+}
+
+}  // namespace
+}  // namespace brennik::test
