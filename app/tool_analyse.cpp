@@ -24,7 +24,7 @@ using namespace brennik;
 namespace {
 
 // About a second per position on the development machine (see the README).
-constexpr int DefaultAnalysisDepth = 6;
+constexpr int DefaultAnalysisDepth = 7;
 constexpr int MaxAnalysisDepth = 40;
 constexpr int MaxJobs = 64;
 
@@ -187,12 +187,16 @@ struct Output {
     std::vector<char> ready;
     size_t next = 0;
     int status = 0;
+    bool broken = false;  // the PGN output cannot be written: no use going on
 } output;
 
 void writeReport(size_t index, const GameReport& r) {
     clearProgress();
-    if (std::fwrite(r.pgn.data(), 1, r.pgn.size(), output.pgn) != r.pgn.size()) output.status = 1;
-    std::fflush(output.pgn);
+    if (std::fwrite(r.pgn.data(), 1, r.pgn.size(), output.pgn) != r.pgn.size() || std::fflush(output.pgn) != 0) {
+        if (!output.broken) std::fprintf(stderr, "brennik-tool: cannot write the annotated games\n");
+        output.broken = true;
+        output.status = 1;
+    }
     if (!options.svgDir.empty()) {
         const std::filesystem::path path = std::filesystem::path(options.svgDir) / curveFileName(int(index + 1), games[index]);
         FILE* f = std::fopen(path.string().c_str(), "w");
@@ -257,6 +261,7 @@ struct WorkerState {
 
 void giveGame(WorkerState& ws, size_t& next) {
     ws.game = -1;
+    if (output.broken) next = games.size();
     if (next >= games.size()) {
         endWorker(ws.w);
         return;
@@ -367,7 +372,7 @@ int runAnalyse(int argc, char** argv) {
     size_t next = 0;
     if (options.jobs > 1) next = runWorkers(next);
     // Alone: one worker asked for, none to be had, or all lost.
-    for (; next < games.size(); ++next) finished(next, analyseOne(next, positionDone));
+    for (; next < games.size() && !output.broken; ++next) finished(next, analyseOne(next, positionDone));
     clearProgress();
     if (output.pgn != stdout && std::fclose(output.pgn) != 0) output.status = 1;
     return output.status;

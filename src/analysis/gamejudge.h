@@ -15,7 +15,7 @@
 namespace brennik {
 
 struct JudgeSettings {
-    int depth = 6;    // as "sd" takes it
+    int depth = 7;    // as "sd" takes it
     int seconds = 0;  // per position ("st"); when above 0 it wins over depth
 };
 

@@ -98,6 +98,9 @@ bool startWorker(int (*body)(int requests, int replies), Worker& w) {
         return false;
     }
     std::fflush(nullptr);  // nothing buffered is written twice
+    // A worker that died must not take the parent with it when the parent
+    // writes its next request: the write fails instead.
+    signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
     if (pid < 0) {
         for (int fd : {down[0], down[1], up[0], up[1]}) close(fd);

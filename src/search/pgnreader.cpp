@@ -141,7 +141,7 @@ bool PgnReader::moveText(PgnGame& game) {
             if (variationDepth_++ > 0)
                 variationText("(");
             else
-                variation_ = "(";
+                variation_.assign(1, '(');
             ++at_;
             continue;
         }
