@@ -143,8 +143,7 @@ AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const An
     bool numberNeeded = true;
     for (size_t i = 0; i < j.played.size(); ++i) {
         const int side = sideAt(j, i);
-        if (side == White || numberNeeded) lines.add(moveNumberText(j, i));
-        lines.add(j.playedSan[i]);
+        lines.addWhole(side == White || numberNeeded ? moveNumberText(j, i) + " " + j.playedSan[i] : j.playedSan[i]);
         const MoveJudgement mj = judgeMove(j, i);
         const char* nag = nagOf(mj.verdict);
         if (nag) lines.add(nag);

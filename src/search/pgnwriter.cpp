@@ -28,6 +28,18 @@ std::string pgnTagLine(const std::string& name, const std::string& value) {
     return line + "\"]\n";
 }
 
+void PgnLines::word(const std::string& w) {
+    if (!line_.empty() && line_.size() + 1 + w.size() > LineWidth) {
+        text_ += line_ + "\n";
+        line_.clear();
+    }
+    if (!line_.empty())
+        line_ += ' ';
+    else if (w[0] == '%' || w[0] == '[')
+        line_ += ' ';
+    line_ += w;
+}
+
 void PgnLines::add(const std::string& text) {
     size_t at = 0;
     while (at < text.size()) {
@@ -37,18 +49,13 @@ void PgnLines::add(const std::string& text) {
         }
         size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
+        word(text.substr(at, end - at));
         at = end;
-        if (!line_.empty() && line_.size() + 1 + word.size() > LineWidth) {
-            text_ += line_ + "\n";
-            line_.clear();
-        }
-        if (!line_.empty())
-            line_ += ' ';
-        else if (word[0] == '%' || word[0] == '[')
-            line_ += ' ';
-        line_ += word;
     }
+}
+
+void PgnLines::addWhole(const std::string& text) {
+    if (!text.empty()) word(text);
 }
 
 std::string PgnLines::finish() {

@@ -22,10 +22,13 @@ class PgnLines {
 public:
     // Appends words separated by blanks; runs of blanks count as one.
     void add(const std::string& text);
+    // Appends text that stays on one line, such as a move and its number.
+    void addWhole(const std::string& text);
     // The text with its last line ended.
     std::string finish();
 
 private:
+    void word(const std::string& w);
     std::string text_;
     std::string line_;
 };

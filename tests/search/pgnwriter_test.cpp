@@ -63,5 +63,13 @@ TEST(PgnWriterTest, BlankRunsCountAsOne) {
     EXPECT_EQ(lines.finish(), "");
 }
 
+TEST(PgnWriterTest, AWholeTextStaysOnOneLine) {
+    PgnLines lines;
+    lines.add(std::string(75, 'x'));
+    lines.addWhole("12. Nf3");
+    lines.addWhole("12... Nf6");
+    EXPECT_EQ(lines.finish(), std::string(75, 'x') + "\n12. Nf3 12... Nf6\n");
+}
+
 }  // namespace
 }  // namespace brennik::test
