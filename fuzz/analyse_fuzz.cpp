@@ -2,9 +2,8 @@
 // PGN text, each game judged at the smallest depth. Every game must be
 // judged to its end or to a stated stop; the annotated game must read back
 // as one game with exactly the moves judged, its move text in lines no
-// reader mistakes; and the picture must be well-formed text for XML:
-// valid UTF-8 with no control characters and no bare markup characters
-// in its character data.
+// reader mistakes; and the picture must be text XML can hold: valid UTF-8
+// without control characters, every ampersand starting an entity.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
