@@ -7,6 +7,7 @@
 //   bench [depth]         fixed-depth searches of built-in positions, node counts
 //   learn [FILE]          the records of a learning file
 //   book build|show|random  the opening book (see tool_book.cpp)
+//   analyse FILE.pgn...   games annotated with the engine's judgement (see tool_analyse.cpp)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,8 @@ int usage() {
                  "                        build BRbook.ind and BRbook.dat from games in PGN\n"
                  "  book show [--dir DIR] [FEN]  the book's figures for each move of the position\n"
                  "  book random GAMES [SEED]     random legal games in PGN, for trying the builder\n"
+                 "  analyse [--depth D | --time SECONDS] [--jobs N] [--out FILE.pgn] [--svg DIR] [--strip] FILE.pgn...\n"
+                 "                        annotate games: evaluations, mistakes with the engine's move, curves\n"
                  "The FEN defaults to the starting position.\n",
                  MaxPerftDepth);
     return 2;
@@ -241,6 +244,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "bench")) return runBench(argc, argv);
     if (!std::strcmp(cmd, "learn")) return runLearn(argc, argv);
     if (!std::strcmp(cmd, "book")) return runBook(argc, argv);
+    if (!std::strcmp(cmd, "analyse")) return runAnalyse(argc, argv);
     std::fprintf(stderr, "brennik-tool: unknown command \"%s\"\n", cmd);
     return usage();
 }

@@ -27,3 +27,4 @@ int runEval(int argc, char** argv);
 int runLearn(int argc, char** argv);
 int runEvalSpeed(int argc, char** argv);
 int runBook(int argc, char** argv);
+int runAnalyse(int argc, char** argv);

@@ -84,6 +84,16 @@ const char* consoleText(const char* utf8) { return utf8; }
 void muteOutput() {}
 void restoreOutput() {}
 
+// The annotator runs in process here: no workers, no terminal.
+void ignoreInput() {}
+bool errorIsTerminal() { return false; }
+int processorCount() { return 1; }
+bool startWorker(int (*)(int, int), Worker&) { return false; }
+bool writeAll(int, const char*, size_t) { return false; }
+long readSome(int, char*, size_t) { return -1; }
+int awaitReply(const Worker*, int) { return -1; }
+int endWorker(Worker&) { return -1; }
+
 namespace fuzz {
 
 void setInput(const uint8_t* data, size_t size) {

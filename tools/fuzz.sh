@@ -5,14 +5,14 @@
 # its input as build/fuzz/<target>-crash-* (or -timeout-*, -oom-*) and ends
 # the script with status 1; run the target on that file to see it again:
 #   build/fuzz/fuzz/fuzz-protocol build/fuzz/protocol-crash-...
-# Usage: tools/fuzz.sh [SECONDS] [TARGET...]   (targets: protocol position config book bookbuild learning)
+# Usage: tools/fuzz.sh [SECONDS] [TARGET...]   (targets: protocol position config book bookbuild learning analyse)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(protocol position config book bookbuild learning)
+[ ${#targets[@]} -gt 0 ] || targets=(protocol position config book bookbuild learning analyse)
 
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release -DBRENNIK_FUZZ=ON -DBRENNIK_TESTS=OFF >/dev/null
 cmake --build build/fuzz -j2 --target fuzzers
@@ -25,7 +25,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   cp -n fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true
   dict=()
-  [ -f fuzz/"$t".dict ] && dict=(-dict="$(pwd)/fuzz/$t.dict")
+  words=$t
+  [ "$t" = analyse ] && words=bookbuild  # the same PGN words
+  [ -f fuzz/"$words".dict ] && dict=(-dict="$(pwd)/fuzz/$words.dict")
   echo "== fuzz-$t for ${seconds}s"
   # One input takes milliseconds; the generous timeout allows for a busy machine.
   if ! "$out"/fuzz/fuzz-"$t" "$work" -max_total_time="$seconds" -timeout=30 -max_len=4096 \

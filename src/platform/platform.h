@@ -1,6 +1,7 @@
 // The few operating-system services the engine needs: a millisecond clock,
 // non-blocking knowledge of waiting input, the blocking read of standard
-// input, the process's signals and a way to silence standard output. One
+// input, the process's signals, a way to silence standard output, and the
+// worker processes of the game annotator. One
 // implementation per operating system sits beside this header, and the build
 // compiles the one for its target.
 #pragma once
@@ -36,5 +37,39 @@ const char* consoleText(const char* utf8);
 // flush what was printed before. Not nested.
 void muteOutput();
 void restoreOutput();
+
+// Standard input reads as empty from here on, so that nothing typed or piped
+// reaches the searches of a tool that takes no commands.
+void ignoreInput();
+
+// Whether standard error goes to a terminal (a person is watching).
+bool errorIsTerminal();
+
+// The processors the system offers, at least 1.
+int processorCount();
+
+// A worker: a copy of this process, made when it is started, that reads
+// requests and writes replies through two pipes. Where processes cannot be
+// copied (Windows) no worker starts and the caller works alone.
+struct Worker {
+    intptr_t process = -1;
+    int requests = -1;  // the parent writes here
+    int replies = -1;   // and reads here
+};
+
+// Starts a worker that runs body(requestDescriptor, replyDescriptor) and
+// ends with its answer as exit status. False when none can be started.
+bool startWorker(int (*body)(int requests, int replies), Worker& w);
+// Writes all n bytes to a descriptor; false on an error.
+bool writeAll(int fd, const char* data, size_t n);
+// Reads what is there, up to n bytes, waiting for at least one; 0 at the
+// end, negative on an error.
+long readSome(int fd, char* buffer, size_t n);
+// Waits until one of the workers' reply pipes can be read (or has ended)
+// and answers its index; -1 on an error.
+int awaitReply(const Worker* workers, int count);
+// Closes the worker's requests, waits for it to end and answers its exit
+// status (-1 when it did not end normally).
+int endWorker(Worker& w);
 
 }  // namespace brennik

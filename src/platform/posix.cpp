@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/platform.h"
 
@@ -70,6 +72,103 @@ void restoreOutput() {
     dup2(savedOutput, 1);
     close(savedOutput);
     savedOutput = -1;
+}
+
+void ignoreInput() {
+    int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) {
+        dup2(devNull, 0);
+        close(devNull);
+    }
+}
+
+bool errorIsTerminal() { return isatty(2) == 1; }
+
+int processorCount() {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n >= 1 ? int(n) : 1;
+}
+
+bool startWorker(int (*body)(int requests, int replies), Worker& w) {
+    int down[2], up[2];
+    if (pipe(down) != 0) return false;
+    if (pipe(up) != 0) {
+        close(down[0]);
+        close(down[1]);
+        return false;
+    }
+    std::fflush(nullptr);  // nothing buffered is written twice
+    // A worker that died must not take the parent with it when the parent
+    // writes its next request: the write fails instead.
+    signal(SIGPIPE, SIG_IGN);
+    pid_t pid = fork();
+    if (pid < 0) {
+        for (int fd : {down[0], down[1], up[0], up[1]}) close(fd);
+        return false;
+    }
+    if (pid == 0) {
+        close(down[1]);
+        close(up[0]);
+        // The parent's ends of earlier workers' pipes are not this worker's:
+        // holding them open would keep those workers from seeing the end.
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != down[0] && fd != up[1]) close(fd);
+        int status = body(down[0], up[1]);
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    close(down[0]);
+    close(up[1]);
+    w.process = pid;
+    w.requests = down[1];
+    w.replies = up[0];
+    return true;
+}
+
+bool writeAll(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        ssize_t r = write(fd, data, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        data += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+long readSome(int fd, char* buffer, size_t n) {
+    for (;;) {
+        ssize_t r = read(fd, buffer, n);
+        if (r < 0 && errno == EINTR) continue;
+        return long(r);
+    }
+}
+
+int awaitReply(const Worker* workers, int count) {
+    pollfd fds[64];
+    if (count < 1 || count > 64) return -1;
+    for (int i = 0; i < count; ++i) fds[i] = pollfd{workers[i].replies, POLLIN, 0};
+    for (;;) {
+        int r = poll(fds, nfds_t(count), -1);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return -1;
+        for (int i = 0; i < count; ++i)
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) return i;
+    }
+}
+
+int endWorker(Worker& w) {
+    if (w.requests >= 0) close(w.requests);
+    if (w.replies >= 0) close(w.replies);
+    w.requests = w.replies = -1;
+    if (w.process < 0) return -1;
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid_t(w.process), &status, 0)) < 0 && errno == EINTR) {
+    }
+    w.process = -1;
+    if (r < 0 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 // Terminals here read UTF-8, the form the texts are kept in.

@@ -99,6 +99,47 @@ void restoreOutput() {
     savedOutput = -1;
 }
 
+void ignoreInput() {
+    int nul = _open("NUL", _O_RDONLY | _O_BINARY);
+    if (nul >= 0) {
+        _dup2(nul, 0);
+        _close(nul);
+    }
+    SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(0)));
+    standardInput.known = false;
+}
+
+bool errorIsTerminal() { return _isatty(2) != 0; }
+
+int processorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors >= 1 ? int(info.dwNumberOfProcessors) : 1;
+}
+
+// Without fork there is no cheap copy of the engine's state: one process
+// does all the work.
+bool startWorker(int (*)(int, int), Worker&) { return false; }
+
+bool writeAll(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        int r = _write(fd, data, unsigned(n > 65536 ? 65536 : n));
+        if (r <= 0) return false;
+        data += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+long readSome(int fd, char* buffer, size_t n) { return long(_read(fd, buffer, unsigned(n > 65536 ? 65536 : n))); }
+
+int awaitReply(const Worker*, int) { return -1; }
+
+int endWorker(Worker& w) {
+    w.process = -1;
+    return -1;
+}
+
 // The console of Windows shows code page 437 unless told otherwise.
 const char* consoleText(const char* utf8) {
     static char converted[512];

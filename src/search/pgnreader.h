@@ -1,6 +1,8 @@
 // Reading games in PGN as chess databases export them, one game at a time
 // from a stream: tag pairs, move text with move numbers, comments, nested
-// variations (skipped), NAGs and annotation marks, and the result token.
+// variations, NAGs and annotation marks, and the result token. The moves of
+// the main line are the game; what stands around them is kept as text for
+// writing the game back.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +10,10 @@
 #include <vector>
 
 namespace brennik {
+
+struct PgnTag {
+    std::string name, value;
+};
 
 struct PgnGame {
     bool setUp = false;        // a FEN or SetUp tag: the game starts elsewhere
@@ -17,6 +23,16 @@ struct PgnGame {
     std::string termination;   // the result token of the move text, empty when missing
     std::vector<std::string> moves;
     bool unterminatedComment = false;
+    std::vector<PgnTag> tags;  // every tag pair, in the order read
+    // What stands around the moves: notes[0] before the first move, notes[i]
+    // after move i. Each note is a comment "{...}", a NAG "$n" (marks such as
+    // "!?" become their NAG) or a whole variation "(...)", each on one line
+    // with control characters made blanks; a variation or comment the text
+    // left open is closed. Always moves.size() + 1 entries.
+    std::vector<std::vector<std::string>> notes;
+
+    // The value of the tag called name, empty when there is none.
+    std::string tag(const char* name) const;
 
     // The result of the game: the move text's token, else the tag's.
     const std::string& result() const { return termination.empty() ? resultTag : termination; }
@@ -44,6 +60,11 @@ private:
     bool haveLine_ = false;
     bool inComment_ = false;  // inside braces, which may span lines
     int variationDepth_ = 0;
+    std::string comment_;     // the open comment of the main line
+    std::string variation_;   // the open variation of the main line, as written back
+    void note(PgnGame& game, const std::string& text);
+    void closeOpenNotes(PgnGame& game);
+    void variationText(const std::string& text);
 };
 
 }  // namespace brennik

@@ -1,5 +1,6 @@
 // The platform layer on this system: the rules the Windows input test
-// decides by, standard input passed on byte for byte, and silenced output.
+// decides by, standard input passed on byte for byte, silenced output, and
+// the annotator's worker processes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -126,6 +127,40 @@ TEST(CodePage437, GermanLettersBecomeTheirConsoleBytes) {
     // POSIX terminals get the text as it is kept.
     const char* text = "Eintr\u00e4ge";
     EXPECT_EQ(consoleText(text), text);
+}
+
+// A worker that answers each request line with the line upper-cased and
+// ends with status 7 when the requests end.
+int upperCaser(int requests, int replies) {
+    char buf[64];
+    for (long n; (n = readSome(requests, buf, sizeof buf)) > 0;) {
+        for (long i = 0; i < n; ++i)
+            if (buf[i] >= 'a' && buf[i] <= 'z') buf[i] = char(buf[i] - 32);
+        if (!writeAll(replies, buf, size_t(n))) return 1;
+    }
+    return 7;
+}
+
+TEST(Workers, AnswerTheirRequestsAndEndWithTheirStatus) {
+    Worker w[2];
+    for (Worker& one : w) ASSERT_TRUE(startWorker(upperCaser, one));
+    ASSERT_TRUE(writeAll(w[1].requests, "second\n", 7));
+    // Only the second has something to say.
+    EXPECT_EQ(awaitReply(w, 2), 1);
+    ASSERT_TRUE(writeAll(w[0].requests, "first\n", 6));
+    std::string got[2];
+    for (int k = 0; k < 2; ++k) {
+        char buf[64];
+        while (got[k].find('\n') == std::string::npos) {
+            const long n = readSome(w[k].replies, buf, sizeof buf);
+            ASSERT_GT(n, 0);
+            got[k].append(buf, size_t(n));
+        }
+    }
+    EXPECT_EQ(got[0], "FIRST\n");
+    EXPECT_EQ(got[1], "SECOND\n");
+    for (Worker& one : w) EXPECT_EQ(endWorker(one), 7);
+    EXPECT_GE(processorCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,379 @@
+// brennik-tool analyse: games in PGN annotated with the engine's judgement
+// of every move, and optionally a picture of each game's evaluation. The
+// games are read first; then each is judged in a worker process of its own
+// (the engine's state belongs to its process) and written back in the
+// order of the input.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/annotation.h"
+#include "analysis/evalcurve.h"
+#include "analysis/gamejudge.h"
+#include "app/tool.h"
+#include "platform/platform.h"
+#include "search/pgnreader.h"
+#include "version.h"
+
+using namespace brennik;
+
+namespace {
+
+// About a second per position on the development machine (see the README).
+constexpr int DefaultAnalysisDepth = 7;
+constexpr int MaxAnalysisDepth = 40;
+constexpr int MaxJobs = 64;
+
+struct Options {
+    JudgeSettings judge;
+    int jobs = 0;  // 0: one per processor
+    bool strip = false;
+    std::string out, svgDir;
+    std::vector<std::string> files;
+};
+
+struct GameReport {
+    std::string pgn, svg, messages;
+};
+
+Options options;
+std::vector<PgnGame> games;
+
+int analyseUsage() {
+    std::fprintf(stderr,
+                 "usage: brennik-tool analyse [--depth D | --time SECONDS] [--jobs N] [--out FILE.pgn]\n"
+                 "                            [--svg DIR] [--strip] FILE.pgn...\n");
+    return 2;
+}
+
+bool readNumber(const char* option, const char* text, long low, long high, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno || v < low || v > high) {
+        std::fprintf(stderr, "brennik-tool: bad %s \"%s\" (%ld..%ld)\n", option, text, low, high);
+        return false;
+    }
+    value = int(v);
+    return true;
+}
+
+// Answers 0 when the options are good, else the exit status.
+int readOptions(int argc, char** argv) {
+    bool depthGiven = false, timeGiven = false;
+    options.judge.depth = DefaultAnalysisDepth;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--strip") {
+            options.strip = true;
+        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--out" || a == "--svg") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "brennik-tool: %s needs a value\n", a.c_str());
+                return analyseUsage();
+            }
+            const char* v = argv[++i];
+            bool ok = true;
+            if (a == "--depth")
+                ok = readNumber("--depth", v, 1, MaxAnalysisDepth, options.judge.depth), depthGiven = true;
+            else if (a == "--time")
+                ok = readNumber("--time", v, 1, 3600, options.judge.seconds), timeGiven = true;
+            else if (a == "--jobs")
+                ok = readNumber("--jobs", v, 1, MaxJobs, options.jobs);
+            else if (a == "--out")
+                options.out = v;
+            else
+                options.svgDir = v;
+            if (!ok) return 2;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "brennik-tool: unknown option \"%s\"\n", a.c_str());
+            return analyseUsage();
+        } else {
+            options.files.push_back(a);
+        }
+    }
+    if (depthGiven && timeGiven) {
+        std::fprintf(stderr, "brennik-tool: --depth and --time exclude each other\n");
+        return analyseUsage();
+    }
+    if (options.files.empty()) {
+        std::fprintf(stderr, "brennik-tool: no PGN file given\n");
+        return analyseUsage();
+    }
+    if (options.jobs == 0) options.jobs = std::min(processorCount(), MaxJobs);
+    return 0;
+}
+
+bool readGames() {
+    for (const std::string& name : options.files) {
+        FILE* f = std::fopen(name.c_str(), "rb");
+        if (!f) {
+            std::fprintf(stderr, "brennik-tool: cannot read \"%s\": %s\n", name.c_str(), std::strerror(errno));
+            return false;
+        }
+        PgnReader reader(f);
+        PgnGame game;
+        while (reader.next(game)) games.push_back(game);
+        const bool failed = reader.failed();
+        std::fclose(f);
+        if (failed) {
+            std::fprintf(stderr, "brennik-tool: error reading \"%s\"\n", name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+GameReport analyseOne(size_t index, void (*progress)()) {
+    const PgnGame& game = games[index];
+    const GameJudgement j = judgeGame(game, options.judge, progress);
+    AnnotateOptions a;
+    a.strip = options.strip;
+    a.annotator = std::string("Brennik ") + BrennikVersion;
+    const AnnotatedGame annotated = annotateGame(game, j, a);
+    GameReport r;
+    r.pgn = annotated.pgn;
+    if (!options.svgDir.empty()) r.svg = evalCurveSvg(game, j);
+    const std::string who = "game " + std::to_string(index + 1) + " (" + game.tag("White") + " - " + game.tag("Black") + ")";
+    if (!j.stop.empty()) r.messages += "brennik-tool: " + who + ": analysis stopped: " + j.stop + "\n";
+    r.messages += who + ": " + annotated.summary + "\n";
+    return r;
+}
+
+// ---- Progress on a terminal ----
+
+struct Progress {
+    bool shown = false;
+    size_t gamesDone = 0;
+    uint64_t positionsDone = 0, positionsTotal = 0;
+    uint32_t start = 0, lastDrawn = 0;
+    bool drawn = false;
+} progress;
+
+void clearProgress() {
+    if (!progress.drawn) return;
+    std::fprintf(stderr, "\r%79s\r", "");
+    progress.drawn = false;
+}
+
+void drawProgress() {
+    if (!progress.shown) return;
+    const uint32_t now = tickCount();
+    if (progress.drawn && now - progress.lastDrawn < 250) return;
+    progress.lastDrawn = now;
+    const double seconds = (now - progress.start) / 1000.0;
+    const double rate = seconds > 0 ? progress.positionsDone / seconds : 0.0;
+    const uint64_t left = progress.positionsTotal > progress.positionsDone ? progress.positionsTotal - progress.positionsDone : 0;
+    const long eta = rate > 0 ? long(left / rate) : 0;
+    std::fprintf(stderr, "\r%zu/%zu games, %llu/%llu positions, %.1f positions/s, %ld:%02ld left  ", progress.gamesDone,
+                 games.size(), (unsigned long long)progress.positionsDone, (unsigned long long)progress.positionsTotal,
+                 rate, eta / 60, eta % 60);
+    progress.drawn = true;
+}
+
+void positionDone() {
+    ++progress.positionsDone;
+    drawProgress();
+}
+
+// ---- Writing the reports in the input's order ----
+
+struct Output {
+    FILE* pgn = stdout;
+    std::vector<GameReport> reports;
+    std::vector<char> ready;
+    size_t next = 0;
+    int status = 0;
+    bool broken = false;  // the PGN output cannot be written: no use going on
+} output;
+
+void writeReport(size_t index, const GameReport& r) {
+    clearProgress();
+    if (std::fwrite(r.pgn.data(), 1, r.pgn.size(), output.pgn) != r.pgn.size() || std::fflush(output.pgn) != 0) {
+        if (!output.broken) std::fprintf(stderr, "brennik-tool: cannot write the annotated games\n");
+        output.broken = true;
+        output.status = 1;
+    }
+    if (!options.svgDir.empty()) {
+        const std::filesystem::path path = std::filesystem::path(options.svgDir) / curveFileName(int(index + 1), games[index]);
+        FILE* f = std::fopen(path.string().c_str(), "w");
+        const bool ok = f && std::fwrite(r.svg.data(), 1, r.svg.size(), f) == r.svg.size();
+        if (f && std::fclose(f) != 0) output.status = 1;
+        if (!ok) {
+            std::fprintf(stderr, "brennik-tool: cannot write \"%s\"\n", path.string().c_str());
+            output.status = 1;
+        }
+    }
+    std::fputs(r.messages.c_str(), stderr);
+    drawProgress();
+}
+
+void finished(size_t index, GameReport&& r) {
+    ++progress.gamesDone;
+    output.reports[index] = std::move(r);
+    output.ready[index] = 1;
+    while (output.next < games.size() && output.ready[output.next]) {
+        writeReport(output.next, output.reports[output.next]);
+        output.reports[output.next] = GameReport{};
+        ++output.next;
+    }
+}
+
+// ---- Workers ----
+
+int workerReplies = -1;
+
+void positionDoneInWorker() { writeAll(workerReplies, "P\n", 2); }
+
+// A worker: game numbers in, one "P" line per position and then the report
+// ("R index pgn svg messages" with the three lengths, then the bytes) out.
+int workerBody(int requests, int replies) {
+    workerReplies = replies;
+    std::string in;
+    char buffer[256];
+    for (;;) {
+        size_t end;
+        while ((end = in.find('\n')) == std::string::npos) {
+            const long n = readSome(requests, buffer, sizeof buffer);
+            if (n <= 0) return 0;
+            in.append(buffer, size_t(n));
+        }
+        const long index = std::strtol(in.c_str(), nullptr, 10);
+        in.erase(0, end + 1);
+        if (index < 0 || size_t(index) >= games.size()) return 1;
+        const GameReport r = analyseOne(size_t(index), positionDoneInWorker);
+        const std::string head = "R " + std::to_string(index) + " " + std::to_string(r.pgn.size()) + " " +
+                                 std::to_string(r.svg.size()) + " " + std::to_string(r.messages.size()) + "\n";
+        if (!writeAll(replies, head.data(), head.size()) || !writeAll(replies, r.pgn.data(), r.pgn.size()) ||
+            !writeAll(replies, r.svg.data(), r.svg.size()) || !writeAll(replies, r.messages.data(), r.messages.size()))
+            return 1;
+    }
+}
+
+struct WorkerState {
+    Worker w;
+    std::string in;
+    long game = -1;  // the game it has, -1 for none
+};
+
+void giveGame(WorkerState& ws, size_t& next) {
+    ws.game = -1;
+    if (output.broken) next = games.size();
+    if (next >= games.size()) {
+        endWorker(ws.w);
+        return;
+    }
+    const std::string line = std::to_string(next) + "\n";
+    if (!writeAll(ws.w.requests, line.data(), line.size())) {
+        endWorker(ws.w);
+        return;
+    }
+    ws.game = long(next++);
+}
+
+// Takes the complete messages off the front of the worker's input.
+void readMessages(WorkerState& ws, size_t& next) {
+    for (;;) {
+        if (ws.in.compare(0, 2, "P\n") == 0) {
+            ws.in.erase(0, 2);
+            positionDone();
+            continue;
+        }
+        const size_t end = ws.in.find('\n');
+        if (ws.in.empty() || ws.in[0] != 'R' || end == std::string::npos) return;
+        unsigned long index = 0, sizes[3] = {0, 0, 0};
+        if (std::sscanf(ws.in.c_str(), "R %lu %lu %lu %lu", &index, &sizes[0], &sizes[1], &sizes[2]) != 4) return;
+        const size_t need = end + 1 + sizes[0] + sizes[1] + sizes[2];
+        if (ws.in.size() < need) return;
+        GameReport r;
+        size_t at = end + 1;
+        r.pgn = ws.in.substr(at, sizes[0]);
+        r.svg = ws.in.substr(at += sizes[0], sizes[1]);
+        r.messages = ws.in.substr(at += sizes[1], sizes[2]);
+        ws.in.erase(0, need);
+        if (index < games.size()) finished(index, std::move(r));
+        giveGame(ws, next);
+    }
+}
+
+// Judges the games from next on in worker processes; answers where it
+// stopped (all games, unless no worker could be started or all were lost).
+size_t runWorkers(size_t next) {
+    std::vector<WorkerState> workers;
+    const size_t wanted = std::min<size_t>(size_t(options.jobs), games.size() - next);
+    for (size_t k = 0; k < wanted; ++k) {
+        WorkerState ws;
+        if (!startWorker(workerBody, ws.w)) break;
+        workers.push_back(ws);
+    }
+    for (WorkerState& ws : workers) giveGame(ws, next);
+    std::vector<Worker> live(workers.size());
+    for (;;) {
+        for (size_t k = 0; k < workers.size(); ++k) live[k] = workers[k].w;
+        bool any = false;
+        for (const WorkerState& ws : workers) any = any || ws.w.replies >= 0;
+        if (!any) break;
+        const int k = awaitReply(live.data(), int(live.size()));
+        if (k < 0) break;
+        WorkerState& ws = workers[size_t(k)];
+        char buffer[65536];
+        const long n = readSome(ws.w.replies, buffer, sizeof buffer);
+        if (n > 0) {
+            ws.in.append(buffer, size_t(n));
+            readMessages(ws, next);
+            continue;
+        }
+        if (ws.game >= 0) {
+            std::fprintf(stderr, "brennik-tool: the worker analysing game %ld ended unexpectedly\n", ws.game + 1);
+            output.status = 1;
+            finished(size_t(ws.game), GameReport{});  // nothing to write for it
+        }
+        ws.game = -1;
+        endWorker(ws.w);
+    }
+    for (WorkerState& ws : workers)
+        if (ws.w.process >= 0) endWorker(ws.w);
+    return next;
+}
+
+}  // namespace
+
+int runAnalyse(int argc, char** argv) {
+    if (int status = readOptions(argc, argv)) return status;
+    if (!readGames()) return 2;
+    if (!options.svgDir.empty()) {
+        std::error_code e;
+        std::filesystem::create_directories(options.svgDir, e);
+        if (!std::filesystem::is_directory(options.svgDir, e)) {
+            std::fprintf(stderr, "brennik-tool: cannot make the folder \"%s\"\n", options.svgDir.c_str());
+            return 2;
+        }
+    }
+    if (!options.out.empty()) {
+        output.pgn = std::fopen(options.out.c_str(), "w");
+        if (!output.pgn) {
+            std::fprintf(stderr, "brennik-tool: cannot write \"%s\": %s\n", options.out.c_str(), std::strerror(errno));
+            return 2;
+        }
+    }
+    if (!prepareJudging()) {
+        std::fprintf(stderr, "brennik-tool: out of memory\n");
+        return 2;
+    }
+    output.reports.resize(games.size());
+    output.ready.assign(games.size(), 0);
+    progress.shown = errorIsTerminal();
+    progress.start = tickCount();
+    for (const PgnGame& g : games) progress.positionsTotal += g.moves.size() + 1;
+
+    size_t next = 0;
+    if (options.jobs > 1) next = runWorkers(next);
+    // Alone: one worker asked for, none to be had, or all lost.
+    for (; next < games.size() && !output.broken; ++next) finished(next, analyseOne(next, positionDone));
+    clearProgress();
+    if (output.pgn != stdout && std::fclose(output.pgn) != 0) output.status = 1;
+    return output.status;
+}

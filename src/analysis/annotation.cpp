@@ -1,0 +1,183 @@
+// Turning a judged game into annotated PGN. The move played is judged by the
+// score of the position it led to against the score of the engine's own
+// move in the position before, both from the same kind of search.
+#include "analysis/annotation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/movegen.h"
+#include "search/pgnwriter.h"
+
+namespace brennik {
+
+namespace {
+
+int sideAt(const GameJudgement& j, size_t i) { return j.firstSide ^ int(i & 1); }
+
+bool sameMove(const Move& a, const Move& b) {
+    return a.from == b.from && a.to == b.to && (a.flags & FlagPromoKind) == (b.flags & FlagPromoKind);
+}
+
+const char* nagOf(Verdict v) {
+    switch (v) {
+        case Verdict::Inaccuracy: return "$6";
+        case Verdict::Mistake: return "$2";
+        case Verdict::Blunder: return "$4";
+        default: return nullptr;
+    }
+}
+
+// An input comment without the evaluations it may carry: the new ones
+// replace them. Empty when nothing else was in it.
+std::string withoutEvaluation(const std::string& comment) {
+    std::string text = comment.substr(1, comment.size() - 2);
+    for (size_t at; (at = text.find("[%eval")) != std::string::npos;) {
+        const size_t end = text.find(']', at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    if (text.find_first_not_of(' ') == std::string::npos) return "";
+    return "{" + text + "}";
+}
+
+bool moveQualityNag(const std::string& nag) { return nag.size() == 2 && nag[1] >= '1' && nag[1] <= '6'; }
+
+std::string evalComment(int whiteScore) { return "{[%eval " + evalText(whiteScore) + "]}"; }
+
+}  // namespace
+
+int whiteScore(const GameJudgement& j, size_t i) {
+    const int s = j.positions[i].score;
+    return sideAt(j, i) == White ? s : -s;
+}
+
+MoveJudgement judgeMove(const GameJudgement& j, size_t i) {
+    MoveJudgement mj;
+    if (i + 1 >= j.positions.size() || i >= j.played.size()) return mj;
+    const PositionJudgement& before = j.positions[i];
+    if (before.terminal || before.bestSan.empty()) return mj;
+    mj.judged = true;
+    if (sameMove(before.best, j.played[i])) return mj;
+    const int played = -j.positions[i + 1].score;  // for the mover
+    mj.loss = std::max(0, before.score - played);
+    mj.verdict = mj.loss >= BlunderLoss   ? Verdict::Blunder
+                 : mj.loss >= MistakeLoss ? Verdict::Mistake
+                 : mj.loss >= InaccuracyLoss ? Verdict::Inaccuracy
+                                             : Verdict::Good;
+    return mj;
+}
+
+std::string evalText(int whiteScore) {
+    const int magnitude = std::abs(whiteScore);
+    if (magnitude > MateScore) {
+        const int moves = (10000 - magnitude) / 2;
+        if (moves <= 0) return "#0";
+        return std::string(whiteScore > 0 ? "#" : "#-") + std::to_string(moves);
+    }
+    std::string text = whiteScore < 0 ? "-" : "";
+    text += std::to_string(magnitude / 100) + ".";
+    text += char('0' + magnitude % 100 / 10);
+    text += char('0' + magnitude % 10);
+    return text;
+}
+
+std::string summaryText(const SideSummary sides[2]) {
+    std::string text;
+    for (int c = 0; c < 2; ++c) {
+        const SideSummary& s = sides[c];
+        text += c == White ? "White: " : "; Black: ";
+        text += "average centipawn loss " + std::to_string(s.averageLoss()) + ", inaccuracies " +
+                std::to_string(s.inaccuracies) + ", mistakes " + std::to_string(s.mistakes) + ", blunders " +
+                std::to_string(s.blunders);
+    }
+    return text;
+}
+
+std::string resultOf(const PgnGame& game) {
+    const std::string& r = game.result();
+    return (r == "1-0" || r == "0-1" || r == "1/2-1/2" || r == "*") ? r : "*";
+}
+
+AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const AnnotateOptions& options) {
+    AnnotatedGame a;
+    const std::string result = resultOf(game);
+
+    // Tags: the seven of every game first, in their order, then the
+    // others as they came, then the annotator.
+    static const char* const Roster[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+    static const char* const Unknown[] = {"?", "?", "????.??.??", "?", "?", "?", ""};
+    std::string tags;
+    for (int k = 0; k < 7; ++k) {
+        bool present = false;
+        for (const PgnTag& t : game.tags) present = present || t.name == Roster[k];
+        const std::string value = k == 6 ? result : present ? game.tag(Roster[k]) : Unknown[k];
+        tags += pgnTagLine(Roster[k], value);
+    }
+    std::vector<std::string> written(std::begin(Roster), std::end(Roster));
+    written.push_back("Annotator");
+    bool setUpTag = false;
+    for (const PgnTag& t : game.tags) {
+        if (!isPgnSymbol(t.name) || std::find(written.begin(), written.end(), t.name) != written.end()) continue;
+        written.push_back(t.name);
+        setUpTag = setUpTag || t.name == "SetUp";
+        tags += pgnTagLine(t.name, t.value);
+    }
+    if (!setUpTag && !game.tag("FEN").empty()) tags += pgnTagLine("SetUp", "1");
+    tags += pgnTagLine("Annotator", options.annotator);
+
+    PgnLines lines;
+    // The input's comments and variations at place k; true when any.
+    auto inputNotes = [&](size_t k) {
+        if (options.strip || k >= game.notes.size()) return false;
+        bool any = false;
+        for (const std::string& n : game.notes[k]) {
+            if (n[0] == '$') continue;
+            const std::string text = n[0] == '{' ? withoutEvaluation(n) : n;
+            if (text.empty()) continue;
+            lines.add(text);
+            any = true;
+        }
+        return any;
+    };
+    inputNotes(0);
+    bool numberNeeded = true;
+    for (size_t i = 0; i < j.played.size(); ++i) {
+        const int side = sideAt(j, i);
+        lines.addWhole(side == White || numberNeeded ? moveNumberText(j, i) + " " + j.playedSan[i] : j.playedSan[i]);
+        const MoveJudgement mj = judgeMove(j, i);
+        const char* nag = nagOf(mj.verdict);
+        if (nag) lines.add(nag);
+        // The engine's judgement replaces the input's marks of the move's
+        // quality ($1 to $6); other glyphs stay.
+        if (!options.strip && i + 1 < game.notes.size())
+            for (const std::string& n : game.notes[i + 1])
+                if (n[0] == '$' && !(nag && moveQualityNag(n))) lines.add(n);
+        numberNeeded = false;
+        if (i + 1 < j.positions.size()) {
+            lines.add(evalComment(whiteScore(j, i + 1)));
+            numberNeeded = true;
+        }
+        if (nag) {
+            lines.add("(" + moveNumberText(j, i) + " " + j.positions[i].bestSan + " " + evalComment(whiteScore(j, i)) + ")");
+            numberNeeded = true;
+        }
+        numberNeeded = inputNotes(i + 1) || numberNeeded;
+
+        if (mj.judged) {
+            SideSummary& s = a.sides[side];
+            ++s.moves;
+            s.lossSum += std::min(mj.loss, LossCap);
+            s.inaccuracies += mj.verdict == Verdict::Inaccuracy;
+            s.mistakes += mj.verdict == Verdict::Mistake;
+            s.blunders += mj.verdict == Verdict::Blunder;
+        }
+    }
+    if (!j.stop.empty()) lines.add("{Analysis stopped: " + j.stop + "}");
+    a.summary = summaryText(a.sides);
+    lines.add("{" + options.annotator + ": " + a.summary + "}");
+    lines.add(result);
+    a.pgn = tags + "\n" + lines.finish() + "\n";
+    return a;
+}
+
+}  // namespace brennik

@@ -1,0 +1,205 @@
+// The game judge drives the engine as a GUI would in force mode with
+// take-back: each game move is entered as the opponent's move would be, and
+// the engine thinks about every position in turn, its own move taken back
+// again. So the search meets the position exactly as in a game, repetitions
+// in the history included.
+#include "analysis/gamejudge.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/san.h"
+#include "board/setup.h"
+#include "eval/pawntable.h"
+#include "platform/platform.h"
+#include "search/driver.h"
+#include "shell/clocks.h"
+#include "shell/config.h"
+#include "shell/newgame.h"
+#include "shell/protocol.h"
+#include "shell/startup.h"
+#include "shell/usermove.h"
+
+namespace brennik {
+
+namespace {
+
+void rootPly() {
+    pos.ply = 1;
+    pos.lastTo = -1;
+    moveTree.treeStart[1] = 0;
+}
+
+// A fresh game on the start position of game; false with the reason when
+// that position cannot be had.
+bool startGame(const PgnGame& game, GameJudgement& j, std::string& why) {
+    protocol.fritzMode = 0;
+    protocol.analyzeMode = 0;
+    newGame();
+    const std::string fen = game.tag("FEN");
+    if (!fen.empty()) {
+        // A position on which the side to move could take the king is none
+        // a game can reach, and the search cannot start from it.
+        if (!readPosition(("setboard " + fen).c_str()) ||
+            isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) {
+            newGame();
+            why = "the FEN tag gives no position that can be played from";
+            return false;
+        }
+        pos.gameCount = 0;
+        pos.lastIrreversible = 0;
+        gameStatus.fromStartPosition = 0;
+        countKinds();
+        pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+        j.firstMoveNumber = fenMoveNumber(fen);
+    } else if (game.setUp) {
+        why = "the SetUp tag asks for a position but there is no FEN tag";
+        return false;
+    }
+    j.firstSide = pos.sideToMove;
+    return true;
+}
+
+void setLimit(const JudgeSettings& s) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", s.seconds > 0 ? s.seconds : s.depth);
+    if (s.seconds > 0)
+        stCommand(text);
+    else
+        sdCommand(text);
+}
+
+PositionJudgement judgePosition(int side, const JudgeSettings& s) {
+    PositionJudgement p;
+    rootPly();
+    if (!hasLegalMove(side)) {
+        p.terminal = true;
+        p.score = isAttacked(pos.pieceList[side][0], side ^ 1) ? MatedNow : 0;
+        return p;
+    }
+    setLimit(s);
+    protocol.forceMode = 0;
+    driver.iterationDepth = 0;
+    const int before = pos.gameCount;
+    muteOutput();  // thinking lines and the move announcement go nowhere
+    selectMove(side, ModeThink);
+    restoreOutput();
+    if (pos.gameCount != before + 1) {
+        // Nothing was played; the board is as it was.
+        pos.sideToMove = uint8_t(side);
+        driver.gameOver = 0;
+        return p;
+    }
+    const GameEntry& e = gameHistory[pos.gameCount];
+    p.score = e.score;
+    p.best = Move{int8_t((e.move >> 6) & 63), int8_t(e.move & 63), 0, e.flags};
+    takeBackMove();
+    pos.sideToMove = uint8_t(side);
+    driver.gameOver = 0;
+    rootPly();
+    char san[16];
+    moveToSan(side, p.best, san);
+    p.bestSan = san;
+    return p;
+}
+
+const char* sanProblem(SanResult r) {
+    switch (r) {
+        case SanResult::Unreadable: return "is unreadable";
+        case SanResult::Illegal: return "is illegal";
+        case SanResult::Ambiguous: return "is ambiguous";
+        default: return "";
+    }
+}
+
+// The move's number and text as a reader would cite it: 12... Nf6
+std::string citation(const GameJudgement& j, size_t i, const std::string& text) {
+    return moveNumberText(j, i) + " " + text;
+}
+
+}  // namespace
+
+std::string moveNumberText(const GameJudgement& j, size_t i) {
+    const size_t half = i + (j.firstSide == Black ? 1 : 0);
+    return std::to_string(j.firstMoveNumber + int(half / 2)) + (half % 2 ? "..." : ".");
+}
+
+int fenMoveNumber(const std::string& fen) {
+    std::istringstream fields(fen);
+    std::string field;
+    int n = 0;
+    while (n < 6 && fields >> field) ++n;
+    if (n < 6 || field.size() > 4 || field.find_first_not_of("0123456789") != std::string::npos) return 1;
+    const int number = std::atoi(field.c_str());
+    return number >= 1 ? number : 1;
+}
+
+bool prepareJudging() {
+    buildBoardTables();
+    fillRatingTable();
+    ignoreInput();
+    int32_t megabytes = 16;
+    if (FILE* f = std::fopen(ConfigFileName, "r")) {
+        std::fclose(f);
+        if (!readConfiguration(ConfigFileName, megabytes)) {
+            std::fprintf(stderr, "brennik-tool: %s is not valid; the default settings are used\n", ConfigFileName);
+            engineOptions = EngineOptions{};
+            megabytes = 16;
+        }
+    }
+    engineOptions.bookEnabled = 0;
+    engineOptions.learningEnabled = 0;
+    engineOptions.logEnabled = 0;
+    protocol.ponderEnabled = 0;
+    return allocatePawnTable() && allocateSearchTables(megabytes);
+}
+
+GameJudgement judgeGame(const PgnGame& game, const JudgeSettings& settings, void (*progress)()) {
+    GameJudgement j;
+    std::string why;
+    if (!startGame(game, j, why)) {
+        j.stop = why;
+        return j;
+    }
+    int side = pos.sideToMove;
+    for (size_t i = 0;; ++i) {
+        j.positions.push_back(judgePosition(side, settings));
+        if (progress) progress();
+        if (i == game.moves.size()) break;
+        const std::string& text = game.moves[i];
+        if (pos.gameCount >= MaxGamePlies) {
+            j.stop = "the engine's game record ends after " + std::to_string(MaxGamePlies) + " half-moves";
+            break;
+        }
+        rootPly();
+        Move m;
+        const SanResult r = findSanMove(side, text.c_str(), m);
+        if (r != SanResult::Found) {
+            j.stop = "move " + citation(j, i, text) + " " + sanProblem(r);
+            break;
+        }
+        char san[16];
+        moveToSan(side, m, san);
+        // Entered as the GUI enters the opponent's move.
+        moveToText(m.from, m.to, m.flags);
+        char coordinates[8];
+        std::strcpy(coordinates, MoveTexts.form[0]);
+        if (!enterUserMove(coordinates)) {
+            j.stop = "move " + citation(j, i, text) + " is not taken by the engine";
+            break;
+        }
+        j.played.push_back(m);
+        j.playedSan.push_back(san);
+        side ^= 1;
+        pos.sideToMove = uint8_t(side);
+    }
+    return j;
+}
+
+}  // namespace brennik

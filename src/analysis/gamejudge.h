@@ -1,0 +1,63 @@
+// Judging a game with the engine's own search: every position of the game,
+// from the starting position or the one its FEN tag gives, searched as the
+// engine would search it in play (to a fixed depth or for a fixed time per
+// move, with the game's earlier positions in its history), giving the
+// engine's move and its score. No book, no learning file, no log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "search/pgnreader.h"
+
+namespace brennik {
+
+struct JudgeSettings {
+    int depth = 7;    // as "sd" takes it
+    int seconds = 0;  // per position ("st"); when above 0 it wins over depth
+};
+
+// Scores as the engine keeps them, for the side to move: beyond ±9000 a mate,
+// MatedNow for a side that is checkmated on the board.
+constexpr int MatedNow = -9999;
+constexpr int MateScore = 9000;
+
+struct PositionJudgement {
+    bool terminal = false;  // no legal move: checkmate (score MatedNow) or stalemate (0)
+    int score = 0;
+    Move best{0, 0, 0, 0};
+    std::string bestSan;    // empty when terminal
+};
+
+struct GameJudgement {
+    int firstSide = White;    // the side to move in the first position
+    int firstMoveNumber = 1;  // the full-move number of the first move
+    std::vector<std::string> playedSan;  // the moves read, as legal SAN
+    std::vector<Move> played;
+    // Position i stands before move i; played.size() + 1 entries once the
+    // start position was read, none when it could not be.
+    std::vector<PositionJudgement> positions;
+    // Why the game's moves were not all judged; empty when they were.
+    std::string stop;
+};
+
+// "12." before move i (from 0) of the game when White makes it, "12..."
+// when Black does.
+std::string moveNumberText(const GameJudgement& j, size_t i);
+
+// Once per process: the board tables, the settings of brennik.ini in the
+// working directory when it holds a valid one (it is never written), the
+// search tables, and standard input kept away from the searches. A message
+// on standard error when brennik.ini is invalid; false when the tables do
+// not fit.
+bool prepareJudging();
+
+// Searches each position of game; progress() is called after each one.
+GameJudgement judgeGame(const PgnGame& game, const JudgeSettings& settings, void (*progress)() = nullptr);
+
+// The full-move number a FEN gives (its last field), 1 when it gives none.
+int fenMoveNumber(const std::string& fen);
+
+}  // namespace brennik

@@ -1,0 +1,174 @@
+// Turning judgements into PGN and pictures, on judgements made up here: the
+// evaluation texts, the loss thresholds, the move text around comments and
+// variations, the tags, and the names and text the pictures carry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/annotation.h"
+#include "analysis/evalcurve.h"
+#include "analysis/gamejudge.h"
+
+namespace brennik::test {
+namespace {
+
+TEST(Annotation, EvalTextFromWhitesSide) {
+    struct Case {
+        int score;
+        const char* text;
+    } cases[] = {
+        {0, "0.00"},       {35, "0.35"},     {-35, "-0.35"},  {100, "1.00"},   {-1207, "-12.07"},
+        {5, "0.05"},       {-5, "-0.05"},    {8999, "89.99"}, {9998, "#1"},    {9996, "#2"},
+        {-9997, "#-1"},    {-9993, "#-3"},   {9990, "#5"},    {-9999, "#0"},   {9999, "#0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalText(c.score), c.text) << c.score;
+}
+
+PositionJudgement judged(int score, Move best, const char* san) {
+    PositionJudgement p;
+    p.score = score;
+    p.best = best;
+    p.bestSan = san;
+    return p;
+}
+
+constexpr Move E2E4{12, 28, 0, 0}, D2D4{11, 27, 0, 0}, E7E5{52, 36, 0, 0}, C7C5{50, 34, 0, 0};
+
+// White plays 1. e4 where the engine wanted 1. d4 scoring best; the position
+// after e4 scores after for Black.
+GameJudgement oneMove(int best, int after) {
+    GameJudgement j;
+    j.played = {E2E4};
+    j.playedSan = {"e4"};
+    j.positions = {judged(best, D2D4, "d4"), judged(after, E7E5, "e5")};
+    return j;
+}
+
+TEST(Annotation, LossThresholds) {
+    struct Case {
+        int best, after, loss;
+        Verdict verdict;
+    } cases[] = {
+        {30, -30, 0, Verdict::Good},          {30, 19, 49, Verdict::Good},
+        {30, 20, 50, Verdict::Inaccuracy},    {30, 69, 99, Verdict::Inaccuracy},
+        {30, 70, 100, Verdict::Mistake},      {30, 269, 299, Verdict::Mistake},
+        {30, 270, 300, Verdict::Blunder},     {9998, 0, 9998, Verdict::Blunder},  // a mate in one missed
+        {9994, -9992, 2, Verdict::Good},      // a slower mate
+        {30, -100, 0, Verdict::Good},         // the deeper look found more: no gain counts
+    };
+    for (const Case& c : cases) {
+        const MoveJudgement mj = judgeMove(oneMove(c.best, c.after), 0);
+        EXPECT_TRUE(mj.judged);
+        EXPECT_EQ(mj.loss, c.loss) << c.best << " " << c.after;
+        EXPECT_EQ(mj.verdict, c.verdict) << c.best << " " << c.after;
+    }
+    // The engine's own move loses nothing, whatever the next search says.
+    GameJudgement same = oneMove(30, 500);
+    same.positions[0].best = E2E4;
+    EXPECT_EQ(judgeMove(same, 0).verdict, Verdict::Good);
+}
+
+PgnGame gameWith(std::vector<PgnTag> tags, std::vector<std::vector<std::string>> notes) {
+    PgnGame g;
+    g.tags = std::move(tags);
+    g.notes = std::move(notes);
+    g.termination = "1-0";
+    return g;
+}
+
+TEST(Annotation, MoveTextWithEvaluationsMistakesAndInputNotes) {
+    // 1. e4 (a blunder: d4 scored 3.50) e5 (the engine's move), then the game
+    // stops at an illegal move.
+    GameJudgement j;
+    j.played = {E2E4, E7E5};
+    j.playedSan = {"e4", "e5"};
+    j.positions = {judged(350, D2D4, "d4"), judged(-20, C7C5, "c5"), judged(15, D2D4, "d4")};
+    j.stop = "move 2. Kxz9 is unreadable";
+    const PgnGame game = gameWith({{"White", "A"}, {"Black", "B"}},
+                                  {{"{start}"}, {"$1", "{old [%eval 1.0] words}", "(1. d4 d5)"}, {"$10"}, {"{gone}"}});
+    AnnotateOptions options;
+    options.annotator = "Brennik 9";
+    const AnnotatedGame a = annotateGame(game, j, options);
+    std::string text = a.pgn.substr(a.pgn.find("\n\n") + 2);
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    EXPECT_EQ(text,
+              "{start} 1. e4 $4 {[%eval 0.20]} (1. d4 {[%eval 3.50]}) {old words} (1. d4 d5) 1... e5 $10 "
+              "{[%eval 0.15]} {Analysis stopped: move 2. Kxz9 is unreadable} {Brennik 9: White: average "
+              "centipawn loss 330, inaccuracies 0, mistakes 0, blunders 1; Black: average centipawn loss 0, "
+              "inaccuracies 0, mistakes 0, blunders 0} 1-0  ");
+    EXPECT_EQ(a.sides[White].blunders, 1);
+    EXPECT_EQ(a.sides[Black].moves, 1);
+
+    options.strip = true;
+    std::string stripped = annotateGame(game, j, options).pgn;
+    stripped = stripped.substr(stripped.find("\n\n") + 2);
+    EXPECT_EQ(stripped.find("start"), std::string::npos);
+    EXPECT_EQ(stripped.find("(1. d4 d5)"), std::string::npos);
+    EXPECT_EQ(stripped.find("$10"), std::string::npos);
+    EXPECT_NE(stripped.find("(1. d4 {[%eval 3.50]})"), std::string::npos);
+}
+
+TEST(Annotation, BlackToMoveFromAFenStartsWithItsNumber) {
+    GameJudgement j;
+    j.firstSide = Black;
+    j.firstMoveNumber = 40;
+    j.played = {E7E5, E2E4};
+    j.playedSan = {"e5", "e4"};
+    j.positions = {judged(0, E7E5, "e5"), judged(0, E2E4, "e4"), judged(0, E7E5, "e5")};
+    EXPECT_EQ(moveNumberText(j, 0), "40...");
+    EXPECT_EQ(moveNumberText(j, 1), "41.");
+    const std::string pgn = annotateGame(gameWith({{"FEN", "x"}}, {{}, {}, {}}), j, AnnotateOptions{}).pgn;
+    EXPECT_NE(pgn.find("40... e5 {[%eval 0.00]} 41. e4"), std::string::npos) << pgn;
+}
+
+TEST(Annotation, TagsSevenFirstThenTheRestThenTheAnnotator) {
+    const PgnGame game = gameWith({{"WhiteElo", "2100"}, {"Black", "B"}, {"Result", "0-1"}, {"bad name", "x"},
+                                   {"Annotator", "someone"}, {"FEN", "8/8/8/8/8/8/8/K6k w - - 0 1"}, {"Event", "E"}},
+                                  {{}});
+    AnnotateOptions options;
+    options.annotator = "Brennik 9";
+    const std::string pgn = annotateGame(game, GameJudgement{}, options).pgn;
+    // The movetext's result wins over the tag's.
+    EXPECT_EQ(pgn.substr(0, pgn.find("\n\n") + 2),
+              "[Event \"E\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n[Black \"B\"]\n"
+              "[Result \"1-0\"]\n[WhiteElo \"2100\"]\n[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n[SetUp \"1\"]\n"
+              "[Annotator \"Brennik 9\"]\n\n");
+}
+
+TEST(Annotation, FenMoveNumber) {
+    EXPECT_EQ(fenMoveNumber("4k3/8/8/8/8/8/4P3/4K3 b - - 0 40"), 40);
+    EXPECT_EQ(fenMoveNumber("4k3/8/8/8/8/8/4P3/4K3 b - -"), 1);
+    EXPECT_EQ(fenMoveNumber("4k3/8/8/8/8/8/4P3/4K3 b - - 0 x"), 1);
+    EXPECT_EQ(fenMoveNumber("4k3/8/8/8/8/8/4P3/4K3 b - - 0 99999999999"), 1);
+    EXPECT_EQ(fenMoveNumber(""), 1);
+}
+
+TEST(EvalCurve, FileNamesHoldNoPathOrOddCharacters) {
+    PgnGame g;
+    g.tags = {{"White", "../../etc/passwd"}, {"Black", "Müller, Hans"}};
+    EXPECT_EQ(curveFileName(7, g), "007-etc_passwd-M_ller_Hans.svg");
+    g.tags = {};
+    EXPECT_EQ(curveFileName(1234, g), "1234-unknown-unknown.svg");
+}
+
+TEST(EvalCurve, XmlTextEscapesAndReplacesWhatXmlCannotHold) {
+    EXPECT_EQ(xmlText("a<b>&\"c\""), "a&lt;b&gt;&amp;&quot;c&quot;");
+    EXPECT_EQ(xmlText("M\xC3\xBCller"), "M\xC3\xBCller");  // UTF-8 stays
+    EXPECT_EQ(xmlText("M\xFCller"), "M?ller");             // Latin-1 does not
+    EXPECT_EQ(xmlText(std::string("a\x01\x7F\xC3", 4)), "a???");
+    EXPECT_EQ(xmlText("\xE0\x80\xAF"), "???");  // an overlong form
+}
+
+TEST(EvalCurve, CurveMarksMistakesAndBlundersOnly) {
+    GameJudgement j = oneMove(350, -20);  // a blunder
+    const std::string svg = evalCurveSvg(PgnGame{}, j);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("1. e4??"), std::string::npos);
+    j = oneMove(30, -25);  // an inaccuracy is not drawn
+    EXPECT_EQ(evalCurveSvg(PgnGame{}, j).find("1. e4?"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brennik::test
