@@ -84,6 +84,8 @@ const char* consoleText(const char* utf8) { return utf8; }
 void muteOutput() {}
 void restoreOutput() {}
 
+void adviseLargePages(void*, size_t) {}
+
 namespace fuzz {
 
 void setInput(const uint8_t* data, size_t size) {

@@ -12,6 +12,7 @@
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
+#include "search/prefetch.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
 #include "shell/clocks.h"
@@ -122,6 +123,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
             if (pos.pawnAttacks[xside][m.to] != 0 && PieceValue[pos.piece[m.from]] > v + 100) continue;
         }
 
+        prefetchAfterMove(side, m);
         makeMove(side, m);
         ++control.nodeCount;
         if (isAttacked(pos.pieceList[side][0], xside)) {
