@@ -93,6 +93,7 @@ bool writeAll(int, const char*, size_t) { return false; }
 long readSome(int, char*, size_t) { return -1; }
 int awaitReply(const Worker*, int) { return -1; }
 int endWorker(Worker&) { return -1; }
+void adviseLargePages(void*, size_t) {}
 
 namespace fuzz {
 

@@ -97,8 +97,9 @@ void xrayRecords(int side, int k, int b, int t) {
     }
 }
 
-void walkSlider(int side, int p, int k) {
-    const int other = side ^ 1;
+// reachable[t]: 1 where a piece of side's adds to its mobility (see
+// buildAttackMap).
+void walkSlider(int side, int p, int k, const uint8_t (&reachable)[64]) {
     const uint8_t(&nextSq)[64] = NextSquare[k][p];
     const uint8_t(&nextDir)[64] = NextDirection[k][p];
     const int8_t(&control)[64] = ControlTable.t[side];
@@ -108,7 +109,7 @@ void walkSlider(int side, int p, int k) {
         // Direct phase.
         addAttacker(side, t, PieceControlBit[k]);
         gain += control[t];
-        if (!(pos.piece[t] == Pawn && pos.color[t] == side) && pos.pawnAttacks[other][t] == 0) ++mobility;
+        mobility += reachable[t];
         if (pos.color[t] == Empty) {
             t = nextSq[t];
             continue;
@@ -137,15 +138,14 @@ void walkSlider(int side, int p, int k) {
     evalState.ControlScore[side] += gain;
 }
 
-void walkKnight(int side, int p) {
-    const int other = side ^ 1;
+void walkKnight(int side, int p, const uint8_t (&reachable)[64]) {
     const uint8_t(&next)[64] = NextDirection[RayKnight][p];
     const int8_t(&control)[64] = ControlTable.t[side];
     int mobility = 0, gain = 0;
     for (int t = next[p]; t != p; t = next[t]) {
         addAttacker(side, t, ControlKnight);
         gain += control[t];
-        if (!(pos.piece[t] == Pawn && pos.color[t] == side) && pos.pawnAttacks[other][t] == 0) ++mobility;
+        mobility += reachable[t];
     }
     attackMaps.PieceMobility[p] = uint8_t(mobility);
     evalState.ControlScore[side] += gain;
@@ -240,12 +240,19 @@ void resetAttackMaps() {
 }
 
 void buildAttackMap(int side) {
+    // A square adds to a piece's mobility unless one of the side's own pawns
+    // stands on it or an enemy pawn guards it. Judged once for all 64
+    // squares here, without a branch, instead of with two unpredictable
+    // branches at every square each piece reaches.
+    uint8_t reachable[64];
+    for (int t = 0; t < 64; ++t) reachable[t] = pos.pawnAttacks[side ^ 1][t] == 0;
+    for (int i = 1; i <= pos.lastPawn[side]; ++i) reachable[pos.pawnList[side][i]] = 0;
     for (int i = pos.lastPiece[side]; i >= 1; --i) {
         const int p = pos.pieceList[side][i];
         const int k = pos.piece[p];
         evalState.ControlScore[side] += ControlTable.t[side][p];
-        if (k == Knight) walkKnight(side, p);
-        else if (k == Bishop || k == Rook || k == Queen) walkSlider(side, p, k);
+        if (k == Knight) walkKnight(side, p, reachable);
+        else if (k == Bishop || k == Rook || k == Queen) walkSlider(side, p, k, reachable);
         else attackMaps.PieceMobility[p] = 0;
     }
 }

@@ -7,6 +7,8 @@
 // towards the enemy, and the square tables hold one mirrored copy per side.
 #include "eval/pawnstructure.h"
 
+#include <bit>
+
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawntable.h"
@@ -295,9 +297,12 @@ void majorityTerms() {
 
 void rangeFromFiles(int c) {
     int8_t(&range)[2] = pawnStructure.PawnFileRange[c];
-    range[0] = range[1] = -1;
-    for (int f = 0; f < 8; ++f)
-        if (pos.pawnsOnFile[c][f]) updateFileRange(c, f);
+    // The files as bits, then the lowest and highest bit: no branch per file
+    // for the processor to guess on every pawn-table hit.
+    unsigned files = 0;
+    for (int f = 0; f < 8; ++f) files |= unsigned(pos.pawnsOnFile[c][f] != 0) << f;
+    range[0] = files ? int8_t(std::countr_zero(files)) : int8_t(-1);
+    range[1] = files ? int8_t(std::bit_width(files) - 1) : int8_t(-1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "board/position.h"
+#include "platform/platform.h"
 
 namespace brennik {
 
@@ -14,6 +15,7 @@ bool allocateScoreTable(uint32_t count) {
     if (count < 1) count = 1;
     scoreCache.entries = new (std::nothrow) ScoreEntry[count];
     if (!scoreCache.entries) return false;
+    adviseLargePages(scoreCache.entries, size_t(count) * sizeof(ScoreEntry));
     scoreCache.count = count;
     return true;
 }

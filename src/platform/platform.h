@@ -72,4 +72,10 @@ int awaitReply(const Worker* workers, int count);
 // status (-1 when it did not end normally).
 int endWorker(Worker& w);
 
+// A hint for a large table probed at random, given before its memory is
+// first written: where the system offers it, the memory is backed by large
+// pages, so that a probe seldom misses the address translation as well as
+// the cache. Changes nothing else; does nothing where there is no such offer.
+void adviseLargePages(void* memory, size_t bytes);
+
 }  // namespace brennik

@@ -1,9 +1,11 @@
 // POSIX implementation of the platform layer: poll() on descriptor 0, the
-// monotonic clock, sigaction, and /dev/null for silenced output.
+// monotonic clock, sigaction, /dev/null for silenced output, and Linux's
+// transparent huge pages for the big tables.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -173,5 +175,20 @@ int endWorker(Worker& w) {
 
 // Terminals here read UTF-8, the form the texts are kept in.
 const char* consoleText(const char* utf8) { return utf8; }
+
+void adviseLargePages(void* memory, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    // madvise wants whole pages: the part of the block that covers them.
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0) return;
+    const uintptr_t mask = uintptr_t(page) - 1;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(memory) + mask) & ~mask;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) & ~mask;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
 
 }  // namespace brennik

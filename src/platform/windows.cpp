@@ -147,4 +147,7 @@ const char* consoleText(const char* utf8) {
     return converted;
 }
 
+// Large pages need a privilege that an engine started by a GUI lacks.
+void adviseLargePages(void*, size_t) {}
+
 }  // namespace brennik

@@ -9,6 +9,7 @@
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "platform/platform.h"
 #include "search/searchstate.h"
 
 namespace brennik {
@@ -23,6 +24,7 @@ bool allocateHashTables(uint32_t mask) {
             releaseHashTables();
             return false;
         }
+        adviseLargePages(hashTables.table[side], (size_t(mask) + 1) * sizeof(HashEntry));
     }
     hashTables.mask = mask;
     return true;

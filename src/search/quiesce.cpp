@@ -12,6 +12,7 @@
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
+#include "search/prefetch.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
 #include "shell/clocks.h"
@@ -105,6 +106,10 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
         else
             generateCaptures(side);
         if (moveTree.treeStart[p + 1] == moveTree.treeStart[p]) return int16_t(standPat);
+        // The captures are few: ask for all their children's entries at once,
+        // so that the misses overlap instead of following one another.
+        for (int i = moveTree.treeStart[p]; i < moveTree.treeStart[p + 1]; ++i)
+            prefetchAfterMove(side, moveTree.tree[i]);
         best = standPat;
         searched = true;  // the stand-pat value stands as the result
     }
@@ -122,6 +127,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
             if (pos.pawnAttacks[xside][m.to] != 0 && PieceValue[pos.piece[m.from]] > v + 100) continue;
         }
 
+        if (inCheck) prefetchAfterMove(side, m);
         makeMove(side, m);
         ++control.nodeCount;
         if (isAttacked(pos.pieceList[side][0], xside)) {

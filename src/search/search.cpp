@@ -13,6 +13,7 @@
 #include "search/extensions.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
+#include "search/prefetch.h"
 #include "search/quiesce.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
@@ -38,6 +39,7 @@ void clearSearchStatistics() {
 // Move and null-move helpers
 
 void enterChild(const SearchNode& n, const Move& m, bool countNode) {
+    prefetchAfterMove(n.side, m);
     makeMove(n.side, m);
     if (countNode) ++control.nodeCount;
     searchState.captureMark[n.p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
@@ -264,6 +266,8 @@ bool nullMove(SearchNode& n, int& result) {
 
     ++searchValues.nullTried[n.side];
     ++searchValues.nullMoves[p];
+    // The pass leaves the hash words as they are; only the side's table changes.
+    prefetchPosition(n.other, pos.hashKey, pos.pawnHash);
     NullMoveUndo u;
     makeNullMove(u);
     ++ss.nullCount[p + 1];

@@ -1,0 +1,47 @@
+# Profile-guided optimisation of the Release core (GCC). An instrumented copy
+# of the core and the tool is built beside the real one and plays
+# `brennik-tool bench`; the real core is then compiled with the branch and
+# call counts it recorded. The build does all of it: a changed source is
+# rebuilt in the copy, the bench runs again and the changed object is
+# compiled against the new counts.
+include(CheckCXXCompilerFlag)
+# Both builds name their profile files by the object's path below their own
+# object directory, so that the real core finds the copy's counts.
+check_cxx_compiler_flag(-fprofile-prefix-path=${CMAKE_BINARY_DIR} BRENNIK_HAS_PROFILE_PREFIX_PATH)
+if(NOT BRENNIK_HAS_PROFILE_PREFIX_PATH)
+  message(STATUS "Profile-guided optimisation needs GCC 11 or later; building without it")
+  return()
+endif()
+
+set(PGO_DIR ${CMAKE_BINARY_DIR}/pgo)
+set(PGO_DATA ${PGO_DIR}/profile)
+set(PGO_STAMP ${PGO_DIR}/bench.done)
+set(PGO_OBJECTS ${CMAKE_BINARY_DIR}/CMakeFiles)
+
+add_library(brennik-core-training STATIC EXCLUDE_FROM_ALL ${CORE_SOURCES})
+target_include_directories(brennik-core-training PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(brennik-core-training PUBLIC -Wall -Wextra)
+target_compile_definitions(brennik-core-training PUBLIC BRENNIK_VERSION="${PROJECT_VERSION}")
+target_compile_options(brennik-core-training PRIVATE -fprofile-generate=${PGO_DATA} -fprofile-update=single
+                       -fprofile-prefix-path=${PGO_OBJECTS}/brennik-core-training.dir)
+add_executable(brennik-tool-training EXCLUDE_FROM_ALL ${TOOL_SOURCES})
+target_include_directories(brennik-tool-training PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(brennik-tool-training PRIVATE brennik-core-training)
+target_link_options(brennik-tool-training PRIVATE -fprofile-generate=${PGO_DATA})
+# The counts come from the optimiser's view before inlining; the copy needs
+# no link-time optimisation.
+set_target_properties(brennik-core-training brennik-tool-training PROPERTIES INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF)
+
+add_custom_command(OUTPUT ${PGO_STAMP}
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:brennik-tool-training> -DDEPTH=${BRENNIK_PGO_BENCH_DEPTH}
+          -DDATA=${PGO_DATA} -DRUN=${PGO_DIR}/run -DSTAMP=${PGO_STAMP} -P ${CMAKE_SOURCE_DIR}/cmake/pgo-train.cmake
+  DEPENDS brennik-tool-training ${CMAKE_SOURCE_DIR}/cmake/pgo-train.cmake
+  COMMENT "Training the profile-guided build: brennik-tool bench ${BRENNIK_PGO_BENCH_DEPTH}"
+  VERBATIM)
+add_custom_target(brennik-pgo-training DEPENDS ${PGO_STAMP})
+add_dependencies(brennik-core brennik-pgo-training)
+# -fprofile-correction: the counters of the single-threaded run are exact,
+# but it costs nothing to tolerate rounding; -Wno-missing-profile: sources
+# the bench never enters (the book builder, the protocol) have no counts.
+target_compile_options(brennik-core PRIVATE -fprofile-use=${PGO_DATA} -fprofile-correction -Wno-missing-profile
+                       -fprofile-prefix-path=${PGO_OBJECTS}/brennik-core.dir)
