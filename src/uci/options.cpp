@@ -217,37 +217,37 @@ void uciSetOption(const char* line) {
         if (i > 2) std::strcat(name, " ");
         std::strcat(name, tokens[i]);
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* entry = nullptr;
     for (const OptionSpec& o : Options)
-        if (sameWord(o.name, name)) spec = &o;
-    if (!spec) {
+        if (sameWord(o.name, name)) entry = &o;
+    if (!entry) {
         uciSay("info string setoption: unknown option %s", name);
         return;
     }
     const bool hasValue = i < count;
     const char* value = hasValue && i + 1 < count ? tokens[i + 1] : "";
-    if (spec->kind == Kind::Button) {
-        apply(spec->id, 0);
+    if (entry->kind == Kind::Button) {
+        apply(entry->id, 0);
         return;
     }
     if (!hasValue || i + 2 != count) {
-        uciSay("info string setoption: %s needs one value", spec->name);
+        uciSay("info string setoption: %s needs one value", entry->name);
         return;
     }
     int v = 0;
-    if (spec->kind == Kind::Check) {
+    if (entry->kind == Kind::Check) {
         if (sameWord(value, "true"))
             v = 1;
         else if (!sameWord(value, "false")) {
-            uciSay("info string setoption: %s takes true or false, not %s", spec->name, value);
+            uciSay("info string setoption: %s takes true or false, not %s", entry->name, value);
             return;
         }
-    } else if (!readNumber(value, spec->min, spec->max, v)) {
-        uciSay("info string setoption: %s takes a whole number from %d to %d, not %s", spec->name, spec->min,
-               spec->max, value);
+    } else if (!readNumber(value, entry->min, entry->max, v)) {
+        uciSay("info string setoption: %s takes a whole number from %d to %d, not %s", entry->name, entry->min,
+               entry->max, value);
         return;
     }
-    apply(spec->id, v);
+    apply(entry->id, v);
 }
 
 void uciApplyPendingOptions() {
