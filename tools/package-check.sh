@@ -102,13 +102,13 @@ for engine in phalanx fairymax; do
 done
 theirs=/usr/share/games/plugins/xboard/phalanx.eng
 if [ -f "$theirs" ]; then
-    [ "$(sed -n 1p "$theirs")" = "plugin spec 0.0" ] || fail "phalanx's plugin file has another spec line"
+    [ "$(sed -n 1p "$theirs")" = "plugin spec 0.0" ] || fail "phalanx's plugin file has another first line"
 fi
 
 root="$work/unpacked root"
 dpkg-deb -x "$deb" "$root"
 printf 'plugin spec 0.0\nbrennik\nchess\n' | cmp -s - "$root/usr/share/games/plugins/xboard/brennik.eng" ||
-    fail "the plugin file is not 'plugin spec 0.0', the command brennik and the variant chess"
+    fail "the plugin file does not have xboard's format line, the command brennik and the variant chess"
 for program in usr/games/brennik usr/games/brennik-tool usr/lib/brennik/brennik; do
     [ "$(stat -c %A "$root/$program")" = -rwxr-xr-x ] || fail "/$program is not a program for all: $(stat -c %A "$root/$program")"
 done
