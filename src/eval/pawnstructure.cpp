@@ -8,6 +8,7 @@
 #include "eval/pawnstructure.h"
 
 #include <bit>
+#include <cstring>
 
 #include "board/position.h"
 #include "eval/evaluate.h"
@@ -295,12 +296,22 @@ void majorityTerms() {
     }
 }
 
+// Bit f set where counts[f] is not zero. The eight counts are read as one
+// word and each byte's nonzero test folded into its top bit, then the top
+// bits gathered by a multiplication: a few instructions instead of a loop.
+unsigned fileBits(const uint8_t (&counts)[8]) {
+    uint64_t w;
+    std::memcpy(&w, counts, sizeof w);
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t top = (w | ((w & Low7) + Low7)) & ~Low7;
+    return unsigned(((top >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
 void rangeFromFiles(int c) {
     int8_t(&range)[2] = pawnStructure.PawnFileRange[c];
     // The files as bits, then the lowest and highest bit: no branch per file
     // for the processor to guess on every pawn-table hit.
-    unsigned files = 0;
-    for (int f = 0; f < 8; ++f) files |= unsigned(pos.pawnsOnFile[c][f] != 0) << f;
+    unsigned files = fileBits(pos.pawnsOnFile[c]);
     range[0] = files ? int8_t(std::countr_zero(files)) : int8_t(-1);
     range[1] = files ? int8_t(std::bit_width(files) - 1) : int8_t(-1);
 }
@@ -456,10 +467,8 @@ void probePawnStructure() {
         w = e.whiteScore;
         b = e.blackScore;
         ps.PassedPawnFlags = e.passedFlags;
-        for (int f = 0; f < 8; ++f) {
-            ps.PawnFileFlags[White][f] = e.whiteFiles[f];
-            ps.PawnFileFlags[Black][f] = e.blackFiles[f];
-        }
+        std::memcpy(ps.PawnFileFlags[White], e.whiteFiles, sizeof e.whiteFiles);
+        std::memcpy(ps.PawnFileFlags[Black], e.blackFiles, sizeof e.blackFiles);
         ps.KingShelter[White][1] = e.whiteKingWing;
         ps.KingShelter[White][0] = e.whiteQueenWing;
         ps.KingShelter[Black][1] = e.blackKingWing;
@@ -484,10 +493,8 @@ void probePawnStructure() {
         e.whiteScore = w;
         e.blackScore = b;
         e.passedFlags = ps.PassedPawnFlags;
-        for (int f = 0; f < 8; ++f) {
-            e.whiteFiles[f] = ps.PawnFileFlags[White][f];
-            e.blackFiles[f] = ps.PawnFileFlags[Black][f];
-        }
+        std::memcpy(e.whiteFiles, ps.PawnFileFlags[White], sizeof e.whiteFiles);
+        std::memcpy(e.blackFiles, ps.PawnFileFlags[Black], sizeof e.blackFiles);
         e.whiteKingWing = ps.KingShelter[White][1];
         e.whiteQueenWing = ps.KingShelter[White][0];
         e.blackKingWing = ps.KingShelter[Black][1];

@@ -4,6 +4,7 @@
 #include "search/hashtable.h"
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "board/attack.h"
@@ -39,9 +40,18 @@ void releaseHashTables() {
 
 void clearHashTable() {
     hashTables.filledEntries = 0;
+    constexpr HashEntry Empty{0, 0, 0, 0, EmptyDepth, 1};
+    // A block of empty entries copied over the table with wide stores: a new
+    // game clears megabytes, and entry by entry that showed in the profile.
+    constexpr size_t Block = 16;  // three cache lines
+    HashEntry block[Block];
+    for (auto& e : block) e = Empty;
+    const size_t n = size_t(hashTables.mask) + 1;
     for (auto* t : hashTables.table) {
         if (!t) continue;
-        for (uint32_t i = 0; i <= hashTables.mask; ++i) t[i] = HashEntry{0, 0, 0, 0, EmptyDepth, 1};
+        size_t i = 0;
+        for (; i + Block <= n; i += Block) std::memcpy(t + i, block, sizeof block);
+        for (; i < n; ++i) t[i] = Empty;
     }
 }
 
