@@ -93,7 +93,8 @@ bool writeAll(int, const char*, size_t) { return false; }
 long readSome(int, char*, size_t) { return -1; }
 int awaitReply(const Worker*, int) { return -1; }
 int endWorker(Worker&) { return -1; }
-void adviseLargePages(void*, size_t) {}
+void* allocateLargeTable(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
+void releaseLargeTable(void* memory, size_t) { std::free(memory); }
 
 namespace fuzz {
 

@@ -1,21 +1,31 @@
 // Pawn-structure table storage.
 #include "eval/pawntable.h"
 
-#include <new>
+#include <cstddef>
+
+#include "platform/platform.h"
 
 namespace brennik {
 
 PawnEntry* PawnTable = nullptr;
 PawnTableStats pawnTableStats;
 
+namespace {
+
+constexpr size_t PawnTableBytes = (size_t(PawnTableMask) + 1) * sizeof(PawnEntry);
+
+}  // namespace
+
 bool allocatePawnTable() {
     releasePawnTable();
-    PawnTable = new (std::nothrow) PawnEntry[PawnTableMask + 1]();
-    return PawnTable != nullptr;
+    PawnTable = static_cast<PawnEntry*>(allocateLargeTable(PawnTableBytes));
+    if (!PawnTable) return false;
+    for (uint32_t i = 0; i <= PawnTableMask; ++i) PawnTable[i] = PawnEntry{};
+    return true;
 }
 
 void releasePawnTable() {
-    delete[] PawnTable;
+    releaseLargeTable(PawnTable, PawnTableBytes);
     PawnTable = nullptr;
 }
 

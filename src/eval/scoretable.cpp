@@ -1,7 +1,6 @@
 // Score cache storage: allocation at start-up and clearing.
 #include "eval/scoretable.h"
 
-#include <new>
 
 #include "board/position.h"
 #include "platform/platform.h"
@@ -13,15 +12,14 @@ ScoreCache scoreCache;
 bool allocateScoreTable(uint32_t count) {
     releaseScoreTable();
     if (count < 1) count = 1;
-    scoreCache.entries = new (std::nothrow) ScoreEntry[count];
+    scoreCache.entries = static_cast<ScoreEntry*>(allocateLargeTable(size_t(count) * sizeof(ScoreEntry)));
     if (!scoreCache.entries) return false;
-    adviseLargePages(scoreCache.entries, size_t(count) * sizeof(ScoreEntry));
     scoreCache.count = count;
     return true;
 }
 
 void releaseScoreTable() {
-    delete[] scoreCache.entries;
+    if (scoreCache.entries) releaseLargeTable(scoreCache.entries, size_t(scoreCache.count) * sizeof(ScoreEntry));
     scoreCache.entries = nullptr;
 }
 

@@ -72,10 +72,12 @@ int awaitReply(const Worker* workers, int count);
 // status (-1 when it did not end normally).
 int endWorker(Worker& w);
 
-// A hint for a large table probed at random, given before its memory is
-// first written: where the system offers it, the memory is backed by large
-// pages, so that a probe seldom misses the address translation as well as
-// the cache. Changes nothing else; does nothing where there is no such offer.
-void adviseLargePages(void* memory, size_t bytes);
+// Memory for a large table probed at random, nullptr when there is none.
+// Where the system offers large pages, the block starts on a large-page
+// boundary and is asked to be backed by them throughout, so that a probe
+// seldom misses the address translation as well as the cache. Its contents
+// are undefined; release it with the same size.
+void* allocateLargeTable(size_t bytes);
+void releaseLargeTable(void* memory, size_t bytes);
 
 }  // namespace brennik

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -176,19 +178,48 @@ int endWorker(Worker& w) {
 // Terminals here read UTF-8, the form the texts are kept in.
 const char* consoleText(const char* utf8) { return utf8; }
 
-void adviseLargePages(void* memory, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    // madvise wants whole pages: the part of the block that covers them.
+// Transparent huge pages back only the 2 MB pages a block covers whole:
+// the table is mapped from such a boundary, or a third of a 16 MB budget
+// stayed in small pages. Its end is left where the table ends, in small
+// pages, so that no more memory is used than asked for. The address
+// sanitizer keeps the heap, whose overruns it can see.
+#if defined(MADV_HUGEPAGE) && defined(MAP_ANONYMOUS) && !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+
+size_t wholePages(size_t bytes) {
     const long page = sysconf(_SC_PAGESIZE);
-    if (page <= 0) return;
-    const uintptr_t mask = uintptr_t(page) - 1;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(memory) + mask) & ~mask;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) & ~mask;
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
+    const size_t mask = page > 0 ? size_t(page) - 1 : 4095;
+    return (bytes + mask) & ~mask;
 }
+
+}  // namespace
+
+void* allocateLargeTable(size_t bytes) {
+    if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
+    const size_t size = wholePages(bytes), mapped = size + HugePage;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    // Mapped with a large page to spare, then what lies before the first
+    // boundary and after the table is given back.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t first = (start + HugePage - 1) & ~uintptr_t(HugePage - 1);
+    if (first > start) munmap(raw, first - start);
+    const uintptr_t end = first + size, mappedEnd = start + mapped;
+    if (mappedEnd > end) munmap(reinterpret_cast<void*>(end), mappedEnd - end);
+    void* table = reinterpret_cast<void*>(first);
+    madvise(table, size, MADV_HUGEPAGE);
+    return table;
+}
+
+void releaseLargeTable(void* memory, size_t bytes) {
+    if (memory) munmap(memory, wholePages(bytes));
+}
+#else
+void* allocateLargeTable(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
+
+void releaseLargeTable(void* memory, size_t) { std::free(memory); }
+#endif
 
 }  // namespace brennik

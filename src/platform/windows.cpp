@@ -9,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/codepage.h"
 #include "platform/inputrules.h"
@@ -148,6 +149,8 @@ const char* consoleText(const char* utf8) {
 }
 
 // Large pages need a privilege that an engine started by a GUI lacks.
-void adviseLargePages(void*, size_t) {}
+void* allocateLargeTable(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
+
+void releaseLargeTable(void* memory, size_t) { std::free(memory); }
 
 }  // namespace brennik

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "board/attack.h"
 #include "board/makemove.h"
@@ -17,23 +16,29 @@ namespace brennik {
 
 HashTables hashTables;
 
+namespace {
+
+size_t tableBytes() { return (size_t(hashTables.mask) + 1) * sizeof(HashEntry); }
+
+}  // namespace
+
 bool allocateHashTables(uint32_t mask) {
     releaseHashTables();
+    // The mask is set first: the release of a half-made pair needs the size.
+    hashTables.mask = mask;
     for (int side = 0; side < 2; ++side) {
-        hashTables.table[side] = new (std::nothrow) HashEntry[size_t(mask) + 1];
+        hashTables.table[side] = static_cast<HashEntry*>(allocateLargeTable(tableBytes()));
         if (!hashTables.table[side]) {
             releaseHashTables();
             return false;
         }
-        adviseLargePages(hashTables.table[side], (size_t(mask) + 1) * sizeof(HashEntry));
     }
-    hashTables.mask = mask;
     return true;
 }
 
 void releaseHashTables() {
     for (auto& t : hashTables.table) {
-        delete[] t;
+        releaseLargeTable(t, tableBytes());
         t = nullptr;
     }
 }
