@@ -47,6 +47,15 @@ bool safeCheck(int u, int k, int side, int xside) {
     return isAttacked(k, side) && (isAttacked(u, side) || !isAttacked(u, xside));
 }
 
+// A capture not worth searching: it cannot lift the stand-pat score to
+// alpha, or it puts a piece worth more than the victim where an enemy pawn
+// takes it.
+inline bool futileCapture(const Move& m, int standPat, int margin, int alpha, int xside) {
+    const int v = PieceValue[pos.piece[m.to]];
+    if (standPat + v + margin < alpha && !(m.flags & FlagPromotion)) return true;
+    return pos.pawnAttacks[xside][m.to] != 0 && PieceValue[pos.piece[m.from]] > v + 100;
+}
+
 }  // namespace
 
 int16_t quiesce(int side, int qdepth, int alpha, int beta) {
@@ -107,9 +116,13 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
             generateCaptures(side);
         if (moveTree.treeStart[p + 1] == moveTree.treeStart[p]) return int16_t(standPat);
         // The captures are few: ask for all their children's entries at once,
-        // so that the misses overlap instead of following one another.
-        for (int i = moveTree.treeStart[p]; i < moveTree.treeStart[p + 1]; ++i)
-            prefetchAfterMove(side, moveTree.tree[i]);
+        // so that the misses overlap instead of following one another. A
+        // capture the pruning below passes over now is passed over for good
+        // (alpha only rises), and its entries would only crowd the others.
+        for (int i = moveTree.treeStart[p]; i < moveTree.treeStart[p + 1]; ++i) {
+            const Move& m = moveTree.tree[i];
+            if (withChecks || !futileCapture(m, standPat, margin, alpha, xside)) prefetchAfterMove(side, m);
+        }
         best = standPat;
         searched = true;  // the stand-pat value stands as the result
     }
@@ -121,11 +134,9 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
         pickBest(i, last);
         const Move m = moveTree.tree[i];
 
-        if (!withChecks && (!inCheck || (searched && best > -9000))) {
-            const int v = PieceValue[pos.piece[m.to]];
-            if (standPat + v + margin < alpha && !(m.flags & FlagPromotion)) continue;
-            if (pos.pawnAttacks[xside][m.to] != 0 && PieceValue[pos.piece[m.from]] > v + 100) continue;
-        }
+        if (!withChecks && (!inCheck || (searched && best > -9000)) &&
+            futileCapture(m, standPat, margin, alpha, xside))
+            continue;
 
         if (inCheck) prefetchAfterMove(side, m);
         makeMove(side, m);
