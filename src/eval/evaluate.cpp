@@ -45,6 +45,8 @@ inline bool unmoved(int a, int b) { return pos.moveCount[a] == 0 && pos.moveCoun
 // until `done` says the widened margin no longer allows the bound.
 template <typename Done>
 int widenByPassers(int c, int m, Done done) {
+    // Without a passer of c every file adds nothing: skip the eight probes.
+    if (!(pawnStructure.PassedPawnFlags & (1 << c))) return m;
     for (int f = 0; f < 8 && !done(m); ++f) m += lazyPasserValue(c, f);
     return m;
 }
