@@ -296,11 +296,7 @@ int16_t recordedPinPenalty(int side, int s, int v) {
     return 0;
 }
 
-namespace {
-
-// looseValue for a piece the enemy attacks: kept out of line so that the
-// common unattacked case returns without saving and restoring registers.
-[[gnu::noinline]] int16_t attackedValue(int side, int q, int kind, int att) {
+int16_t attackedLooseValue(int side, int q, int kind, int att) {
     AttackMaps& am = attackMaps;
     const int other = side ^ 1;
     const bool toMove = am.SideToMove == side;
@@ -333,15 +329,6 @@ namespace {
     if (am.DiscoveryInfo[q] != 0) score -= 8;
     if (hanging) ++am.HangingCount[side];
     return int16_t(score);
-}
-
-}  // namespace
-
-int16_t looseValue(int side, int q, int kind) {
-    const int other = side ^ 1;
-    const int att = pos.pawnAttacks[other][q] + count(attackMaps.AttackMap[other][q]);
-    if (att != 0) return attackedValue(side, q, kind, att);
-    return int16_t(attackMaps.DiscoveryInfo[q] != 0 ? -8 : 0);
 }
 
 void dynamicPawnTerms(int side) {

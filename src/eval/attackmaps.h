@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "board/position.h"
+
 namespace brennik {
 
 // AttackWord kind bits; the low byte counts the attackers.
@@ -45,9 +47,19 @@ void resetAttackMaps();
 // Adds the attacks of side's knights, bishops, rooks and queens, with their
 // mobility, pins, discoveries and batteries, and the side's ControlScore.
 void buildAttackMap(int side);
-// Loose-piece value (<= 0) of side's piece of the given kind on square s;
-// counts it in HangingCount when it hangs.
-int16_t looseValue(int side, int s, int kind);
+// Loose-piece value (<= 0) of side's piece of the given kind on square s
+// that att enemy pawns and pieces attack (att > 0); counts it in
+// HangingCount when it hangs.
+int16_t attackedLooseValue(int side, int s, int kind, int att);
+// Loose-piece value (<= 0) of side's piece of the given kind on square s.
+// Inline because most pieces are not attacked: the common answer costs no
+// call.
+inline int16_t looseValue(int side, int s, int kind) {
+    const int other = side ^ 1;
+    const int att = pos.pawnAttacks[other][s] + (attackMaps.AttackMap[other][s] & 0xFF);
+    if (att != 0) return attackedLooseValue(side, s, kind, att);
+    return int16_t(attackMaps.DiscoveryInfo[s] != 0 ? -8 : 0);
+}
 // The pin penalty of side's piece on square s from its non-zero PinInfo v.
 int16_t recordedPinPenalty(int side, int s, int v);
 // Pin penalty (<= 0) of side's piece on square s. Inline because most

@@ -175,14 +175,14 @@ void resetFullAccumulators() {
     }
 }
 
-inline int16_t finish(int side, int other, int matDiff) {
+inline int16_t finish(int side, int other, int matDiff, uint8_t key) {
     const EvalState& ev = evalState;
     const auto cached = int16_t(matDiff + ev.PositionalScore[side] - ev.PositionalScore[other]);
-    storeScore(scoreKeyOf(side), cached, ev.threatCode);
+    storeScore(key, cached, ev.threatCode);
     return int16_t(cached + ev.SideBonus[side] - ev.SideBonus[other]);
 }
 
-int16_t fullEvaluation(int side, int other, int matDiff) {
+int16_t fullEvaluation(int side, int other, int matDiff, uint8_t key) {
     EvalState& ev = evalState;
     resetFullAccumulators();
 
@@ -231,7 +231,7 @@ int16_t fullEvaluation(int side, int other, int matDiff) {
 
     if (ev.GameStage == 2) queenEndingTerms();
 
-    return finish(side, other, matDiff);
+    return finish(side, other, matDiff, key);
 }
 
 int16_t endgameEvaluation(int side, int alpha, int beta, int matDiff) {
@@ -335,7 +335,8 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
 
     int16_t cached;
     int8_t cachedThreat;
-    if (probeScore(scoreKeyOf(side), cached, cachedThreat)) {
+    const uint8_t key = scoreKeyOf(side);  // the store after a full evaluation files under it too
+    if (probeScore(key, cached, cachedThreat)) {
         ev.threatCode = cachedThreat;
         if (ev.GameStage == 3) return cached;
         return int16_t(cached + ev.SideBonus[side] - ev.SideBonus[other]);
@@ -367,7 +368,7 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
         }
     }
 
-    return fullEvaluation(side, other, matDiff);
+    return fullEvaluation(side, other, matDiff, key);
 }
 
 }  // namespace brennik
