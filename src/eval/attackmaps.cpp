@@ -248,15 +248,16 @@ void resetAttackMaps() {
     std::memset(am.DiscoveryInfo, 0, sizeof am.DiscoveryInfo);
     std::memset(am.BatteryInfo, 0, sizeof am.BatteryInfo);
     for (int c = 0; c < 2; ++c) {
-        // The driver clears the count too; clearing it here keeps KingZone
-        // inside its nine entries whoever calls.
-        am.KingZoneCount[c] = 0;
+        // Counting from 0 here, whatever the caller left in KingZoneCount,
+        // keeps KingZone inside its nine entries.
         const int k = pos.pieceList[c][0];
         const uint8_t(&next)[64] = NextSquare[RayKing][k];
+        int n = 0;  // counted in a local: a byte store would force reloads
         for (int t = next[k]; t != k; t = next[t]) {
             addAttacker(c, t, ControlKing);
-            am.KingZone[c][++am.KingZoneCount[c]] = int8_t(t);
+            am.KingZone[c][++n] = int8_t(t);
         }
+        am.KingZoneCount[c] = uint8_t(n);
     }
 }
 
