@@ -4,6 +4,8 @@
 // and the dynamic pawn terms.
 #include "eval/attackmaps.h"
 
+#include <cstring>
+
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/evaluate.h"
@@ -97,19 +99,37 @@ void xrayRecords(int side, int k, int b, int t) {
     }
 }
 
-// reachable[t]: 1 where a piece of side's adds to its mobility (see
-// buildAttackMap).
-void walkSlider(int side, int p, int k, const uint8_t (&reachable)[64]) {
+// What a square a piece reaches is worth to it, packed so that one add per
+// square sums both: the control weight in the low byte, 1 in the high byte
+// when the square adds to mobility (see buildAttackMap). A queen reaches at
+// most 27 squares of weight at most 3, so the low byte never carries.
+using SquareWorth = uint16_t[64];
+constexpr int MobilityShift = 8;
+
+// Each side's square worth before the pawns are looked at: every square
+// adds to mobility. Kept as 16-bit words so that building the per-call
+// table from it needs no widening.
+struct SideWorthTable {
+    uint16_t t[2][64];
+};
+constexpr SideWorthTable FullWorth = [] {
+    SideWorthTable w{};
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 64; ++s) w.t[c][s] = uint16_t(ControlTable.t[c][s] | 1 << MobilityShift);
+    return w;
+}();
+
+// The walks return the summed worth of the piece's squares.
+int walkSlider(int side, int p, int k, const SquareWorth& worth) {
     const uint8_t(&nextSq)[64] = NextSquare[k][p];
     const uint8_t(&nextDir)[64] = NextDirection[k][p];
-    const int8_t(&control)[64] = ControlTable.t[side];
-    int mobility = 0, gain = 0;
+    const uint16_t bit = PieceControlBit[k];
+    int sum = 0;
     int t = nextSq[p];
     while (t != p) {
         // Direct phase.
-        addAttacker(side, t, PieceControlBit[k]);
-        gain += control[t];
-        mobility += reachable[t];
+        addAttacker(side, t, bit);
+        sum += worth[t];
         if (pos.color[t] == Empty) {
             t = nextSq[t];
             continue;
@@ -134,21 +154,17 @@ void walkSlider(int side, int p, int k, const uint8_t (&reachable)[64]) {
             if (last) break;
         }
     }
-    attackMaps.PieceMobility[p] = uint8_t(mobility);
-    evalState.ControlScore[side] += gain;
+    return sum;
 }
 
-void walkKnight(int side, int p, const uint8_t (&reachable)[64]) {
+int walkKnight(int side, int p, const SquareWorth& worth) {
     const uint8_t(&next)[64] = NextDirection[RayKnight][p];
-    const int8_t(&control)[64] = ControlTable.t[side];
-    int mobility = 0, gain = 0;
+    int sum = 0;
     for (int t = next[p]; t != p; t = next[t]) {
         addAttacker(side, t, ControlKnight);
-        gain += control[t];
-        mobility += reachable[t];
+        sum += worth[t];
     }
-    attackMaps.PieceMobility[p] = uint8_t(mobility);
-    evalState.ControlScore[side] += gain;
+    return sum;
 }
 
 // The pin charge for kind `behind`, lighter when an own pawn protects the
@@ -158,84 +174,90 @@ inline int16_t pinCharge(int side, int s, int behind) {
 }
 
 // The terms both variants share for each of side's pawns; the endgame
-// variant differs in four places, marked by `endgame`.
-void pawnTerms(int side, bool endgame) {
+// variant differs in four places, marked by `Endgame`. Side and variant are
+// template arguments and the sums stay in locals until the end: the byte
+// counters would otherwise make the compiler reload every field after each
+// store.
+template <int Side, bool Endgame>
+void pawnTerms() {
     AttackMaps& am = attackMaps;
     EvalState& ev = evalState;
-    const int other = side ^ 1, up = side == White ? 8 : -8;
+    constexpr int Other = Side ^ 1, Up = Side == White ? 8 : -8;
     const int stage = ev.GameStage;
-    const int enemyKing = pos.pieceList[other][0];
-    const bool toMove = am.SideToMove == side;
+    const int enemyKing = pos.pieceList[Other][0];
+    const bool toMove = am.SideToMove == Side;
+    const uint16_t(&own)[64] = am.AttackMap[Side];
+    const uint16_t(&enemy)[64] = am.AttackMap[Other];
+    int pawnScore = ev.PawnScore[Side], loose = ev.LooseMaterialScore[Side];
+    int dark = am.DarkPawnCount[Side], weak = am.WeakPawnCount[Side];
     int n = 0;
-    for (int i = pos.lastPawn[side]; i >= 1; --i) {
-        const int q = pos.pawnList[side][i];
-        const int rel = side == White ? rankOf(q) : 7 - rankOf(q);
-        const uint16_t flags = pawnStructure.PawnFileFlags[side][fileOf(q)];
-        if (SquareColor[q] == 1) ++am.DarkPawnCount[side];
-        if (endgame) ev.PawnScore[side] += rel;
+    for (int i = pos.lastPawn[Side]; i >= 1; --i) {
+        const int q = pos.pawnList[Side][i];
+        const int rel = Side == White ? rankOf(q) : 7 - rankOf(q);
+        const uint16_t flags = pawnStructure.PawnFileFlags[Side][fileOf(q)];
+        dark += SquareColor[q] == 1;
+        if (Endgame) pawnScore += rel;
 
         if (flags & PawnUnprotected) {
             if (rel >= 4) {
                 ++n;
-                ev.PawnScore[side] -= flags & PawnDuo ? 2 : 4;
+                pawnScore -= flags & PawnDuo ? 2 : 4;
             }
-            if (endgame)
-                ev.PawnScore[side] += EnemyKingNearPawn[(Distance[enemyKing][q] + TaxiDistance[enemyKing][q]) / 2];
-            const uint16_t a = am.AttackMap[other][q], d = am.AttackMap[side][q];
-            ev.LooseMaterialScore[side] -= (endgame ? 2 : 4) * count(a);
+            if (Endgame) pawnScore += EnemyKingNearPawn[(Distance[enemyKing][q] + TaxiDistance[enemyKing][q]) / 2];
+            const uint16_t a = enemy[q], d = own[q];
+            loose -= (Endgame ? 2 : 4) * count(a);
             if (count(a) > count(d) && (signedWord(a) < signedWord(d) || d == 0)) {
-                if (toMove && am.WeakPawnCount[side] == 0) ev.LooseMaterialScore[side] -= 6;
-                if (pos.pawnAttacks[other][q] == 0) ++am.WeakPawnCount[side];
+                if (toMove && weak == 0) loose -= 6;
+                if (pos.pawnAttacks[Other][q] == 0) ++weak;
             } else if (count(a) == count(d) && count(a) > 0) {
-                ev.LooseMaterialScore[side] -= EqualAttackPenalty[stage];
+                loose -= EqualAttackPenalty[stage];
             }
             const int p = am.PinInfo[q];
-            if (p > 0 && p < 8) ev.PawnScore[side] -= PinProtected[p] >> 1;
+            if (p > 0 && p < 8) pawnScore -= PinProtected[p] >> 1;
         }
 
         if (!(flags & (PawnPassed | PawnBlocked))) {
-            const int ahead = q + up;
+            const int ahead = q + Up;
             const int occupant = pos.piece[ahead];
-            if (endgame) {
-                if (occupant != None && occupant != Pawn) ev.PawnScore[side] -= 3;
-            } else if (pos.color[ahead] == other && occupant != Pawn) {
-                ev.PawnScore[side] -= flags & PawnIsolated ? 6 : 3;
+            if (Endgame) {
+                if (occupant != None && occupant != Pawn) pawnScore -= 3;
+            } else if (pos.color[ahead] == Other && occupant != Pawn) {
+                pawnScore -= flags & PawnIsolated ? 6 : 3;
             }
             if (!(flags & PawnDominated) &&
-                count(am.AttackMap[other][ahead]) + pos.pawnAttacks[other][ahead] >
-                    count(am.AttackMap[side][ahead]) + pos.pawnAttacks[side][ahead])
-                ev.PawnScore[side] += PawnAdvanceTable[side][q];
+                count(enemy[ahead]) + pos.pawnAttacks[Other][ahead] > count(own[ahead]) + pos.pawnAttacks[Side][ahead])
+                pawnScore += PawnAdvanceTable[Side][q];
         }
     }
-    if (n > 0) ev.PawnScore[side] -= (n + 1) * stage * n;
+    if (n > 0) pawnScore -= (n + 1) * stage * n;
+    ev.PawnScore[Side] = int16_t(pawnScore);
+    ev.LooseMaterialScore[Side] = int16_t(loose);
+    am.DarkPawnCount[Side] = uint8_t(dark);
+    am.WeakPawnCount[Side] = uint8_t(weak);
 }
 
 }  // namespace
 
 void resetAttackMaps() {
     AttackMaps& am = attackMaps;
-    for (auto& map : am.AttackMap)
-        for (auto& word : map) word = 0;
+    // Only occupied squares are ever written or read in the x-ray records,
+    // but clearing all of them with wide stores is cheaper than walking the
+    // piece lists.
+    std::memset(am.AttackMap, 0, sizeof am.AttackMap);
+    std::memset(am.PinInfo, 0, sizeof am.PinInfo);
+    std::memset(am.DiscoveryInfo, 0, sizeof am.DiscoveryInfo);
+    std::memset(am.BatteryInfo, 0, sizeof am.BatteryInfo);
     for (int c = 0; c < 2; ++c) {
-        for (int i = 0; i <= pos.lastPiece[c]; ++i) {
-            const int s = pos.pieceList[c][i];
-            am.PinInfo[s] = am.DiscoveryInfo[s] = am.BatteryInfo[s] = 0;
-        }
-        for (int i = 1; i <= pos.lastPawn[c]; ++i) {
-            const int s = pos.pawnList[c][i];
-            am.PinInfo[s] = am.DiscoveryInfo[s] = am.BatteryInfo[s] = 0;
-        }
-    }
-    for (int c = 0; c < 2; ++c) {
-        // The driver clears the count too; clearing it here keeps KingZone
-        // inside its nine entries whoever calls.
-        am.KingZoneCount[c] = 0;
+        // Counting from 0 here, whatever the caller left in KingZoneCount,
+        // keeps KingZone inside its nine entries.
         const int k = pos.pieceList[c][0];
         const uint8_t(&next)[64] = NextSquare[RayKing][k];
+        int n = 0;  // counted in a local: a byte store would force reloads
         for (int t = next[k]; t != k; t = next[t]) {
             addAttacker(c, t, ControlKing);
-            am.KingZone[c][++am.KingZoneCount[c]] = int8_t(t);
+            am.KingZone[c][++n] = int8_t(t);
         }
+        am.KingZoneCount[c] = uint8_t(n);
     }
 }
 
@@ -244,23 +266,30 @@ void buildAttackMap(int side) {
     // stands on it or an enemy pawn guards it. Judged once for all 64
     // squares here, without a branch, instead of with two unpredictable
     // branches at every square each piece reaches.
-    uint8_t reachable[64];
-    for (int t = 0; t < 64; ++t) reachable[t] = pos.pawnAttacks[side ^ 1][t] == 0;
-    for (int i = 1; i <= pos.lastPawn[side]; ++i) reachable[pos.pawnList[side][i]] = 0;
+    const int8_t(&control)[64] = ControlTable.t[side];
+    const uint8_t(&enemyPawns)[65] = pos.pawnAttacks[side ^ 1];
+    SquareWorth worth;
+    const uint16_t(&full)[64] = FullWorth.t[side];
+    for (int t = 0; t < 64; ++t) worth[t] = uint16_t(full[t] - ((enemyPawns[t] != 0) << MobilityShift));
+    for (int i = 1; i <= pos.lastPawn[side]; ++i) {
+        const int q = pos.pawnList[side][i];
+        worth[q] = uint16_t(control[q]);
+    }
+    int gain = 0;
     for (int i = pos.lastPiece[side]; i >= 1; --i) {
         const int p = pos.pieceList[side][i];
         const int k = pos.piece[p];
-        evalState.ControlScore[side] += ControlTable.t[side][p];
-        if (k == Knight) walkKnight(side, p, reachable);
-        else if (k == Bishop || k == Rook || k == Queen) walkSlider(side, p, k, reachable);
-        else attackMaps.PieceMobility[p] = 0;
+        int sum = 0;
+        if (k == Knight) sum = walkKnight(side, p, worth);
+        else if (k == Bishop || k == Rook || k == Queen) sum = walkSlider(side, p, k, worth);
+        attackMaps.PieceMobility[p] = uint8_t(sum >> MobilityShift);
+        gain += control[p] + (sum & 0xFF);
     }
+    evalState.ControlScore[side] += gain;
 }
 
-int16_t pinPenalty(int side, int s) {
+int16_t recordedPinPenalty(int side, int s, int v) {
     const AttackMaps& am = attackMaps;
-    const int v = am.PinInfo[s];
-    if (v == 0) return 0;
     if (v < 8) return pinCharge(side, s, v);
     const int t = xraySquare(v);
     if (pos.pawnAttacks[side][t] == 0 && count(am.AttackMap[side][t]) <= count(am.AttackMap[side ^ 1][t]))
@@ -268,38 +297,34 @@ int16_t pinPenalty(int side, int s) {
     return 0;
 }
 
-int16_t looseValue(int side, int q, int kind) {
+int16_t attackedLooseValue(int side, int q, int kind, int att) {
     AttackMaps& am = attackMaps;
     const int other = side ^ 1;
     const bool toMove = am.SideToMove == side;
     const int pa = pos.pawnAttacks[other][q];
-    const int att = pa + count(am.AttackMap[other][q]);
-    int score = 0;
-    bool hanging = false;
-    if (att != 0) {
-        int def = count(am.AttackMap[side][q]) + pos.pawnAttacks[side][q];
-        score = -2 * (att + 1);
-        const int16_t enemy = signedWord(am.AttackMap[other][q]);
-        if (kind == Queen) {
-            hanging = def < att || enemy > ControlRook || pa > 0;
-            if (hanging && toMove) score -= 12;
-        } else {
-            hanging = def == 0 || pa > 0 || (kind == Rook && enemy > ControlBishop);
-            if (hanging && toMove) {
-                score -= 12;
-                // A piece pinned to its king and attacked by a pawn is lost.
-                if ((kind == Knight || kind == Bishop) && am.PinInfo[q] == King && pa > 0) score -= 24;
+    int def = count(am.AttackMap[side][q]) + pos.pawnAttacks[side][q];
+    int score = -2 * (att + 1);
+    bool hanging;
+    const int16_t enemy = signedWord(am.AttackMap[other][q]);
+    if (kind == Queen) {
+        hanging = def < att || enemy > ControlRook || pa > 0;
+        if (hanging && toMove) score -= 12;
+    } else {
+        hanging = def == 0 || pa > 0 || (kind == Rook && enemy > ControlBishop);
+        if (hanging && toMove) {
+            score -= 12;
+            // A piece pinned to its king and attacked by a pawn is lost.
+            if ((kind == Knight || kind == Bishop) && am.PinInfo[q] == King && pa > 0) score -= 24;
+        }
+        if (am.BatteryInfo[q] != 0) ++def;
+        if (pos.pawnAttacks[side][q] == 0) {
+            if (att > def && !hanging) {
+                hanging = true;
+                if (toMove) score -= 12;
             }
-            if (am.BatteryInfo[q] != 0) ++def;
-            if (pos.pawnAttacks[side][q] == 0) {
-                if (att > def && !hanging) {
-                    hanging = true;
-                    if (toMove) score -= 12;
-                }
-                if (att >= def) score -= LooseStagePenalty[evalState.GameStage];
-            } else if (att > def && !hanging) {
-                score -= LooseStagePenalty[evalState.GameStage] / 2;
-            }
+            if (att >= def) score -= LooseStagePenalty[evalState.GameStage];
+        } else if (att > def && !hanging) {
+            score -= LooseStagePenalty[evalState.GameStage] / 2;
         }
     }
     if (am.DiscoveryInfo[q] != 0) score -= 8;
@@ -307,8 +332,14 @@ int16_t looseValue(int side, int q, int kind) {
     return int16_t(score);
 }
 
-void dynamicPawnTerms(int side) { pawnTerms(side, false); }
+void dynamicPawnTerms(int side) {
+    if (side == White) pawnTerms<White, false>();
+    else pawnTerms<Black, false>();
+}
 
-void endgamePawnTerms(int side) { pawnTerms(side, true); }
+void endgamePawnTerms(int side) {
+    if (side == White) pawnTerms<White, true>();
+    else pawnTerms<Black, true>();
+}
 
 }  // namespace brennik

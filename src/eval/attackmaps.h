@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "board/position.h"
+
 namespace brennik {
 
 // AttackWord kind bits; the low byte counts the attackers.
@@ -29,7 +31,7 @@ struct AttackMaps {
     uint8_t WeakPawnCount[2];
     uint8_t DarkPawnCount[2];
     int8_t SideToMove;           // the side the evaluation is for; set by the driver
-    // Per square, for the piece standing there; reset on occupied squares.
+    // Per square, for the piece standing there; 0 on empty squares.
     // 0, the kind pinned against (1..6), or an x-ray by an attacker at least
     // as valuable as the piece behind: 0x4000 | square behind << 8 | attacker kind.
     int16_t PinInfo[64];
@@ -45,11 +47,27 @@ void resetAttackMaps();
 // Adds the attacks of side's knights, bishops, rooks and queens, with their
 // mobility, pins, discoveries and batteries, and the side's ControlScore.
 void buildAttackMap(int side);
-// Loose-piece value (<= 0) of side's piece of the given kind on square s;
-// counts it in HangingCount when it hangs.
-int16_t looseValue(int side, int s, int kind);
-// Pin penalty (<= 0) of side's piece on square s.
-int16_t pinPenalty(int side, int s);
+// Loose-piece value (<= 0) of side's piece of the given kind on square s
+// that att enemy pawns and pieces attack (att > 0); counts it in
+// HangingCount when it hangs.
+int16_t attackedLooseValue(int side, int s, int kind, int att);
+// Loose-piece value (<= 0) of side's piece of the given kind on square s.
+// Inline because most pieces are not attacked: the common answer costs no
+// call.
+inline int16_t looseValue(int side, int s, int kind) {
+    const int other = side ^ 1;
+    const int att = pos.pawnAttacks[other][s] + (attackMaps.AttackMap[other][s] & 0xFF);
+    if (att != 0) return attackedLooseValue(side, s, kind, att);
+    return int16_t(attackMaps.DiscoveryInfo[s] != 0 ? -8 : 0);
+}
+// The pin penalty of side's piece on square s from its non-zero PinInfo v.
+int16_t recordedPinPenalty(int side, int s, int v);
+// Pin penalty (<= 0) of side's piece on square s. Inline because most
+// pieces are not pinned: the common answer costs no call.
+inline int16_t pinPenalty(int side, int s) {
+    const int v = attackMaps.PinInfo[s];
+    return v == 0 ? int16_t(0) : recordedPinPenalty(side, s, v);
+}
 // The dynamic terms of side's pawns against the attack maps (middlegame).
 void dynamicPawnTerms(int side);
 // The same terms in their endgame form, for the endings with pieces.

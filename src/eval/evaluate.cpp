@@ -45,6 +45,8 @@ inline bool unmoved(int a, int b) { return pos.moveCount[a] == 0 && pos.moveCoun
 // until `done` says the widened margin no longer allows the bound.
 template <typename Done>
 int widenByPassers(int c, int m, Done done) {
+    // Without a passer of c every file adds nothing: skip the eight probes.
+    if (!(pawnStructure.PassedPawnFlags & (1 << c))) return m;
     for (int f = 0; f < 8 && !done(m); ++f) m += lazyPasserValue(c, f);
     return m;
 }
@@ -173,14 +175,14 @@ void resetFullAccumulators() {
     }
 }
 
-inline int16_t finish(int side, int other, int matDiff) {
+inline int16_t finish(int side, int other, int matDiff, uint8_t key) {
     const EvalState& ev = evalState;
     const auto cached = int16_t(matDiff + ev.PositionalScore[side] - ev.PositionalScore[other]);
-    storeScore(scoreKeyOf(side), cached, ev.threatCode);
+    storeScore(key, cached, ev.threatCode);
     return int16_t(cached + ev.SideBonus[side] - ev.SideBonus[other]);
 }
 
-int16_t fullEvaluation(int side, int other, int matDiff) {
+int16_t fullEvaluation(int side, int other, int matDiff, uint8_t key) {
     EvalState& ev = evalState;
     resetFullAccumulators();
 
@@ -229,7 +231,7 @@ int16_t fullEvaluation(int side, int other, int matDiff) {
 
     if (ev.GameStage == 2) queenEndingTerms();
 
-    return finish(side, other, matDiff);
+    return finish(side, other, matDiff, key);
 }
 
 int16_t endgameEvaluation(int side, int alpha, int beta, int matDiff) {
@@ -333,7 +335,8 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
 
     int16_t cached;
     int8_t cachedThreat;
-    if (probeScore(scoreKeyOf(side), cached, cachedThreat)) {
+    const uint8_t key = scoreKeyOf(side);  // the store after a full evaluation files under it too
+    if (probeScore(key, cached, cachedThreat)) {
         ev.threatCode = cachedThreat;
         if (ev.GameStage == 3) return cached;
         return int16_t(cached + ev.SideBonus[side] - ev.SideBonus[other]);
@@ -365,7 +368,7 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
         }
     }
 
-    return fullEvaluation(side, other, matDiff);
+    return fullEvaluation(side, other, matDiff, key);
 }
 
 }  // namespace brennik
