@@ -578,6 +578,9 @@ int searchNode(SearchNode& n) {
     computeNullReduction(n);
     if (tableProbe(n, result)) return result;
     if (nullMove(n, result)) return result;
+    // The table's move is usually searched first: its child's entries are
+    // asked for now, to arrive while the moves are generated and ordered.
+    if (hashMove != 0) prefetchAfterMove(n.side, Move{int8_t(hashMove >> 6), int8_t(hashMove & 63), 0, 0});
 
     if (inCheckAt(n.p)) {
         if (checkEvasions(n, result)) return result;
