@@ -15,6 +15,7 @@ bool allocateScoreTable(uint32_t count) {
     scoreCache.entries = static_cast<ScoreEntry*>(allocateLargeTable(size_t(count) * sizeof(ScoreEntry)));
     if (!scoreCache.entries) return false;
     scoreCache.count = count;
+    scoreCache.reciprocal = slotReciprocal(count);
     return true;
 }
 
@@ -34,7 +35,7 @@ void clearScoreTable() {
 namespace {
 
 // N need not be a power of two: the slot is the key modulo N.
-inline ScoreEntry& slotOf() { return scoreCache.entries[pos.hashKey % scoreCache.count]; }
+inline ScoreEntry& slotOf() { return scoreCache.entries[scoreSlot(pos.hashKey)]; }
 
 }  // namespace
 

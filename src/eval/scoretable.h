@@ -12,12 +12,28 @@ struct ScoreEntry {
     int8_t threatCode;
 };
 
+// 2^64 / n rounded up (0 for n = 1), for the remainder without a division.
+constexpr uint64_t slotReciprocal(uint32_t n) { return UINT64_MAX / n + 1; }
+
 struct ScoreCache {
     ScoreEntry* entries = nullptr;
     uint32_t count = 100000;  // N, not necessarily a power of two
+    uint64_t reciprocal = slotReciprocal(100000);
 };
 
 extern ScoreCache scoreCache;
+
+// The slot of a hash key: key modulo N. A division takes tens of cycles on
+// the way to a probe that is usually a cache miss already; two multiplies
+// give the same remainder for every 32-bit key and N (Lemire's method).
+inline uint32_t scoreSlot(uint32_t key) {
+#if defined(__SIZEOF_INT128__)
+    const uint64_t low = scoreCache.reciprocal * key;
+    return uint32_t((static_cast<unsigned __int128>(low) * scoreCache.count) >> 64);
+#else
+    return key % scoreCache.count;
+#endif
+}
 
 bool allocateScoreTable(uint32_t count);
 void releaseScoreTable();

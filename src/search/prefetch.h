@@ -39,7 +39,7 @@ BRENNIK_PREFETCH_INLINE void prefetchEntry(const Entry* e) {
 // side to move `side`.
 BRENNIK_PREFETCH_INLINE void prefetchPosition(int side, uint32_t key, uint32_t pawnHash) {
     if (const HashEntry* t = hashTables.table[side]) prefetchEntry(t + (key & hashTables.mask));
-    if (scoreCache.entries) prefetchEntry(scoreCache.entries + key % scoreCache.count);
+    if (scoreCache.entries) prefetchEntry(scoreCache.entries + scoreSlot(key));
     if (PawnTable) prefetchEntry(PawnTable + (pawnHash & PawnTableMask));
 }
 
