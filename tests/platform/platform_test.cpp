@@ -1,12 +1,13 @@
 // The platform layer on this system: the rules the Windows input test
-// decides by, standard input passed on byte for byte, silenced output, and
-// the annotator's worker processes.
+// decides by, standard input passed on byte for byte, silenced output, the
+// memory of the large tables, and the annotator's worker processes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/inputrules.h"
@@ -91,6 +92,35 @@ TEST(MuteOutput, NothingPrintedBetweenMuteAndRestoreArrives) {
     close(file);
     unlink(name);
     EXPECT_EQ(got, "before after");
+}
+
+// Every byte of a table is the caller's, whatever its size: the mapping
+// trimmed around a large-page boundary must neither cut the end short nor
+// leave one table overlapping the next. Where large pages are offered, a
+// table as big as one starts on a boundary.
+TEST(LargeTable, EveryByteIsUsableAndTablesDoNotOverlap) {
+    const size_t sizes[] = {1, 4095, 4096, 4097, (size_t(2) << 20) - 1, size_t(2) << 20, (size_t(6) << 20) + 12};
+    std::vector<unsigned char*> tables;
+    for (size_t n : sizes) {
+        auto* t = static_cast<unsigned char*>(allocateLargeTable(n));
+        ASSERT_NE(t, nullptr) << n;
+        for (size_t i = 0; i < n; ++i) t[i] = static_cast<unsigned char>(n + i);
+        tables.push_back(t);
+    }
+    for (size_t k = 0; k < tables.size(); ++k) {
+        const size_t n = sizes[k];
+        size_t wrong = 0;
+        for (size_t i = 0; i < n; ++i) wrong += tables[k][i] != static_cast<unsigned char>(n + i);
+        EXPECT_EQ(wrong, 0u) << n;
+        releaseLargeTable(tables[k], n);
+    }
+    EXPECT_EQ(allocateLargeTable(0), nullptr);
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+    void* big = allocateLargeTable(size_t(3) << 20);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % (uintptr_t(2) << 20), 0u);
+    releaseLargeTable(big, size_t(3) << 20);
+#endif
 }
 
 TEST(TickCount, NeverGoesBackwards) {
