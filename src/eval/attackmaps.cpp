@@ -52,7 +52,6 @@ constexpr int16_t XrayMark = 0x4000;
 inline int16_t xrayRecord(int behind, int kind) { return int16_t(XrayMark | behind << 8 | kind); }
 inline int xraySquare(int v) { return (v >> 8) & 63; }
 
-inline int count(uint16_t word) { return word & 0xFF; }
 // Signed comparison of two attack words: the cheapest attacking kind first,
 // then the counts.
 inline int16_t signedWord(uint16_t word) { return int16_t(word); }
@@ -205,11 +204,11 @@ void pawnTerms() {
             }
             if (Endgame) pawnScore += EnemyKingNearPawn[(Distance[enemyKing][q] + TaxiDistance[enemyKing][q]) / 2];
             const uint16_t a = enemy[q], d = own[q];
-            loose -= (Endgame ? 2 : 4) * count(a);
-            if (count(a) > count(d) && (signedWord(a) < signedWord(d) || d == 0)) {
+            loose -= (Endgame ? 2 : 4) * attackerCount(a);
+            if (attackerCount(a) > attackerCount(d) && (signedWord(a) < signedWord(d) || d == 0)) {
                 if (toMove && weak == 0) loose -= 6;
                 if (pos.pawnAttacks[Other][q] == 0) ++weak;
-            } else if (count(a) == count(d) && count(a) > 0) {
+            } else if (attackerCount(a) == attackerCount(d) && attackerCount(a) > 0) {
                 loose -= EqualAttackPenalty[stage];
             }
             const int p = am.PinInfo[q];
@@ -225,7 +224,8 @@ void pawnTerms() {
                 pawnScore -= flags & PawnIsolated ? 6 : 3;
             }
             if (!(flags & PawnDominated) &&
-                count(enemy[ahead]) + pos.pawnAttacks[Other][ahead] > count(own[ahead]) + pos.pawnAttacks[Side][ahead])
+                attackerCount(enemy[ahead]) + pos.pawnAttacks[Other][ahead] >
+                    attackerCount(own[ahead]) + pos.pawnAttacks[Side][ahead])
                 pawnScore += PawnAdvanceTable[Side][q];
         }
     }
@@ -292,7 +292,8 @@ int16_t recordedPinPenalty(int side, int s, int v) {
     const AttackMaps& am = attackMaps;
     if (v < 8) return pinCharge(side, s, v);
     const int t = xraySquare(v);
-    if (pos.pawnAttacks[side][t] == 0 && count(am.AttackMap[side][t]) <= count(am.AttackMap[side ^ 1][t]))
+    if (pos.pawnAttacks[side][t] == 0 &&
+        attackerCount(am.AttackMap[side][t]) <= attackerCount(am.AttackMap[side ^ 1][t]))
         return pinCharge(side, s, pos.piece[t]);
     return 0;
 }
@@ -302,7 +303,7 @@ int16_t attackedLooseValue(int side, int q, int kind, int att) {
     const int other = side ^ 1;
     const bool toMove = am.SideToMove == side;
     const int pa = pos.pawnAttacks[other][q];
-    int def = count(am.AttackMap[side][q]) + pos.pawnAttacks[side][q];
+    int def = attackerCount(am.AttackMap[side][q]) + pos.pawnAttacks[side][q];
     int score = -2 * (att + 1);
     bool hanging;
     const int16_t enemy = signedWord(am.AttackMap[other][q]);

@@ -23,6 +23,9 @@ constexpr uint16_t ControlKing = 0x0100;
 // knight or bishop attacks.
 extern const uint16_t PieceControlBit[7];
 
+// How many pieces an attack word counts.
+inline int attackerCount(uint16_t word) { return word & 0xFF; }
+
 struct AttackMaps {
     uint16_t AttackMap[2][64];   // the pieces' attacks (kings included, pawns never)
     int8_t KingZone[2][9];       // squares next to each king, from index 1
@@ -56,7 +59,7 @@ int16_t attackedLooseValue(int side, int s, int kind, int att);
 // call.
 inline int16_t looseValue(int side, int s, int kind) {
     const int other = side ^ 1;
-    const int att = pos.pawnAttacks[other][s] + (attackMaps.AttackMap[other][s] & 0xFF);
+    const int att = pos.pawnAttacks[other][s] + attackerCount(attackMaps.AttackMap[other][s]);
     if (att != 0) return attackedLooseValue(side, s, kind, att);
     return int16_t(attackMaps.DiscoveryInfo[s] != 0 ? -8 : 0);
 }

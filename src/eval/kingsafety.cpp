@@ -248,7 +248,7 @@ int16_t kingSafety(int c) {
         }
         ++w;
         if (attackMaps.AttackMap[c][z] < ControlQueen && pos.pawnAttacks[c][z] == 0 &&
-            (enemy & 0xFF) + pos.pawnAttacks[o][z] >= 2) {
+            attackerCount(enemy) + pos.pawnAttacks[o][z] >= 2) {
             if (enemy & ControlQueen) {
                 w += 8;
                 ++pressure;

@@ -1,7 +1,6 @@
 // Score cache storage: allocation at start-up and clearing.
 #include "eval/scoretable.h"
 
-
 #include "board/position.h"
 #include "platform/platform.h"
 
