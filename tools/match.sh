@@ -49,8 +49,9 @@
 # the engine under test works in brennik/, the opponent in
 # opponent-<name>/ (a Brennik opponent, recognised by "brennik" in its file
 # name, gets its brennik.ini there on first use). Learning is off in both
-# Brennik folders: a match measures the engine, not what it learnt before. The script fails when a
-# move was illegal, an engine crashed, a flag fell or games are missing.
+# Brennik folders: a match measures the engine, not what it learnt before. The script fails when the
+# engine under test moved illegally, crashed or lost on time, or games are
+# missing; such a loss of the opponent is named and counted as it stands.
 set -eu
 PATH=$PATH:/usr/games
 
@@ -234,14 +235,36 @@ awk -v name="$name" -v expected="$games" '
         if (n + u != expected || u) exit 1
     }' games.pgn || complete=no
 grep 'final score' xboard.out || true
-# A time forfeit, an illegal move, a crash or a false claim of either side
-# shows in the result comments (xboard says "Error writing to second chess
-# program" when that engine has died).
-if grep -oE '\{[^}]*\} *(1-0|0-1|1/2-1/2|\*)' games.pgn |
-        grep -qiE 'illegal|invalid|forfeit|on time|flag|crash|exit|unexpected|false|error|died'; then
-    echo "match.sh: an illegal move, a crash or a time forfeit happened" >&2
+# A time forfeit, an illegal move, a crash or a false claim shows in the
+# result comments (xboard says "Error writing to second chess program" when
+# that engine has died). The side at fault is the one that did not win: the
+# other colour of "White wins ..." / "Black wins ..." (also in "White wins on
+# time but bare king", a draw), else the loser of a decisive result. Only a
+# fault of the engine under test, or one that cannot be told to either side,
+# fails the match; an opponent's flag or crash is its own loss and is named.
+awk -v name="$name" '
+    /^\[White "/ { white = substr($0, 9, length($0) - 10) }
+    /^\[Black "/ { black = substr($0, 9, length($0) - 10) }
+    /^\[Result "/ { game++ }
+    match($0, /\{[^}]*\} *(1-0|0-1|1\/2-1\/2|\*)/) {
+        end = substr($0, RSTART, RLENGTH)
+        if (tolower(end) !~ /illegal|invalid|forfeit|on time|flag|crash|exit|unexpected|false|error|died/) next
+        if (end ~ /White wins/) side = black
+        else if (end ~ /Black wins/) side = white
+        else if (end ~ /\} *1-0$/) side = black
+        else if (end ~ /\} *0-1$/) side = white
+        else side = ""
+        if (side != "" && side != name)
+            printf "match.sh: game %d was lost by the opponent %s: %s\n", game, side, end
+        else {
+            printf "match.sh: game %d: %s: %s\n", game, (side == "" ? "either side" : side), end
+            bad = 1
+        }
+    }
+    END { exit bad }' games.pgn >&2 || {
+    echo "match.sh: an illegal move, a crash or a time forfeit of $name happened" >&2
     exit 1
-fi
+}
 if [ "${complete:-yes}" = no ]; then
     echo "match.sh: $games games were to be played, fewer ended with a result (see xboard.out and xboard.debug)" >&2
     exit 1
