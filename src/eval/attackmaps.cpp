@@ -4,6 +4,8 @@
 // and the dynamic pawn terms.
 #include "eval/attackmaps.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "board/position.h"
@@ -118,53 +120,59 @@ constexpr SideWorthTable FullWorth = [] {
     return w;
 }();
 
-// The walks return the summed worth of the piece's squares.
-int walkSlider(int side, int p, int k, const SquareWorth& worth) {
-    const uint8_t(&nextSq)[64] = NextSquare[k][p];
-    const uint8_t(&nextDir)[64] = NextDirection[k][p];
-    const uint16_t bit = PieceControlBit[k];
+// The squares a knight on s reaches.
+constexpr std::array<uint64_t, 64> KnightReach = [] {
+    std::array<uint64_t, 64> t{};
+    const int fileStep[8] = {1, 2, 2, 1, -1, -2, -2, -1}, rankStep[8] = {2, 1, -1, -2, -2, -1, 1, 2};
+    for (int s = 0; s < 64; ++s)
+        for (int i = 0; i < 8; ++i) {
+            const int f = fileOf(s) + fileStep[i], r = rankOf(s) + rankStep[i];
+            if (f >= 0 && f < 8 && r >= 0 && r < 8) t[s] |= uint64_t(1) << (r * 8 + f);
+        }
+    return t;
+}();
+
+// Every square of `reach` gains the piece as an attacker; returns their
+// summed worth.
+inline int addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& worth) {
     int sum = 0;
-    int t = nextSq[p];
-    while (t != p) {
-        // Direct phase.
+    for (; reach != 0; reach &= reach - 1) {
+        const int t = std::countr_zero(reach);
         addAttacker(side, t, bit);
         sum += worth[t];
-        if (pos.color[t] == Empty) {
-            t = nextSq[t];
-            continue;
-        }
-        const bool rayGoesOn = nextSq[t] != nextDir[t];
-        if (!rayGoesOn || !seesThrough(side, p, k, t)) {
-            t = nextDir[t];
-            continue;
-        }
-        // X-ray phase behind blocker b, to the first occupied square or the
-        // end of the ray.
-        const int b = t;
-        t = nextSq[b];
-        while (true) {
-            if (pos.color[t] != Empty) {
-                xrayRecords(side, k, b, t);
-                t = nextDir[t];
-                break;
-            }
-            const bool last = nextSq[t] == nextDir[t];
-            t = nextSq[t];
-            if (last) break;
-        }
     }
     return sum;
 }
 
-int walkKnight(int side, int p, const SquareWorth& worth) {
-    const uint8_t(&next)[64] = NextDirection[RayKnight][p];
-    int sum = 0;
-    for (int t = next[p]; t != p; t = next[t]) {
-        addAttacker(side, t, ControlKnight);
-        sum += worth[t];
+// A slider's squares by square sets rather than by walking its rays: the
+// walk's test of every square for a blocker was the evaluation's most
+// mispredicted branch. Each ray reaches up to and including its first
+// occupied square; where something stands behind that one, the slider may
+// x-ray it. The records touch distinct squares on distinct rays, so the
+// order of the directions does not matter.
+template <int K>
+int walkSlider(int side, int p, const SquareWorth& worth) {
+    constexpr int First = K == Bishop ? NorthWest : East, Last = K == Rook ? South : SouthWest;
+    const uint64_t occupied = pos.occupied;
+    uint64_t reach = 0;
+    for (int d = First; d <= Last; ++d) {
+        const uint64_t ray = Rays[d][p];
+        // With nothing on the ray the far corner stands in as its blocker:
+        // no ray goes on beyond it.
+        const int b = RayStepsUp[d] ? std::countr_zero((ray & occupied) | uint64_t(1) << 63)
+                                    : 63 - std::countl_zero((ray & occupied) | 1);
+        const uint64_t beyond = Rays[d][b];
+        reach |= ray ^ beyond;
+        const uint64_t behind = beyond & occupied;
+        if (behind != 0 && seesThrough(side, p, K, b)) {
+            const int t = RayStepsUp[d] ? std::countr_zero(behind) : 63 - std::countl_zero(behind);
+            xrayRecords(side, K, b, t);
+        }
     }
-    return sum;
+    return addReach(side, reach, PieceControlBit[K], worth);
 }
+
+int walkKnight(int side, int p, const SquareWorth& worth) { return addReach(side, KnightReach[p], ControlKnight, worth); }
 
 // The pin charge for kind `behind`, lighter when an own pawn protects the
 // pinned piece.
@@ -280,8 +288,13 @@ void buildAttackMap(int side) {
         const int p = pos.pieceList[side][i];
         const int k = pos.piece[p];
         int sum = 0;
-        if (k == Knight) sum = walkKnight(side, p, worth);
-        else if (k == Bishop || k == Rook || k == Queen) sum = walkSlider(side, p, k, worth);
+        switch (k) {
+            case Knight: sum = walkKnight(side, p, worth); break;
+            case Bishop: sum = walkSlider<Bishop>(side, p, worth); break;
+            case Rook: sum = walkSlider<Rook>(side, p, worth); break;
+            case Queen: sum = walkSlider<Queen>(side, p, worth); break;
+            default: break;
+        }
         attackMaps.PieceMobility[p] = uint8_t(sum >> MobilityShift);
         gain += control[p] + (sum & 0xFF);
     }
