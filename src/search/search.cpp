@@ -526,13 +526,26 @@ int moveLoop(SearchNode& n) {
     n.best = NoScore;
     const int first = segmentFirst(p), last = segmentLast(p);
     n.bestIndex = first;
+    // From the second move on the node is likely to search them all: the
+    // next move is picked before this one is searched, so that its child's
+    // entries arrive during this move's subtree. The child works above the
+    // segment, so the pick is the one the next turn would make, unless the
+    // re-search tests below reorder the segment.
+    bool picked = false;
     for (int i = first; i <= last; ++i) {
-        pickBest(i, last);
+        if (!picked) pickBest(i, last);
+        picked = false;
+        if (i > first && i < last) {
+            pickBest(i + 1, last);
+            prefetchAfterMove(n.side, moveTree.tree[i + 1]);
+            picked = true;
+        }
         ++control.nodeCount;
         int v;
         if (searchMove(n, i, v) == MoveStep::Skipped) continue;
 
         if (v > n.alpha) {
+            picked = false;
             const NodeExit exit = reSearchTests(n, i, v);
             if (exit == NodeExit::ReturnZero) return 0;
             if (exit == NodeExit::ReturnAlpha) return n.alpha;
