@@ -3,8 +3,6 @@
 // best remaining move lazily.
 #include "board/movegen.h"
 
-#include <bit>
-
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/raytables.h"
@@ -248,7 +246,7 @@ inline void sliderCaptures(Segment& g, int from, int kind) {
     for (int d = first; d < last; ++d) {
         const uint64_t blockers = Rays[d][from] & pos.occupied;
         if (blockers == 0) continue;
-        const int u = RayStepsUp[d] ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+        const int u = nearestOnRay(d, blockers);
         if (pos.color[u] == g.xside) g.append(from, u, g.captureScore(from, u), FlagCapture);
     }
 }

@@ -105,6 +105,13 @@ const std::array<std::array<uint64_t, 64>, 8> Rays = [] {
                 t[d][s] |= uint64_t(1) << (r * 8 + f);
     return t;
 }();
+const std::array<uint64_t, 64> KnightReach = [] {
+    std::array<uint64_t, 64> t{};
+    for (int s = 0; s < 64; ++s)
+        for (int f = 0; f < 64; ++f)
+            if (reachKinds(s, f) >> Knight & 1) t[s] |= uint64_t(1) << f;
+    return t;
+}();
 const std::array<uint64_t, 64> ReachFrom = [] {
     std::array<uint64_t, 64> t{};
     for (int s = 0; s < 64; ++s)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace brennik {
@@ -52,6 +53,13 @@ extern const std::array<uint64_t, 64> ReachFrom;
 enum RayDirection : int8_t { East, North, West, South, NorthWest, NorthEast, SouthEast, SouthWest };
 extern const std::array<std::array<uint64_t, 64>, 8> Rays;
 constexpr bool RayStepsUp[8] = {true, true, false, false, true, true, false, false};
+// The square of a non-empty subset of a ray in direction d that lies
+// nearest to the ray's start.
+inline int nearestOnRay(int d, uint64_t set) {
+    return RayStepsUp[d] ? std::countr_zero(set) : 63 - std::countl_zero(set);
+}
+// The squares a knight on s reaches.
+extern const std::array<uint64_t, 64> KnightReach;
 
 void buildRayTables();
 void buildDistanceTables();

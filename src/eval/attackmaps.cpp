@@ -4,7 +4,6 @@
 // and the dynamic pawn terms.
 #include "eval/attackmaps.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -120,18 +119,6 @@ constexpr SideWorthTable FullWorth = [] {
     return w;
 }();
 
-// The squares a knight on s reaches.
-constexpr std::array<uint64_t, 64> KnightReach = [] {
-    std::array<uint64_t, 64> t{};
-    const int fileStep[8] = {1, 2, 2, 1, -1, -2, -2, -1}, rankStep[8] = {2, 1, -1, -2, -2, -1, 1, 2};
-    for (int s = 0; s < 64; ++s)
-        for (int i = 0; i < 8; ++i) {
-            const int f = fileOf(s) + fileStep[i], r = rankOf(s) + rankStep[i];
-            if (f >= 0 && f < 8 && r >= 0 && r < 8) t[s] |= uint64_t(1) << (r * 8 + f);
-        }
-    return t;
-}();
-
 // Every square of `reach` gains the piece as an attacker; returns their
 // summed worth.
 inline int addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& worth) {
@@ -159,14 +146,13 @@ int walkSlider(int side, int p, const SquareWorth& worth) {
         const uint64_t ray = Rays[d][p];
         // With nothing on the ray the far corner stands in as its blocker:
         // no ray goes on beyond it.
-        const int b = RayStepsUp[d] ? std::countr_zero((ray & occupied) | uint64_t(1) << 63)
-                                    : 63 - std::countl_zero((ray & occupied) | 1);
+        const uint64_t farCorner = RayStepsUp[d] ? uint64_t(1) << 63 : 1;
+        const int b = nearestOnRay(d, (ray & occupied) | farCorner);
         const uint64_t beyond = Rays[d][b];
         reach |= ray ^ beyond;
         const uint64_t behind = beyond & occupied;
         if (behind != 0 && seesThrough(side, p, K, b)) {
-            const int t = RayStepsUp[d] ? std::countr_zero(behind) : 63 - std::countl_zero(behind);
-            xrayRecords(side, K, b, t);
+            xrayRecords(side, K, b, nearestOnRay(d, behind));
         }
     }
     return addReach(side, reach, PieceControlBit[K], worth);

@@ -1,6 +1,7 @@
 // Walk orders of the ray tables and the geometry tables.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 
 #include "board/raytables.h"
@@ -91,6 +92,37 @@ TEST_F(RayTablesTest, GeometryTables) {
     EXPECT_EQ(MailboxToSquare[21], sq("a1"));
     EXPECT_EQ(MailboxToSquare[98], sq("h8"));
     EXPECT_EQ(MailboxToSquare[20], -1);
+}
+
+// The square sets answer as the walks do: a knight's set holds the squares
+// of its walk, and along every ray the nearest square of a set is the first
+// one the walk steps on.
+TEST_F(RayTablesTest, SquareSetsAgreeWithTheWalks) {
+    for (int s = 0; s < 64; ++s) {
+        uint64_t knight = 0;
+        for (int u = NextDirection[RayKnight][s][s]; u != s; u = NextDirection[RayKnight][s][u]) knight |= squareBit(u);
+        EXPECT_EQ(KnightReach[s], knight) << name(s);
+        for (int d = East; d <= SouthWest; ++d) {
+            // Every second square of the ray, and the ray's far end alone.
+            uint64_t alternate = 0, farEnd = 0;
+            int n = 0, first = -1;
+            for (uint64_t ray = Rays[d][s]; ray != 0; ray &= ray - 1, ++n) {
+                const int u = std::countr_zero(ray);
+                if (n % 2 == 0) alternate |= squareBit(u);
+            }
+            const int step = d == East ? 1 : d == North ? 8 : d == West ? -1 : d == South ? -8
+                           : d == NorthWest ? 7 : d == NorthEast ? 9 : d == SouthEast ? -7 : -9;
+            int last = -1;
+            for (int u = s; Rays[d][u] != 0; u += step) {
+                last = u + step;
+                if (first < 0 && (squareBit(last) & alternate)) first = last;
+            }
+            if (last < 0) continue;
+            farEnd = squareBit(last);
+            EXPECT_EQ(nearestOnRay(d, farEnd), last) << name(s) << " direction " << d;
+            EXPECT_EQ(nearestOnRay(d, alternate), first) << name(s) << " direction " << d;
+        }
+    }
 }
 
 TEST_F(RayTablesTest, EnPassantAttackers) {
