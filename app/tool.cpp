@@ -192,9 +192,8 @@ int runBench(int argc, char** argv) {
         std::fprintf(stderr, "brennik-tool: out of memory\n");
         return 2;
     }
-    clearHashTable();
+    clearSearchTables();
     clearPawnTable();
-    clearScoreTable();
     char depthText[16];
     std::snprintf(depthText, sizeof depthText, "%d", depth);
 

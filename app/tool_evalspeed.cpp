@@ -83,7 +83,7 @@ int runEvalSpeed(int argc, char** argv) {
         for (const Sample& s : samples) {
             pos = s.position;
             driver.engineSide = s.side;
-            scoreCache.entries[0].scoreKey = 0xFF;
+            scoreEntryAt(0).scoreKey = 0xFF;
             checksum += evaluate(s.side, 0, -9999, 9999);
         }
     }

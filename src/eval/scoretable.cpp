@@ -19,22 +19,42 @@ bool allocateScoreTable(uint32_t count) {
 }
 
 void releaseScoreTable() {
+    if (scoreCache.shared) {
+        detachScoreTable();
+        return;
+    }
     if (scoreCache.entries) releaseLargeTable(scoreCache.entries, size_t(scoreCache.count) * sizeof(ScoreEntry));
     scoreCache.entries = nullptr;
+}
+
+void attachScoreTable(ScoreEntry* first, uint32_t count, uint32_t stride) {
+    releaseScoreTable();
+    scoreCache.entries = first;
+    scoreCache.count = count;
+    scoreCache.reciprocal = slotReciprocal(count);
+    scoreCache.stride = stride;
+    scoreCache.shared = true;
+}
+
+void detachScoreTable() {
+    scoreCache.entries = nullptr;
+    scoreCache.stride = sizeof(ScoreEntry);
+    scoreCache.shared = false;
 }
 
 void clearScoreTable() {
     if (!scoreCache.entries) return;
     for (uint32_t i = 0; i < scoreCache.count; ++i) {
-        scoreCache.entries[i].scoreKey = 0xFF;
-        scoreCache.entries[i].threatCode = 0;
+        ScoreEntry& e = scoreEntryAt(i);
+        e.scoreKey = 0xFF;
+        e.threatCode = 0;
     }
 }
 
 namespace {
 
 // N need not be a power of two: the slot is the key modulo N.
-inline ScoreEntry& slotOf() { return scoreCache.entries[scoreSlot(pos.hashKey)]; }
+inline ScoreEntry& slotOf() { return scoreEntryAt(scoreSlot(pos.hashKey)); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The evaluation's score cache, sized at start-up from the memory budget.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brennik {
@@ -19,9 +20,15 @@ struct ScoreCache {
     ScoreEntry* entries = nullptr;
     uint32_t count = 100000;  // N, not necessarily a power of two
     uint64_t reciprocal = slotReciprocal(100000);
+    uint32_t stride = sizeof(ScoreEntry);  // bytes from one slot to the next
+    bool shared = false;                    // the slots lie in the transposition tables' block
 };
 
 extern ScoreCache scoreCache;
+
+inline ScoreEntry& scoreEntryAt(uint32_t slot) {
+    return *reinterpret_cast<ScoreEntry*>(reinterpret_cast<char*>(scoreCache.entries) + size_t(slot) * scoreCache.stride);
+}
 
 // The slot of a hash key: key modulo N. A division takes tens of cycles on
 // the way to a probe that is usually a cache miss already; two multiplies
@@ -37,6 +44,10 @@ inline uint32_t scoreSlot(uint32_t key) {
 
 bool allocateScoreTable(uint32_t count);
 void releaseScoreTable();
+// The cache in `count` slots of another owner's block, `stride` bytes apart
+// from `first`; the owner releases the block and detaches the cache.
+void attachScoreTable(ScoreEntry* first, uint32_t count, uint32_t stride);
+void detachScoreTable();
 void clearScoreTable();
 
 // Looks up the current position under key (side bit and castling bits).

@@ -67,7 +67,7 @@ inline int captureMarkOf(const Move& m) { return (m.flags & FlagCapture) ? m.to 
 bool kingAttacked() { return isAttacked(pos.pieceList[root.side][0], root.other); }
 
 uint16_t rootHashMove(int side) {
-    const HashEntry& e = hashTables.table[side][pos.hashKey & hashTables.mask];
+    const HashEntry& e = hashEntryAt(side, pos.hashKey & hashTables.mask);
     return (e.depth > -32 && e.lock == pos.hashLock) ? e.move : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/scoretable.h"
 #include "platform/platform.h"
 #include "search/searchstate.h"
 
@@ -20,7 +21,53 @@ namespace {
 
 size_t tableBytes() { return (size_t(hashTables.mask) + 1) * sizeof(HashEntry); }
 
+// One index of the shared block: two records to a cache line, none across one.
+struct SharedRecord {
+    HashEntry side[2];
+    ScoreEntry score;
+};
+static_assert(sizeof(SharedRecord) == 32, "two records to a cache line");
+
+size_t sharedBytes() { return (size_t(hashTables.mask) + 1) * sizeof(SharedRecord); }
+
+constexpr HashEntry EmptyEntry{0, 0, 0, 0, EmptyDepth, 1};
+
 }  // namespace
+
+bool allocateSharedTables(uint32_t mask) {
+    releaseHashTables();
+    releaseScoreTable();
+    auto* block = static_cast<SharedRecord*>(allocateLargeTable((size_t(mask) + 1) * sizeof(SharedRecord)));
+    if (!block) return false;
+    hashTables.mask = mask;
+    hashTables.shared = true;
+    hashTables.stride = sizeof(SharedRecord);
+    hashTables.table[0] = &block->side[0];
+    hashTables.table[1] = &block->side[1];
+    attachScoreTable(&block->score, mask + 1, sizeof(SharedRecord));
+    return true;
+}
+
+void clearSearchTables() {
+    if (!hashTables.shared || !scoreCache.shared) {
+        clearHashTable();
+        clearScoreTable();
+        return;
+    }
+    // Whole records with wide stores: clearing the tables and the cache apart
+    // would read and write every line of the block twice. An empty score
+    // slot's lock and score are never read, so they may be zeroed too.
+    hashTables.filledEntries = 0;
+    constexpr SharedRecord Empty{{EmptyEntry, EmptyEntry}, {0, 0, 0xFF, 0}};
+    constexpr size_t Block = 16;
+    SharedRecord block[Block];
+    for (auto& r : block) r = Empty;
+    auto* records = reinterpret_cast<SharedRecord*>(hashTables.table[0]);
+    const size_t n = size_t(hashTables.mask) + 1;
+    size_t i = 0;
+    for (; i + Block <= n; i += Block) std::memcpy(records + i, block, sizeof block);
+    for (; i < n; ++i) records[i] = Empty;
+}
 
 bool allocateHashTables(uint32_t mask) {
     releaseHashTables();
@@ -37,10 +84,18 @@ bool allocateHashTables(uint32_t mask) {
 }
 
 void releaseHashTables() {
+    if (hashTables.shared) {
+        // The score cache goes with the block it lives in.
+        if (scoreCache.shared) detachScoreTable();
+        releaseLargeTable(hashTables.table[0], sharedBytes());
+        hashTables.table[0] = hashTables.table[1] = nullptr;
+        hashTables.shared = false;
+    }
     for (auto& t : hashTables.table) {
         releaseLargeTable(t, tableBytes());
         t = nullptr;
     }
+    hashTables.stride = sizeof(HashEntry);
 }
 
 void clearHashTable() {
@@ -52,6 +107,10 @@ void clearHashTable() {
     HashEntry block[Block];
     for (auto& e : block) e = Empty;
     const size_t n = size_t(hashTables.mask) + 1;
+    if (hashTables.shared) {
+        for (size_t i = 0; i < n; ++i) hashEntryAt(White, uint32_t(i)) = hashEntryAt(Black, uint32_t(i)) = Empty;
+        return;
+    }
     for (auto* t : hashTables.table) {
         if (!t) continue;
         size_t i = 0;
@@ -61,15 +120,15 @@ void clearHashTable() {
 }
 
 void zeroHashAges() {
-    for (auto* t : hashTables.table) {
-        if (!t) continue;
-        for (uint32_t i = 0; i <= hashTables.mask; ++i) t[i].age = 0;
+    for (int side = 0; side < 2; ++side) {
+        if (!hashTables.table[side]) continue;
+        for (uint32_t i = 0; i <= hashTables.mask; ++i) hashEntryAt(side, i).age = 0;
     }
 }
 
 namespace {
 
-inline HashEntry& entryOf(int side) { return hashTables.table[side][pos.hashKey & hashTables.mask]; }
+inline HashEntry& entryOf(int side) { return hashEntryAt(side, pos.hashKey & hashTables.mask); }
 
 // Mate scores are kept relative to the node that stores them: a mate found k
 // plies below a node is a mate k plies from that node, wherever it stands.

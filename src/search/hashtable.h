@@ -2,6 +2,7 @@
 // the principal variation read back from them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/position.h"
@@ -28,19 +29,38 @@ struct HashEntry {
 struct HashTables {
     HashEntry* table[2] = {nullptr, nullptr};  // [side to move]
     uint32_t mask = 131071;                    // entries per side minus 1
+    // Bytes from one entry of a table to the next: the entries of the two
+    // sides and the score cache may be interleaved (see allocateSharedTables).
+    uint32_t stride = sizeof(HashEntry);
+    bool shared = false;  // one block holds both tables and the score cache
     uint8_t hashAge = 0;
     uint32_t filledEntries = 0;  // entries the learning load wrote since the last clear
 };
 
 extern HashTables hashTables;
 
+// The entry of side's table at index i, whatever the layout.
+inline HashEntry& hashEntryAt(int side, uint32_t i) {
+    return *reinterpret_cast<HashEntry*>(reinterpret_cast<char*>(hashTables.table[side]) +
+                                         size_t(i) * hashTables.stride);
+}
+
 // Allocates both tables with mask + 1 entries each; on failure releases what
 // it got and answers false.
 bool allocateHashTables(uint32_t mask);
 void releaseHashTables();
+// When the score cache has exactly one slot per index, as every budget of a
+// power of two megabytes gives, both tables and the cache go into one block
+// of 32-byte records, the three entries of an index side by side: a
+// position's transposition entry and its score slot then share a cache line
+// and a page. Sizes, contents and replacement are those of the separate
+// tables; on failure nothing is allocated.
+bool allocateSharedTables(uint32_t mask);
 // Every entry empty: lock 0, move 0, score 0, flags 0, depth -64, age 1;
 // no entry filled.
 void clearHashTable();
+// clearHashTable and clearScoreTable in one pass over a shared block.
+void clearSearchTables();
 // Sets the age of every entry of both tables to 0.
 void zeroHashAges();
 

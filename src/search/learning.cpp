@@ -47,7 +47,7 @@ bool writeAt(FILE* f, long offset, const unsigned char* bytes, size_t n) {
 void stopLearning() { engineOptions.learningEnabled = 0; }
 
 void enterIntoTable(const LearnedRecord& r) {
-    HashEntry& e = hashTables.table[r.side == White ? White : Black][r.key & hashTables.mask];
+    HashEntry& e = hashEntryAt(r.side == White ? White : Black, r.key & hashTables.mask);
     e.lock = r.lock;
     e.depth = r.depth;
     e.score = r.score;

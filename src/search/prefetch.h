@@ -38,8 +38,8 @@ BRENNIK_PREFETCH_INLINE void prefetchEntry(const Entry* e) {
 // The entries of the position with hash key `key` and pawn hash `pawnHash`,
 // side to move `side`.
 BRENNIK_PREFETCH_INLINE void prefetchPosition(int side, uint32_t key, uint32_t pawnHash) {
-    if (const HashEntry* t = hashTables.table[side]) prefetchEntry(t + (key & hashTables.mask));
-    if (scoreCache.entries) prefetchEntry(scoreCache.entries + scoreSlot(key));
+    if (hashTables.table[side]) prefetchEntry(&hashEntryAt(side, key & hashTables.mask));
+    if (scoreCache.entries) prefetchEntry(&scoreEntryAt(scoreSlot(key)));
     if (PawnTable) prefetchEntry(PawnTable + (pawnHash & PawnTableMask));
 }
 

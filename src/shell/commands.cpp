@@ -124,9 +124,8 @@ bool runCommand(After& after) {
     } else if (is("fritz")) {
         protocol.fritzMode = 1;
     } else if (is("reset")) {
-        clearHashTable();
+        clearSearchTables();
         clearPawnTable();
-        clearScoreTable();
     } else if (startsWith("ponder")) {
         setPonderMove(tokens[1]);
         logPrintf("%s\n", line);

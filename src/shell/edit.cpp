@@ -100,9 +100,8 @@ void editPosition() {
     BRENNIK_CHECK_POSITION("edit mode");
     gameStatus.fromStartPosition = 0;
     if (pendingEp != -1) pos.epSquare = int8_t(pendingEp & 0xFF);
-    clearHashTable();
+    clearSearchTables();
     clearPawnTable();
-    clearScoreTable();
 }
 
 }  // namespace brennik

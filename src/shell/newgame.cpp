@@ -41,10 +41,11 @@ void newGame() {
     pos.sideToMove = White;
     std::memset(moveTree.tree, 0, sizeof moveTree.tree);
     if (!protocol.fritzMode) {
-        clearHashTable();
+        // The learned entries go into the transposition tables alone: the
+        // score cache may be cleared before they are loaded.
+        clearSearchTables();
         if (engineOptions.learningEnabled) loadLearning();
         clearPawnTable();
-        clearScoreTable();
     } else {
         // In fritz mode the tables carry over into the next game.
         zeroHashAges();

@@ -199,6 +199,10 @@ TableSizes tableSizesFor(int32_t m) {
 bool allocateSearchTables(int32_t m) {
     for (; m >= 0; m -= 2) {
         TableSizes size = tableSizesFor(m);
+        if (size.scoreEntries == size.mask + 1 && allocateSharedTables(size.mask)) {
+            startup.hashMegabytes = m;
+            return true;
+        }
         if (allocateHashTables(size.mask)) {
             if (allocateScoreTable(size.scoreEntries) || allocateScoreTable(size.scoreEntries / 2)) {
                 startup.hashMegabytes = m;
@@ -273,9 +277,8 @@ int engineMain(int argc, char** argv) {
     timeControl.Bedienerzeit = timeControl.baseSeconds = timeControl.baseMinutes = 0;
     timeControl.movesPerControl = 1;
     buildHashWords();
-    clearHashTable();
+    clearSearchTables();
     clearPawnTable();
-    clearScoreTable();
     buildDistanceTables();
     fillRatingTable();
     buildRayTables();

@@ -70,9 +70,8 @@ int valueOf(Id id) {
 }
 
 void clearTables() {
-    clearHashTable();
+    clearSearchTables();
     clearPawnTable();
-    clearScoreTable();
 }
 
 bool setBook(int on) {

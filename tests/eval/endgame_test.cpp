@@ -28,7 +28,7 @@ protected:
         prepareEvaluation();
         return evaluate(pos.sideToMove, 0, -9999, 9999);
     }
-    static ScoreEntry& cacheSlot() { return scoreCache.entries[pos.hashKey % scoreCache.count]; }
+    static ScoreEntry& cacheSlot() { return scoreEntryAt(pos.hashKey % scoreCache.count); }
     static std::string rule() { return endgameTrace.rule; }
     static std::string branch() { return endgameTrace.branch; }
 };

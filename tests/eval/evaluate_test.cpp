@@ -12,7 +12,7 @@ protected:
     int16_t eval(int side, int materialOnly = 0, int alpha = -9999, int beta = 9999) {
         return evaluate(side, materialOnly, alpha, beta);
     }
-    static ScoreEntry& cacheSlot() { return scoreCache.entries[pos.hashKey % scoreCache.count]; }
+    static ScoreEntry& cacheSlot() { return scoreEntryAt(pos.hashKey % scoreCache.count); }
     // What the lazy estimate adds for colour c beside the material.
     static int lazyTermsOf(int c) {
         return evalState.PawnScore[c] + evalState.LazyKingDanger[c] + evalState.SideBonus[c];

@@ -14,7 +14,7 @@ protected:
         pos.hashKey = key;
         pos.hashLock = lock;
     }
-    static HashEntry& slot(int side, uint32_t key) { return hashTables.table[side][key & hashTables.mask]; }
+    static HashEntry& slot(int side, uint32_t key) { return hashEntryAt(side, key & hashTables.mask); }
 };
 
 TEST_F(HashTableTest, BoundsGiveCutoffsOnlyInTheirDirection) {
@@ -189,7 +189,7 @@ TEST_F(HashTableTest, AgeRollsOverAfter250) {
     advanceHashAge();
     EXPECT_EQ(hashTables.hashAge, 1);
     EXPECT_EQ(slot(White, 0x50).age, 0);
-    EXPECT_EQ(hashTables.table[Black][0].age, 0);
+    EXPECT_EQ(hashEntryAt(Black, 0).age, 0);
     // Now any store replaces the deep entry.
     at(0x50 + hashTables.mask + 1, 4);
     storeHash(White, 0, 1, 0, false, BoundExact);

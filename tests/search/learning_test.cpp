@@ -188,8 +188,8 @@ TEST_F(LearningTest, NothingIsWrittenWithLearningOff) {
 }
 
 TEST_F(LearningTest, LoadFillsTheTableOfEachSideAsExactEntriesOfAge32) {
-    HashEntry& w = hashTables.table[White][0x123 & hashTables.mask];
-    HashEntry& b = hashTables.table[Black][0x77 & hashTables.mask];
+    HashEntry& w = hashEntryAt(White, 0x123 & hashTables.mask);
+    HashEntry& b = hashEntryAt(Black, 0x77 & hashTables.mask);
     // Whatever a slot held before is overwritten, deeper or not.
     w = HashEntry{99, 5, 5, BoundLower, 30, 9};
     give(learnHeader(3) + record(rec(0xAABBCCDD, 0x55000123, White, 7, -42, 777)) +
@@ -259,7 +259,7 @@ TEST_F(LearningTest, DamagedFilesKeepTheirWholeSlots) {
         clearHashTable();
         loadLearning();
         EXPECT_EQ(hashTables.filledEntries, c.loaded) << c.name;
-        EXPECT_EQ(hashTables.table[Black][2].lock, 22u) << c.name;
+        EXPECT_EQ(hashEntryAt(Black, 2).lock, 22u) << c.name;
         EXPECT_EQ(learning.learnSlotCount, c.nextSlot) << c.name;
 
         // A new position goes to that slot as a whole record, and the next
@@ -271,7 +271,7 @@ TEST_F(LearningTest, DamagedFilesKeepTheirWholeSlots) {
             << c.name;
         clearHashTable();
         loadLearning();
-        EXPECT_EQ(hashTables.table[White][pos.hashKey & hashTables.mask].lock, pos.hashLock) << c.name;
+        EXPECT_EQ(hashEntryAt(White, pos.hashKey & hashTables.mask).lock, pos.hashLock) << c.name;
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(QuiesceTest, CutoffIsStoredAsALowerBoundAtDepthZero) {
     const int sp = standPat(White);
     const int v = run(-9999, sp + 50);
     EXPECT_GE(v, sp + 50);
-    const HashEntry& e = hashTables.table[White][pos.hashKey & hashTables.mask];
+    const HashEntry& e = hashEntryAt(White, pos.hashKey & hashTables.mask);
     EXPECT_EQ(e.lock, pos.hashLock);
     EXPECT_EQ(e.depth, 0);
     EXPECT_EQ(e.flags, BoundLower);
@@ -128,7 +128,7 @@ TEST_F(QuiesceTest, CutoffIsStoredAsALowerBoundAtDepthZero) {
 TEST_F(QuiesceTest, RaisedAlphaIsStoredAsALowerBoundToo) {
     setFen("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", 2);
     const int v = run(-9999, 9999);
-    const HashEntry& e = hashTables.table[White][pos.hashKey & hashTables.mask];
+    const HashEntry& e = hashEntryAt(White, pos.hashKey & hashTables.mask);
     EXPECT_EQ(e.flags, BoundLower);
     EXPECT_EQ(e.score, v);
     EXPECT_EQ(e.move, moveKeyOf(square("e4"), square("d5")));
@@ -173,7 +173,7 @@ TEST_F(QuiesceTest, ChecksAreTriedForAThreatOrAfterANullMove) {
         setFen(c.fen, 2);
         const int sp = standPat(White);
         evaluate(White, 0, -9999, 9999);
-        scoreCache.entries[pos.hashKey % scoreCache.count].threatCode = int8_t(c.threat);
+        scoreEntryAt(pos.hashKey % scoreCache.count).threatCode = int8_t(c.threat);
         searchState.nullCount[0] = 0;
         searchState.nullCount[2] = c.nullHere;
         control.nodeCount = 0;

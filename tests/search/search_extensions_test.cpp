@@ -375,7 +375,7 @@ TEST_F(ExtensionTest, KnownThreatEndsTheFirstPlyOfAReducedSearch) {
         setFen(ManyPiecesForThreats);
         prepareSearch(White, 8);
         const int v = searchAfterLine({"a2a3"}, 3, -40, 60, 0, 0, [&] {
-            HashEntry& e = hashTables.table[Black][pos.hashKey & hashTables.mask];
+            HashEntry& e = hashEntryAt(Black, pos.hashKey & hashTables.mask);
             e.lock = pos.hashLock;
             e.move = 0;
             e.score = -5000;  // an upper bound far below: no cutoff at -40

@@ -298,7 +298,7 @@ TEST_F(NodeTest, TableEntryThatDidNotFailHighAtNullDepthSkipsTheNullMove) {
         setFen(ManyPieces);
         prepareSearch(White, 4);
         searchAfterLine({"a2a3", "a7a6"}, 3, -50, 50, 0, 0, [&] {
-            HashEntry& e = hashTables.table[White][pos.hashKey & hashTables.mask];
+            HashEntry& e = hashEntryAt(White, pos.hashKey & hashTables.mask);
             e.lock = pos.hashLock;
             e.move = 0;
             e.score = int16_t(c.score);
@@ -351,7 +351,7 @@ TEST_F(NodeTest, NullMoveFailHighIsStoredAsLowerBound) {
     prepareSearch(White, 4);
     int stored = 0, flags = 0, depth = 0;
     const int v = searchAfterLine({"a2a3", "a7a6"}, 3, -2000, -1999, 0, 0, {}, [&] {
-        const HashEntry& e = hashTables.table[White][pos.hashKey & hashTables.mask];
+        const HashEntry& e = hashEntryAt(White, pos.hashKey & hashTables.mask);
         stored = e.score;
         flags = e.flags;
         depth = e.depth;
@@ -380,7 +380,7 @@ TEST_F(NodeTest, MultiCutEndsTheNodeOnTheHashMoveAndOneMoreCut) {
                 searchState.nullCount[1] = 1;
                 searchState.nullCount[0] = 0;
             },
-            [&] { depthAfter = hashTables.table[White][pos.hashKey & hashTables.mask].depth; });
+            [&] { depthAfter = hashEntryAt(White, pos.hashKey & hashTables.mask).depth; });
         EXPECT_GE(v, 100);
         EXPECT_EQ(searchValues.nullTried[White], 0u);
         if (noMultiCut == 0) {

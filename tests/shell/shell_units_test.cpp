@@ -417,7 +417,7 @@ TEST_F(ShellGame, EditModeStartsAFreshGame) {
     ASSERT_EQ(play("e2e4"), 1);
     ASSERT_EQ(play("e7e5"), 1);
     driver.iterationDepth = 5;
-    hashTables.table[0][9] = HashEntry{123, 77, 10, BoundExact, 3, 9};
+    hashEntryAt(0, 9) = HashEntry{123, 77, 10, BoundExact, 3, 9};
     {
         // Pz9 names no square; xa1 empties a1; castle -w00 takes the
         // king-side right away again after the edit gave both back.
@@ -445,28 +445,28 @@ TEST_F(ShellGame, EditModeStartsAFreshGame) {
     EXPECT_EQ(pos.moveCount[4], 0);
     EXPECT_EQ(driver.iterationDepth, 0);
     EXPECT_EQ(gameStatus.fromStartPosition, 0) << "the book is not consulted after an edit";
-    EXPECT_EQ(hashTables.table[0][9].depth, EmptyDepth) << "the tables are cleared";
+    EXPECT_EQ(hashEntryAt(0, 9).depth, EmptyDepth) << "the tables are cleared";
     EXPECT_EQ(pos.material[White], PieceValue[Rook] + PieceValue[Queen]);
 }
 
 TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
     ensureCaches();
     auto fill = [] {
-        hashTables.table[1][5] = HashEntry{123, 77, 10, BoundExact, 3, 9};
+        hashEntryAt(1, 5) = HashEntry{123, 77, 10, BoundExact, 3, 9};
         PawnTable[3].key = 42;
-        scoreCache.entries[2].scoreKey = 7;
+        scoreEntryAt(2).scoreKey = 7;
         hashTables.hashAge = 30;
     };
     fill();
     protocol.fritzMode = 1;
     newGame();
-    const HashEntry& e = hashTables.table[1][5];
+    const HashEntry& e = hashEntryAt(1, 5);
     EXPECT_EQ(e.lock, 123u);
     EXPECT_EQ(e.move, 77);
     EXPECT_EQ(e.depth, 3);
     EXPECT_EQ(e.age, 0);
     EXPECT_EQ(PawnTable[3].key, 42u);
-    EXPECT_EQ(scoreCache.entries[2].scoreKey, 7);
+    EXPECT_EQ(scoreEntryAt(2).scoreKey, 7);
     EXPECT_EQ(hashTables.hashAge, 0);
 
     fill();
@@ -477,7 +477,7 @@ TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
     EXPECT_EQ(e.depth, EmptyDepth);
     EXPECT_EQ(e.age, 1);
     EXPECT_EQ(PawnTable[3].key, 0u);
-    EXPECT_EQ(scoreCache.entries[2].scoreKey, 0xFF);
+    EXPECT_EQ(scoreEntryAt(2).scoreKey, 0xFF);
     EXPECT_EQ(hashTables.hashAge, 0);
 }
 
