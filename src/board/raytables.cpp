@@ -11,8 +11,7 @@ namespace brennik {
 
 const int8_t RayType[2][8] = {{0, 1, 2, 3, 4, 5, 6, 0}, {0, 7, 2, 3, 4, 5, 6, 0}};
 
-uint8_t NextSquare[8][64][64];
-uint8_t NextDirection[8][64][64];
+WalkRows WalkTable[8][64];
 uint64_t PawnCaptureNeed[2][64];
 int16_t Distance[64][64];
 int16_t TaxiDistance[64][64];

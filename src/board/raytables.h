@@ -19,8 +19,24 @@ extern const std::array<int8_t, 120> MailboxToSquare;
 // [ray type][piece square][current square]: on an empty square continue with
 // NextSquare, on an occupied one jump to the next ray with NextDirection. The
 // piece's own square ends the walk.
-extern uint8_t NextSquare[8][64][64];
-extern uint8_t NextDirection[8][64][64];
+// A piece's two rows lie side by side, so that its walk reads two
+// neighbouring cache lines of one page rather than lines of two pages 32 KB
+// apart. NextSquare[t][s] and NextDirection[t][s] still name the rows.
+struct alignas(64) WalkRows {
+    uint8_t next[64];
+    uint8_t direction[64];
+};
+extern WalkRows WalkTable[8][64];
+template <bool Direction>
+struct WalkView {
+    struct Kind {
+        int t;
+        uint8_t (&operator[](int s) const)[64] { return Direction ? WalkTable[t][s].direction : WalkTable[t][s].next; }
+    };
+    Kind operator[](int t) const { return Kind{t}; }
+};
+inline constexpr WalkView<false> NextSquare{};
+inline constexpr WalkView<true> NextDirection{};
 
 // [colour][square]: the squares a pawn there could take on, all squares when
 // its push would promote. Where none of them is occupied the pawn has no
