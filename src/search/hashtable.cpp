@@ -32,6 +32,19 @@ size_t sharedBytes() { return (size_t(hashTables.mask) + 1) * sizeof(SharedRecor
 
 constexpr HashEntry EmptyEntry{0, 0, 0, 0, EmptyDepth, 1};
 
+// n copies of `value` from `first` on, a block of them at a time with wide
+// stores: a new game clears megabytes, and one by one that showed in the
+// profile.
+template <typename T>
+void fillByBlocks(T* first, size_t n, const T& value) {
+    constexpr size_t Block = 16;  // 3 or 8 cache lines
+    T block[Block];
+    for (auto& b : block) b = value;
+    size_t i = 0;
+    for (; i + Block <= n; i += Block) std::memcpy(first + i, block, sizeof block);
+    for (; i < n; ++i) first[i] = value;
+}
+
 }  // namespace
 
 bool allocateSharedTables(uint32_t mask) {
@@ -54,19 +67,12 @@ void clearSearchTables() {
         clearScoreTable();
         return;
     }
-    // Whole records with wide stores: clearing the tables and the cache apart
-    // would read and write every line of the block twice. An empty score
-    // slot's lock and score are never read, so they may be zeroed too.
+    // Whole records: clearing the tables and the cache apart would read and
+    // write every line of the block twice. An empty score slot's lock and
+    // score are never read, so they may be zeroed too.
     hashTables.filledEntries = 0;
     constexpr SharedRecord Empty{{EmptyEntry, EmptyEntry}, {0, 0, 0xFF, 0}};
-    constexpr size_t Block = 16;
-    SharedRecord block[Block];
-    for (auto& r : block) r = Empty;
-    auto* records = reinterpret_cast<SharedRecord*>(hashTables.table[0]);
-    const size_t n = size_t(hashTables.mask) + 1;
-    size_t i = 0;
-    for (; i + Block <= n; i += Block) std::memcpy(records + i, block, sizeof block);
-    for (; i < n; ++i) records[i] = Empty;
+    fillByBlocks(reinterpret_cast<SharedRecord*>(hashTables.table[0]), size_t(hashTables.mask) + 1, Empty);
 }
 
 bool allocateHashTables(uint32_t mask) {
@@ -100,23 +106,15 @@ void releaseHashTables() {
 
 void clearHashTable() {
     hashTables.filledEntries = 0;
-    constexpr HashEntry Empty{0, 0, 0, 0, EmptyDepth, 1};
-    // A block of empty entries copied over the table with wide stores: a new
-    // game clears megabytes, and entry by entry that showed in the profile.
-    constexpr size_t Block = 16;  // three cache lines
-    HashEntry block[Block];
-    for (auto& e : block) e = Empty;
     const size_t n = size_t(hashTables.mask) + 1;
     if (hashTables.shared) {
-        for (size_t i = 0; i < n; ++i) hashEntryAt(White, uint32_t(i)) = hashEntryAt(Black, uint32_t(i)) = Empty;
+        // The score slots between the entries keep what they hold.
+        for (size_t i = 0; i < n; ++i)
+            hashEntryAt(White, uint32_t(i)) = hashEntryAt(Black, uint32_t(i)) = EmptyEntry;
         return;
     }
-    for (auto* t : hashTables.table) {
-        if (!t) continue;
-        size_t i = 0;
-        for (; i + Block <= n; i += Block) std::memcpy(t + i, block, sizeof block);
-        for (; i < n; ++i) t[i] = Empty;
-    }
+    for (auto* t : hashTables.table)
+        if (t) fillByBlocks(t, n, EmptyEntry);
 }
 
 void zeroHashAges() {
