@@ -70,7 +70,11 @@ std::string xmlText(const std::string& text) {
             ++i;
             continue;
         }
-        if (c == '&')
+        // A tab (from a tag value) is a space in a one-line title; the
+        // picture keeps no control character.
+        if (c == '\t')
+            out += ' ';
+        else if (c == '&')
             out += "&amp;";
         else if (c == '<')
             out += "&lt;";

@@ -22,7 +22,8 @@ std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j);
 std::string curveFileName(int n, const PgnGame& game);
 
 // Text as XML character data: markup characters escaped, and bytes that are
-// no valid UTF-8, or control characters XML forbids, replaced by '?'.
+// no valid UTF-8, or control characters XML forbids, replaced by '?'; a tab
+// becomes a space.
 std::string xmlText(const std::string& text);
 
 }  // namespace brennik

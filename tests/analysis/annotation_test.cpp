@@ -158,6 +158,7 @@ TEST(EvalCurve, XmlTextEscapesAndReplacesWhatXmlCannotHold) {
     EXPECT_EQ(xmlText("M\xC3\xBCller"), "M\xC3\xBCller");  // UTF-8 stays
     EXPECT_EQ(xmlText("M\xFCller"), "M?ller");             // Latin-1 does not
     EXPECT_EQ(xmlText(std::string("a\x01\x7F\xC3", 4)), "a???");
+    EXPECT_EQ(xmlText("M\xC3\xBCller &\tSons"), "M\xC3\xBCller &amp; Sons");  // a tab is a space
     EXPECT_EQ(xmlText("\xE0\x80\xAF"), "???");  // an overlong form
 }
 
