@@ -3,6 +3,8 @@
 // best remaining move lazily.
 #include "board/movegen.h"
 
+#include <bit>
+
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/raytables.h"
@@ -264,6 +266,19 @@ void generateCaptureList(int side) {
         if (!Checks && kind >= Bishop && kind <= Queen) {
             sliderCaptures(g, from, kind);
             continue;
+        }
+        if (!Checks) {
+            // A knight or the king mostly has nothing to take. Of the squares
+            // it steps to, those holding anything but side's knights and
+            // sliders are the candidates: none, nothing to walk; one, it is
+            // the only capture the walk could find.
+            const uint64_t near = StepReach[kind == King][from] & pos.occupied & ~pos.pieceBits[side];
+            if (near == 0) continue;
+            if ((near & (near - 1)) == 0) {
+                const int u = std::countr_zero(near);
+                if (pos.color[u] == xside) g.append(from, u, g.captureScore(from, u), FlagCapture);
+                continue;
+            }
         }
         const uint8_t(&nextSq)[64] = NextSquare[kind][from];
         const uint8_t(&nextDir)[64] = NextDirection[kind][from];

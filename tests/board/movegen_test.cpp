@@ -268,6 +268,27 @@ TEST_F(MoveGenTest, CapturesIncludeKingAndEnPassant) {
     EXPECT_EQ(findMove(sq("e5"), sq("d6"))->flags, FlagEnPassant);
 }
 
+// Knights and kings with no target, one target among their own men, and
+// several: the captures come in the walk's order, whichever way they are
+// found.
+TEST_F(MoveGenTest, LeaperCapturesInWalkOrder) {
+    struct Case {
+        const char* fen;
+        std::vector<std::string> captures;
+    } cases[] = {
+        {"4k3/8/8/8/8/3N4/8/4K3 w - -", {}},
+        {"4k3/8/8/8/1p6/3N4/4PK2/8 w - -", {"d3b4"}},
+        {"4k3/8/2r1b3/1p3q2/3N4/1n3P2/2B1p3/4K3 w - -",
+         {"d4b5", "d4f5", "d4b3", "d4c6", "d4e2", "d4e6", "c2b3", "c2f5", "e1e2"}},
+        {"4k3/8/8/8/8/3p1n2/4K3/8 w - -", {"e2d3", "e2f3"}},
+    };
+    for (const auto& c : cases) {
+        setFen(c.fen);
+        generateCaptures(White);
+        EXPECT_EQ(segmentTexts(), c.captures) << c.fen;
+    }
+}
+
 TEST_F(MoveGenTest, CapturesAndChecks) {
     // Black king on g8. Candidate checks: a knight move to a square within
     // two of g8, a rook onto the g-file or the 8th rank, a bishop onto one of
