@@ -272,7 +272,7 @@ void generateCaptureList(int side) {
             // it steps to, those holding anything but side's knights and
             // sliders are the candidates: none, nothing to walk; one, it is
             // the only capture the walk could find.
-            const uint64_t near = StepReach[kind == King][from] & pos.occupied & ~pos.pieceBits[side];
+            const uint64_t near = (kind == King ? KingReach[from] : KnightReach[from]) & pos.occupied & ~pos.pieceBits[side];
             if (near == 0) continue;
             if ((near & (near - 1)) == 0) {
                 const int u = std::countr_zero(near);

@@ -13,7 +13,7 @@ const int8_t RayType[2][8] = {{0, 1, 2, 3, 4, 5, 6, 0}, {0, 7, 2, 3, 4, 5, 6, 0}
 
 WalkRows WalkTable[8][64];
 uint64_t PawnCaptureNeed[2][64];
-uint64_t StepReach[2][64];
+uint64_t KingReach[64];
 int16_t Distance[64][64];
 int16_t TaxiDistance[64][64];
 
@@ -141,14 +141,11 @@ void buildPawnCaptureNeed() {
     }
 }
 
-void buildStepReach() {
-    for (int i = 0; i < 2; ++i) {
-        const int kind = i == 0 ? RayKnight : RayKing;
-        for (int s = 0; s < 64; ++s) {
-            uint64_t reach = 0;
-            for (int u = NextSquare[kind][s][s]; u != s; u = NextSquare[kind][s][u]) reach |= uint64_t(1) << u;
-            StepReach[i][s] = reach;
-        }
+void buildKingReach() {
+    for (int s = 0; s < 64; ++s) {
+        uint64_t reach = 0;
+        for (int u = NextSquare[RayKing][s][s]; u != s; u = NextSquare[RayKing][s][u]) reach |= uint64_t(1) << u;
+        KingReach[s] = reach;
     }
 }
 
@@ -221,7 +218,7 @@ void buildRayTables() {
         }
     }
     buildPawnCaptureNeed();
-    buildStepReach();
+    buildKingReach();
 }
 
 void buildDistanceTables() {

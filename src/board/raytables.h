@@ -43,9 +43,8 @@ inline constexpr WalkView<true> NextDirection{};
 // capture and no promotion to offer.
 extern uint64_t PawnCaptureNeed[2][64];
 
-// [0 knight, 1 king][square]: the squares the walk from there visits on an
-// empty board.
-extern uint64_t StepReach[2][64];
+// The squares a king on s steps to, from its walk over an empty board.
+extern uint64_t KingReach[64];
 
 extern int16_t Distance[64][64];
 extern int16_t TaxiDistance[64][64];

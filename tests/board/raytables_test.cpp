@@ -102,11 +102,10 @@ TEST_F(RayTablesTest, SquareSetsAgreeWithTheWalks) {
         uint64_t knight = 0;
         for (int u = NextDirection[RayKnight][s][s]; u != s; u = NextDirection[RayKnight][s][u]) knight |= squareBit(u);
         EXPECT_EQ(KnightReach[s], knight) << name(s);
-        EXPECT_EQ(StepReach[0][s], knight) << name(s);
         uint64_t king = 0;
         for (int u = 0; u < 64; ++u)
             if (Distance[s][u] == 1) king |= squareBit(u);
-        EXPECT_EQ(StepReach[1][s], king) << name(s);
+        EXPECT_EQ(KingReach[s], king) << name(s);
         for (int d = East; d <= SouthWest; ++d) {
             // Every second square of the ray, and the ray's far end alone.
             uint64_t alternate = 0, farEnd = 0;
