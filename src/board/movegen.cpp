@@ -119,14 +119,48 @@ inline bool exposedByQuietMove(int from, int to, int side, int xside) {
     return exposed;
 }
 
+// The squares on which a quiet move by a man other than side's king can
+// meet a check: the line between the king and its one checking slider.
+// None for a check by a pawn, a knight or the king, or by two pieces, which
+// only a capture or the king can answer; every square when not in check.
+// The checkers are found as the attack test finds them.
+uint64_t checkBlocks(int side) {
+    const int xside = side ^ 1, k = pos.pieceList[side][0];
+    int checkers = pos.pawnAttacks[xside][k] + (Distance[k][pos.pieceList[xside][0]] == 1);
+    uint64_t line = 0;
+    const std::array<uint8_t, 64>& reach = ReachKinds[k];
+    for (uint64_t near = pos.pieceBits[xside] & ReachFrom[k]; near != 0; near &= near - 1) {
+        const int f = std::countr_zero(near);
+        if (!(reach[f] >> pos.piece[f] & 1) || pos.color[f] != xside) continue;
+        const int step = LineStep[k][f];
+        if (step == 0) {
+            ++checkers;
+            continue;
+        }
+        uint64_t between = 0;
+        int u = k + step;
+        for (; u != f && pos.color[u] == Empty; u += step) between |= squareBit(u);
+        if (u == f) {
+            ++checkers;
+            line = between;
+        }
+    }
+    if (checkers == 0) return ~uint64_t(0);
+    return checkers == 1 ? line : 0;
+}
+
 // The legal generator tries each candidate and keeps it only if its king is
 // safe. Captures, promotions and en passant are played on the board: playing
 // them leaves its marks (the lists' order, lastTo, the history entry above
 // the top) that the search depends on.
-inline bool legalCandidate(Segment& g, int from, int to, uint32_t flags, UnplayedCandidate& unplayed) {
+inline bool legalCandidate(Segment& g, int from, int to, uint32_t flags, UnplayedCandidate& unplayed,
+                           uint64_t blocks) {
     ++control.nodeCount;
     if (flags & FlagQuiet) {
         unplayed = UnplayedCandidate{from, to, flags};
+        // In check, a quiet move off the checking line leaves the check
+        // standing: no need for the attack test.
+        if (!(blocks & squareBit(to)) && from != pos.pieceList[g.side][0]) return false;
         return !exposedByQuietMove(from, to, g.side, g.xside);
     }
     Move trial{int8_t(from), int8_t(to), 0, flags};
@@ -144,20 +178,21 @@ template <bool Legal>
 struct Walk {
     Segment& g;
     UnplayedCandidate unplayed;
+    uint64_t blocks;  // see checkBlocks; read by the legal generator only
 
     void pawn(int from, int to, uint32_t flags) {
-        if (!Legal || legalCandidate(g, from, to, flags, unplayed)) g.addMove(from, to, flags);
+        if (!Legal || legalCandidate(g, from, to, flags, unplayed, blocks)) g.addMove(from, to, flags);
     }
     void quiet(int from, int to) {
         if constexpr (Legal) {
-            if (legalCandidate(g, from, to, FlagQuiet, unplayed)) g.addMove(from, to, FlagQuiet);
+            if (legalCandidate(g, from, to, FlagQuiet, unplayed, blocks)) g.addMove(from, to, FlagQuiet);
         } else {
             g.append(from, to, g.quietScore(from * 64 + to), FlagQuiet);
         }
     }
     void capture(int from, int to) {
         if constexpr (Legal) {
-            if (legalCandidate(g, from, to, FlagCapture, unplayed)) g.addMove(from, to, FlagCapture);
+            if (legalCandidate(g, from, to, FlagCapture, unplayed, blocks)) g.addMove(from, to, FlagCapture);
         } else {
             g.append(from, to, g.captureScore(from, to), FlagCapture);
         }
@@ -198,7 +233,7 @@ template <bool Legal>
 void generateAll(int side) {
     Segment g(side);
     if (g.full()) return;
-    Walk<Legal> w{g, {}};
+    Walk<Legal> w{g, {}, Legal ? checkBlocks(side) : ~uint64_t(0)};
     for (int i = pos.lastPiece[side]; i >= 0; --i) w.pieceMoves(pos.pieceList[side][i]);
     for (int i = pos.lastPawn[side]; i >= 1; --i) w.pieceMoves(pos.pawnList[side][i]);
     if constexpr (!Legal) {

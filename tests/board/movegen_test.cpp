@@ -220,6 +220,14 @@ TEST_F(MoveGenTest, LegalMovesMatchFilteredPseudoLegal) {
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
         "4k3/8/8/8/1b6/8/3P4/4K3 w - -",
         "rnbqkbnr/ppp2ppp/8/3pp3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6",
+        // In check: a rook's check that a rook can block and a pinned
+        // knight cannot; a double check; a knight's check the bishop takes;
+        // a pawn's check; a bishop's check black blocks with the knight.
+        "4r1k1/8/8/b7/8/2NR4/8/4K3 w - -",
+        "4r1k1/8/8/8/8/5n2/R7/4K3 w - -",
+        "4k3/8/8/8/8/3n4/8/R3KB2 w - -",
+        "4k3/8/8/8/8/8/3p4/R3K3 w - -",
+        "rn2k3/8/8/8/B7/8/8/4K3 b - -",
     };
     for (const char* fen : fens) {
         setFen(fen);
