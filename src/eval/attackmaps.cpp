@@ -62,19 +62,25 @@ inline void addAttacker(int side, int t, uint16_t bit) {
     w = uint16_t((w + 1) | bit);
 }
 
-inline bool onSameLine(int a, int b) { return fileOf(a) == fileOf(b) || rankOf(a) == rankOf(b); }
-
-// May a slider of kind k from p look through the occupied square t?
-bool seesThrough(int side, int p, int k, int t) {
-    const int kind = pos.piece[t];
-    if (pos.color[t] == side) return kind != Pawn;
-    if (kind == Pawn) return fileOf(t) != fileOf(p);
-    if (kind == k) return false;
-    if (k == Queen) {
-        if (kind == Rook && onSameLine(p, t)) return false;
-        if (kind == Bishop && !onSameLine(p, t)) return false;
+// May a slider of kind K looking along direction D see through a blocker,
+// by the blocker's colour relative to the slider (bits 0-7 its own, 8-15
+// the enemy's, higher an empty square) and kind? An own pawn stops the
+// look, an enemy pawn only on the slider's file; an enemy piece stops it
+// when it moves like the slider along this line.
+template <int K, int D>
+constexpr uint32_t seeThroughMask() {
+    constexpr bool vertical = D == North || D == South, orthogonal = D <= South;
+    uint32_t mask = 0;
+    for (int kind = Pawn; kind <= King; ++kind) {
+        if (kind != Pawn) mask |= 1u << kind;
+        bool enemy = true;
+        if (kind == Pawn) enemy = !vertical;
+        else if (kind == K) enemy = false;
+        else if (K == Queen && kind == Rook && orthogonal) enemy = false;
+        else if (K == Queen && kind == Bishop && !orthogonal) enemy = false;
+        if (enemy) mask |= 1u << (8 + kind);
     }
-    return true;
+    return mask;
 }
 
 inline bool formsBattery(int partner, int k) {
@@ -131,29 +137,47 @@ inline int addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& w
     return sum;
 }
 
+// One ray of a slider of kind K: it reaches up to and including its first
+// occupied square; where something stands behind that one, the slider may
+// x-ray it. Returns the squares reached.
+template <int K, int D>
+inline uint64_t sliderRay(int side, int p, uint64_t occupied) {
+    const uint64_t ray = Rays[D][p];
+    // With nothing on the ray the far corner stands in as its blocker: no
+    // ray goes on beyond it.
+    constexpr uint64_t FarCorner = RayStepsUp[D] ? uint64_t(1) << 63 : 1;
+    const int b = nearestOnRay(D, (ray & occupied) | FarCorner);
+    const uint64_t beyond = Rays[D][b];
+    const uint64_t behind = beyond & occupied;
+    // One table bit instead of the chain of tests on the blocker: whether
+    // anything stands behind it and whether it can be seen through are
+    // both hard to predict.
+    const unsigned blocker = unsigned(pos.color[b] ^ side) << 3 | unsigned(pos.piece[b]);
+    if ((behind != 0) & ((seeThroughMask<K, D>() >> blocker) & 1))
+        xrayRecords(side, K, b, nearestOnRay(D, behind));
+    return ray ^ beyond;
+}
+
 // A slider's squares by square sets rather than by walking its rays: the
 // walk's test of every square for a blocker was the evaluation's most
-// mispredicted branch. Each ray reaches up to and including its first
-// occupied square; where something stands behind that one, the slider may
-// x-ray it. The records touch distinct squares on distinct rays, so the
-// order of the directions does not matter.
+// mispredicted branch. The records touch distinct squares on distinct rays,
+// so the order of the directions does not matter; each direction is its
+// own copy of the code, with its scan and its see-through table fixed.
 template <int K>
 int walkSlider(int side, int p, const SquareWorth& worth) {
-    constexpr int First = K == Bishop ? NorthWest : East, Last = K == Rook ? South : SouthWest;
     const uint64_t occupied = pos.occupied;
     uint64_t reach = 0;
-    for (int d = First; d <= Last; ++d) {
-        const uint64_t ray = Rays[d][p];
-        // With nothing on the ray the far corner stands in as its blocker:
-        // no ray goes on beyond it.
-        const uint64_t farCorner = RayStepsUp[d] ? uint64_t(1) << 63 : 1;
-        const int b = nearestOnRay(d, (ray & occupied) | farCorner);
-        const uint64_t beyond = Rays[d][b];
-        reach |= ray ^ beyond;
-        const uint64_t behind = beyond & occupied;
-        if (behind != 0 && seesThrough(side, p, K, b)) {
-            xrayRecords(side, K, b, nearestOnRay(d, behind));
-        }
+    if constexpr (K != Bishop) {
+        reach |= sliderRay<K, East>(side, p, occupied);
+        reach |= sliderRay<K, North>(side, p, occupied);
+        reach |= sliderRay<K, West>(side, p, occupied);
+        reach |= sliderRay<K, South>(side, p, occupied);
+    }
+    if constexpr (K != Rook) {
+        reach |= sliderRay<K, NorthWest>(side, p, occupied);
+        reach |= sliderRay<K, NorthEast>(side, p, occupied);
+        reach |= sliderRay<K, SouthEast>(side, p, occupied);
+        reach |= sliderRay<K, SouthWest>(side, p, occupied);
     }
     return addReach(side, reach, PieceControlBit[K], worth);
 }
