@@ -277,14 +277,33 @@ inline bool mayCheck(int kind, int u, int k) {
 
 // A slider can take only the first piece in each direction: the occupied
 // squares find it at once, where the walk tables would step over every empty
-// square before it. Directions in the walk tables' order.
-inline void sliderCaptures(Segment& g, int from, int kind) {
-    const int first = kind == Bishop ? NorthWest : East, last = kind == Rook ? NorthWest : SouthWest + 1;
-    for (int d = first; d < last; ++d) {
-        const uint64_t blockers = Rays[d][from] & pos.occupied;
-        if (blockers == 0) continue;
-        const int u = nearestOnRay(d, blockers);
-        if (pos.color[u] == g.xside) g.append(from, u, g.captureScore(from, u), FlagCapture);
+// square before it.
+template <int D>
+inline void sliderCapture(Segment& g, int from) {
+    const uint64_t blockers = Rays[D][from] & pos.occupied;
+    // The far corner stands in for an empty ray so that the scan needs no
+    // test first; whether the square found is on the ray and whether it
+    // holds an enemy are then one hard-to-predict branch instead of two.
+    constexpr uint64_t FarCorner = RayStepsUp[D] ? uint64_t(1) << 63 : 1;
+    const int u = nearestOnRay(D, blockers | FarCorner);
+    if ((pos.color[u] == g.xside) & ((blockers >> u) & 1))
+        g.append(from, u, g.captureScore(from, u), FlagCapture);
+}
+
+// Directions in the walk tables' order.
+template <int Kind>
+inline void sliderCaptures(Segment& g, int from) {
+    if constexpr (Kind != Bishop) {
+        sliderCapture<East>(g, from);
+        sliderCapture<North>(g, from);
+        sliderCapture<West>(g, from);
+        sliderCapture<South>(g, from);
+    }
+    if constexpr (Kind != Rook) {
+        sliderCapture<NorthWest>(g, from);
+        sliderCapture<NorthEast>(g, from);
+        sliderCapture<SouthEast>(g, from);
+        sliderCapture<SouthWest>(g, from);
     }
 }
 
@@ -299,7 +318,9 @@ void generateCaptureList(int side) {
         int from = pos.pieceList[side][i];
         int kind = pos.piece[from];
         if (!Checks && kind >= Bishop && kind <= Queen) {
-            sliderCaptures(g, from, kind);
+            if (kind == Bishop) sliderCaptures<Bishop>(g, from);
+            else if (kind == Rook) sliderCaptures<Rook>(g, from);
+            else sliderCaptures<Queen>(g, from);
             continue;
         }
         if (!Checks) {
