@@ -149,12 +149,13 @@ inline uint64_t sliderRay(int side, int p, uint64_t occupied) {
     const int b = nearestOnRay(D, (ray & occupied) | FarCorner);
     const uint64_t beyond = Rays[D][b];
     const uint64_t behind = beyond & occupied;
-    // One table bit instead of the chain of tests on the blocker: whether
-    // anything stands behind it and whether it can be seen through are
-    // both hard to predict.
+    // One table bit instead of the chain of tests on the blocker, folded
+    // into the set behind it: whether anything stands there and whether the
+    // blocker can be seen through are both hard to predict, and a test of
+    // the masked set is one branch where a logical and compiled to two.
     const unsigned blocker = unsigned(pos.color[b] ^ side) << 3 | unsigned(pos.piece[b]);
-    if ((behind != 0) & ((seeThroughMask<K, D>() >> blocker) & 1))
-        xrayRecords(side, K, b, nearestOnRay(D, behind));
+    const uint64_t seen = behind & (0 - uint64_t((seeThroughMask<K, D>() >> blocker) & 1));
+    if (seen != 0) xrayRecords(side, K, b, nearestOnRay(D, seen));
     return ray ^ beyond;
 }
 
