@@ -341,17 +341,9 @@ const int8_t PawnAdvanceTable[2][64] = {
     },
 };
 
-int frontPawnRank(int c, int f) {
-    if (pos.pawnsOnFile[c][f] < 2) return pos.pawnRankSum[c][f];
-    return c == White ? scanRank(c, f, 6, 1) : scanRank(c, f, 1, 6);
-}
+int scanFrontPawnRank(int c, int f) { return c == White ? scanRank(c, f, 6, 1) : scanRank(c, f, 1, 6); }
 
-int rearPawnRank(int c, int f) {
-    if (pos.pawnsOnFile[c][f] < 2) return pos.pawnRankSum[c][f];
-    return c == White ? scanRank(c, f, 1, 5) : scanRank(c, f, 6, 2);
-}
-
-int frontPawnSquare(int c, int f) { return frontPawnRank(c, f) * 8 + f; }
+int scanRearPawnRank(int c, int f) { return c == White ? scanRank(c, f, 1, 5) : scanRank(c, f, 6, 2); }
 
 int16_t evaluatePawns(int c) {
     const int o = c ^ 1, up = upOf(c);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "board/position.h"
+
 namespace brennik {
 
 // PawnFileFlags bits.
@@ -31,12 +33,23 @@ struct PawnStructure {
 
 extern PawnStructure pawnStructure;
 
+// The board scans behind frontPawnRank and rearPawnRank, for a file with
+// two or more of c's pawns.
+int scanFrontPawnRank(int c, int f);
+int scanRearPawnRank(int c, int f);
+
 // Rank index of c's most (front) or least (rear) advanced pawn on file f;
 // with fewer than two pawns on the file, the rank of the single pawn or 0.
-int frontPawnRank(int c, int f);
-int rearPawnRank(int c, int f);
+// Inline: asked many times per evaluation, nearly always of a file whose
+// kept rank sum answers at once.
+inline int frontPawnRank(int c, int f) {
+    return pos.pawnsOnFile[c][f] < 2 ? pos.pawnRankSum[c][f] : scanFrontPawnRank(c, f);
+}
+inline int rearPawnRank(int c, int f) {
+    return pos.pawnsOnFile[c][f] < 2 ? pos.pawnRankSum[c][f] : scanRearPawnRank(c, f);
+}
 // Square of the pawn frontPawnRank finds.
-int frontPawnSquare(int c, int f);
+inline int frontPawnSquare(int c, int f) { return frontPawnRank(c, f) * 8 + f; }
 
 // What a pawn gains from advancing, by square: [colour][square].
 extern const int8_t PawnAdvanceTable[2][64];
