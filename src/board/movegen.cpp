@@ -284,8 +284,7 @@ inline void sliderCapture(Segment& g, int from) {
     // The far corner stands in for an empty ray so that the scan needs no
     // test first; whether the square found is on the ray and whether it
     // holds an enemy are then one hard-to-predict branch instead of two.
-    constexpr uint64_t FarCorner = RayStepsUp[D] ? uint64_t(1) << 63 : 1;
-    const int u = nearestOnRay(D, blockers | FarCorner);
+    const int u = nearestOnRay(D, blockers | farCorner(D));
     if ((pos.color[u] == g.xside) & ((blockers >> u) & 1))
         g.append(from, u, g.captureScore(from, u), FlagCapture);
 }

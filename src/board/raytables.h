@@ -77,6 +77,9 @@ constexpr bool RayStepsUp[8] = {true, true, false, false, true, true, false, fal
 inline int nearestOnRay(int d, uint64_t set) {
     return RayStepsUp[d] ? std::countr_zero(set) : 63 - std::countl_zero(set);
 }
+// The square that stands in for the blocker of an empty ray in direction d:
+// the corner its scan reaches last, beyond which no ray goes.
+constexpr uint64_t farCorner(int d) { return RayStepsUp[d] ? uint64_t(1) << 63 : 1; }
 // The squares a knight on s reaches.
 extern const std::array<uint64_t, 64> KnightReach;
 

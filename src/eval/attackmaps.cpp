@@ -143,10 +143,8 @@ inline int addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& w
 template <int K, int D>
 inline uint64_t sliderRay(int side, int p, uint64_t occupied) {
     const uint64_t ray = Rays[D][p];
-    // With nothing on the ray the far corner stands in as its blocker: no
-    // ray goes on beyond it.
-    constexpr uint64_t FarCorner = RayStepsUp[D] ? uint64_t(1) << 63 : 1;
-    const int b = nearestOnRay(D, (ray & occupied) | FarCorner);
+    // With nothing on the ray the far corner stands in as its blocker.
+    const int b = nearestOnRay(D, (ray & occupied) | farCorner(D));
     const uint64_t beyond = Rays[D][b];
     const uint64_t behind = beyond & occupied;
     // One table bit instead of the chain of tests on the blocker, folded
