@@ -73,6 +73,15 @@ struct Segment {
         return s;
     }
 
+    // The four promotions of a pawn's move scored s as a plain move.
+    void appendPromotions(int from, int to, int s) {
+        const int p = s < 1 ? 1000 : s + 1000;
+        append(from, to, p, PromoQueen);
+        append(from, to, p - 750, PromoKnight);
+        append(from, to, p - 750, PromoBishop);
+        append(from, to, p - 550, PromoRook);
+    }
+
     // Any move: scored as a capture when something stands on `to`, and a
     // pawn's move expanded into promotions or marked as an advance.
     void addMove(int from, int to, uint32_t flags) {
@@ -80,11 +89,7 @@ struct Segment {
         if (pos.piece[from] == Pawn) {
             int r = rankOf(to);
             if (r == 0 || r == 7) {
-                int p = s < 1 ? 1000 : s + 1000;
-                append(from, to, p, PromoQueen);
-                append(from, to, p - 750, PromoKnight);
-                append(from, to, p - 750, PromoBishop);
-                append(from, to, p - 550, PromoRook);
+                appendPromotions(from, to, s);
                 return;
             }
             if (r == 1 || r == 6) {
@@ -93,6 +98,28 @@ struct Segment {
             } else if (r == (pos.color[from] == White ? 5 : 2)) {
                 flags |= FlagPawnAdvance;
             }
+        }
+        append(from, to, s, flags);
+    }
+
+    // addMove for a pawn's move whose kind the caller knows: a capture onto
+    // an enemy, anything else onto an empty square. The same scores and
+    // flags; the general addMove, called out of line, read the board again
+    // for what the caller knew (some 60 instructions a pawn move).
+    void addPawnMove(int from, int to, uint32_t flags) {
+        int s = (flags & FlagCapture) ? captureScore(from, to) : quietScore(from * 64 + to);
+        // The rank counted from side's first: a pawn never moves back to its
+        // second rank, so the promotion and the seventh rank need only this.
+        const int r = side == White ? rankOf(to) : 7 - rankOf(to);
+        if (r == 7) {
+            appendPromotions(from, to, s);
+            return;
+        }
+        if (r == 6) {
+            flags |= FlagPawnAdvance;
+            s = s < 1 ? 750 : s + 750;
+        } else if (r == 5) {
+            flags |= FlagPawnAdvance;
         }
         append(from, to, s, flags);
     }
@@ -181,7 +208,11 @@ struct Walk {
     uint64_t blocks;  // see checkBlocks; read by the legal generator only
 
     void pawn(int from, int to, uint32_t flags) {
-        if (!Legal || legalCandidate(g, from, to, flags, unplayed, blocks)) g.addMove(from, to, flags);
+        if constexpr (Legal) {
+            if (legalCandidate(g, from, to, flags, unplayed, blocks)) g.addMove(from, to, flags);
+        } else {
+            g.addPawnMove(from, to, flags);
+        }
     }
     void quiet(int from, int to) {
         if constexpr (Legal) {
