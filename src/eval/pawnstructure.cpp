@@ -45,7 +45,6 @@ constexpr int8_t MajorityBonus[7] = {30, 18, 13, 11, 9, 7, 7};
 constexpr int FileA = 0, FileB = 1, FileC = 2, FileF = 5, FileG = 6, FileH = 7;
 
 inline int rel(int c, int r) { return c == White ? r : 7 - r; }
-inline int upOf(int c) { return c == White ? 8 : -8; }
 // The square on file f at the side's own rank index r.
 inline int at(int c, int f, int r) { return rel(c, r) * 8 + f; }
 
@@ -71,8 +70,12 @@ bool stretchAttacked(int c, int by, int f, int lo, int hi) {
 }
 
 // One side's judgement of a file; s is the file's score, flags its word.
+// The side is a template argument: every square and rank below is turned
+// to the side's own view, and with the side known those turns fold away.
+template <int C>
 struct FileJudge {
-    int c, o, f, up;
+    static constexpr int c = C, o = C ^ 1, up = C == White ? 8 : -8;
+    int f;
     int r;   // own rank index of the front pawn
     int fs;  // its square
     bool doubled;
@@ -222,8 +225,9 @@ void updateFileRange(int c, int f) {
 }
 
 // Weakness counts of c's queen wing (a-c) and king wing (f-h).
-void shelterCounts(int c) {
-    const int o = c ^ 1;
+template <int C>
+void shelterCounts() {
+    constexpr int c = C, o = C ^ 1;
     auto own = [c](int f, int r) { return hasPawn(c, at(c, f, r)); };
     // An enemy pawn advanced into the wing adds by how far it has come.
     auto enemyFront = [c, o](int f, int limit, int none) {
@@ -345,8 +349,11 @@ int scanFrontPawnRank(int c, int f) { return c == White ? scanRank(c, f, 6, 1) :
 
 int scanRearPawnRank(int c, int f) { return c == White ? scanRank(c, f, 1, 5) : scanRank(c, f, 6, 2); }
 
-int16_t evaluatePawns(int c) {
-    const int o = c ^ 1, up = upOf(c);
+namespace {
+
+template <int C>
+int16_t evaluatePawnsFor() {
+    constexpr int c = C, o = C ^ 1, up = C == White ? 8 : -8;
     uint16_t(&files)[8] = pawnStructure.PawnFileFlags[c];
     int total = 0, isolatedCount = 0;
     pawnStructure.PawnFileRange[c][0] = pawnStructure.PawnFileRange[c][1] = -1;
@@ -355,7 +362,7 @@ int16_t evaluatePawns(int c) {
         if (pos.pawnsOnFile[c][f] == 0) continue;
         updateFileRange(c, f);
         const int fs = frontPawnSquare(c, f);
-        FileJudge j{c, o, f, up, rel(c, rankOf(fs)), fs, pos.pawnsOnFile[c][f] >= 2, files[f], 0};
+        FileJudge<C> j{f, rel(c, rankOf(fs)), fs, pos.pawnsOnFile[c][f] >= 2, files[f], 0};
         const int r = j.r;
         uint16_t& flags = files[f];
         j.s = FileBase[f] + PawnSquareBonus.t[c][fs];
@@ -445,9 +452,13 @@ int16_t evaluatePawns(int c) {
         const int m = isolatedCount < 3 ? isolatedCount : 3;
         total -= 3 * m * m;
     }
-    shelterCounts(c);
+    shelterCounts<C>();
     return int16_t(total);
 }
+
+}  // namespace
+
+int16_t evaluatePawns(int c) { return c == White ? evaluatePawnsFor<White>() : evaluatePawnsFor<Black>(); }
 
 void probePawnStructure() {
     PawnStructure& ps = pawnStructure;
