@@ -59,12 +59,9 @@ struct Segment {
         tree[end++] = Move{int8_t(from), int8_t(to), int16_t(score), flags};
     }
 
-    int quietScore(int key) const {
-        if (key == hash) return 5000;
-        if (key == firstKiller) return 100;
-        if (key == secondKiller) return 50;
-        return history[key];
-    }
+    // Inside generateAll the hash move and the killers stand in the history
+    // row with their scores (see SpecialQuietScores).
+    int quietScore(int key) const { return history[key]; }
 
     int captureScore(int from, int to) const {
         if (from * 64 + to == hash) return 5000;
@@ -260,10 +257,35 @@ struct Walk {
     }
 };
 
+// For one generator run the hash move and the killers are written over
+// their history entries with the scores they take instead, the lowest first
+// so that the hash move wins where keys coincide, and restored after it:
+// one table read per quiet move instead of three compares before it. A key
+// outside the table (a table move from a learning file) matches no move.
+struct SpecialQuietScores {
+    int16_t* row;
+    int keys[3];
+    int16_t saved[3];
+
+    explicit SpecialQuietScores(const Segment& g)
+        : row(HistoryTable[g.side]), keys{g.secondKiller, g.firstKiller, g.hash} {
+        static constexpr int16_t Scores[3] = {50, 100, 5000};
+        for (int i = 0; i < 3; ++i) {
+            if (keys[i] < 0 || keys[i] >= 4096) keys[i] = 0;  // square a1 to a1: no move has this key
+            saved[i] = row[keys[i]];
+            row[keys[i]] = keys[i] == 0 ? saved[i] : Scores[i];
+        }
+    }
+    ~SpecialQuietScores() {
+        for (int i = 2; i >= 0; --i) row[keys[i]] = saved[i];
+    }
+};
+
 template <bool Legal>
 void generateAll(int side) {
     Segment g(side);
     if (g.full()) return;
+    const SpecialQuietScores special(g);
     Walk<Legal> w{g, {}, Legal ? checkBlocks(side) : ~uint64_t(0)};
     for (int i = pos.lastPiece[side]; i >= 0; --i) w.pieceMoves(pos.pieceList[side][i]);
     for (int i = pos.lastPawn[side]; i >= 1; --i) w.pieceMoves(pos.pawnList[side][i]);
