@@ -70,46 +70,27 @@ struct Segment {
         return s;
     }
 
-    // The four promotions of a pawn's move scored s as a plain move.
-    void appendPromotions(int from, int to, int s) {
-        const int p = s < 1 ? 1000 : s + 1000;
-        append(from, to, p, PromoQueen);
-        append(from, to, p - 750, PromoKnight);
-        append(from, to, p - 750, PromoBishop);
-        append(from, to, p - 550, PromoRook);
-    }
-
-    // Any move: scored as a capture when something stands on `to`, and a
-    // pawn's move expanded into promotions or marked as an advance.
+    // A piece's move (pawns go through addPawnMove): scored as a capture
+    // when something stands on `to`.
     void addMove(int from, int to, uint32_t flags) {
-        int s = pos.color[to] != Empty ? captureScore(from, to) : quietScore(from * 64 + to);
-        if (pos.piece[from] == Pawn) {
-            int r = rankOf(to);
-            if (r == 0 || r == 7) {
-                appendPromotions(from, to, s);
-                return;
-            }
-            if (r == 1 || r == 6) {
-                flags |= FlagPawnAdvance;
-                s = s < 1 ? 750 : s + 750;
-            } else if (r == (pos.color[from] == White ? 5 : 2)) {
-                flags |= FlagPawnAdvance;
-            }
-        }
+        const int s = pos.color[to] != Empty ? captureScore(from, to) : quietScore(from * 64 + to);
         append(from, to, s, flags);
     }
 
-    // addMove for a pawn's move whose kind the caller knows: a capture onto
-    // an enemy, anything else onto an empty square. The same scores and
-    // flags; the general addMove, called out of line, read the board again
-    // for what the caller knew (some 60 instructions a pawn move).
+    // A pawn's move, whose kind the caller knows: a capture onto an enemy,
+    // anything else (en passant too) onto an empty square. Expanded into
+    // the four promotions, or marked as an advance to the 6th or 7th rank.
     void addPawnMove(int from, int to, uint32_t flags) {
         int s = (flags & FlagCapture) ? captureScore(from, to) : quietScore(from * 64 + to);
         // The rank counted from side's first: a pawn never moves back to its
         // second rank, so the promotion and the seventh rank need only this.
         const int r = side == White ? rankOf(to) : 7 - rankOf(to);
         if (r == 7) {
-            appendPromotions(from, to, s);
+            const int p = s < 1 ? 1000 : s + 1000;
+            append(from, to, p, PromoQueen);
+            append(from, to, p - 750, PromoKnight);
+            append(from, to, p - 750, PromoBishop);
+            append(from, to, p - 550, PromoRook);
             return;
         }
         if (r == 6) {
@@ -205,11 +186,7 @@ struct Walk {
     uint64_t blocks;  // see checkBlocks; read by the legal generator only
 
     void pawn(int from, int to, uint32_t flags) {
-        if constexpr (Legal) {
-            if (legalCandidate(g, from, to, flags, unplayed, blocks)) g.addMove(from, to, flags);
-        } else {
-            g.addPawnMove(from, to, flags);
-        }
+        if (!Legal || legalCandidate(g, from, to, flags, unplayed, blocks)) g.addPawnMove(from, to, flags);
     }
     void quiet(int from, int to) {
         if constexpr (Legal) {
@@ -273,7 +250,7 @@ struct SpecialQuietScores {
         for (int i = 0; i < 3; ++i) {
             if (keys[i] < 0 || keys[i] >= 4096) keys[i] = 0;  // square a1 to a1: no move has this key
             saved[i] = row[keys[i]];
-            row[keys[i]] = keys[i] == 0 ? saved[i] : Scores[i];
+            if (keys[i] != 0) row[keys[i]] = Scores[i];
         }
     }
     ~SpecialQuietScores() {
