@@ -191,18 +191,8 @@ int16_t fullEvaluation(int side, int other, int matDiff, uint8_t key) {
     dynamicPawnTerms(White);
     dynamicPawnTerms(Black);
 
-    forEachPiece([&](int c, int s, int kind) {
-        int term;
-        switch (kind) {
-            case Knight: term = knightTerm(c, s); break;
-            case Bishop: term = bishopTerm(c, s); break;
-            case Rook: term = rookTerm(c, s); break;
-            case Queen: term = queenTerm(c, s); break;
-            default: return;
-        }
-        ev.PieceScore[c] += term;
-        ev.LooseMaterialScore[c] += looseValue(c, s, kind);
-    });
+    addPieceTerms(White);
+    addPieceTerms(Black);
 
     // The pair counts for less the more the centre files are blocked by pawns.
     const int centrePawns = pos.pawnsOnFile[White][3] + pos.pawnsOnFile[White][4] +

@@ -119,9 +119,10 @@ void pawnStorm(int c, int fileA, int fileB, int& w, int& s) {
     }
 }
 
-void kingWing(int c, int king, int pieces, int& w, int& s) {
-    const int o = c ^ 1;
-    auto at = [c](int sq) { return sideSquare(c, sq); };
+template <int C>
+void kingWing(int king, int pieces, int& w, int& s) {
+    constexpr int c = C, o = C ^ 1;
+    auto at = [](int sq) { return sideSquare(c, sq); };
     w = pawnStructure.KingShelter[c][1];
     if ((king == at(F1) || king == at(G1)) && (rookOn(at(G1)) || rookOn(at(H1)) || rookOn(at(H2)))) {
         // The rook is shut in beside the king.
@@ -144,9 +145,10 @@ void kingWing(int c, int king, int pieces, int& w, int& s) {
         w += 25;
 }
 
-void queenWing(int c, int king, int pieces, int& w, int& s) {
-    const int o = c ^ 1;
-    auto at = [c](int sq) { return sideSquare(c, sq); };
+template <int C>
+void queenWing(int king, int pieces, int& w, int& s) {
+    constexpr int c = C, o = C ^ 1;
+    auto at = [](int sq) { return sideSquare(c, sq); };
     w = pawnStructure.KingShelter[c][0];
     if ((king == at(C1) || king == at(B1)) && (rookOn(at(A1)) || rookOn(at(A2)) || rookOn(at(B1)))) {
         w += 3;
@@ -163,9 +165,10 @@ void queenWing(int c, int king, int pieces, int& w, int& s) {
 // A king still in the centre: the open centre files in front of it, and
 // while it can still castle, its weaknesses pulled halfway towards those of
 // the wing it can castle to.
-void centreKing(int c, int pieces, int& w) {
-    const int o = c ^ 1;
-    auto at = [c](int sq) { return sideSquare(c, sq); };
+template <int C>
+void centreKing(int pieces, int& w) {
+    constexpr int c = C, o = C ^ 1;
+    auto at = [](int sq) { return sideSquare(c, sq); };
     w = pieces + 4;
     for (int f : {3, 4}) {
         if (pawnOn(at(f + 8))) continue;
@@ -192,13 +195,14 @@ void centreKing(int c, int pieces, int& w) {
     if (w > target) w -= (w - target) / 2;
 }
 
-}  // namespace
-
-int16_t kingSafety(int c) {
-    const int o = c ^ 1;
+// The side is a template argument so that every turn of a square, rank or
+// table to the side's view folds to a constant.
+template <int C>
+int16_t kingSafetyOf() {
+    constexpr int c = C, o = C ^ 1;
     const int king = kingOf(c);
     const int pieces = pos.lastPiece[o];
-    auto at = [c](int sq) { return sideSquare(c, sq); };
+    auto at = [](int sq) { return sideSquare(c, sq); };
     int w = 0, s = 0, pressure = 0;
     kingSafetyState.CastlingPending[c] = 0;
 
@@ -213,11 +217,11 @@ int16_t kingSafety(int c) {
                 s -= 50;
         }
         if (fileOf(king) >= 5)
-            kingWing(c, king, pieces, w, s);
+            kingWing<C>(king, pieces, w, s);
         else if (fileOf(king) <= 2)
-            queenWing(c, king, pieces, w, s);
+            queenWing<C>(king, pieces, w, s);
         else
-            centreKing(c, pieces, w);
+            centreKing<C>(pieces, w);
     } else {
         s = KingEndgameSquare[c][king];
         if (pieces > 2) s -= (pieces - 1) * minimum(KingDangerSquare.t[c][king], 12);
@@ -294,6 +298,10 @@ int16_t kingSafety(int c) {
     s -= ((w > 30 ? 29 : WeaknessScale[w]) * attack) >> 4;
     return int16_t(s);
 }
+
+}  // namespace
+
+int16_t kingSafety(int c) { return c == White ? kingSafetyOf<White>() : kingSafetyOf<Black>(); }
 
 void lazyKingDanger() {
     for (int c = 0; c < 2; ++c) {

@@ -133,10 +133,9 @@ inline bool seventhCounts(int c, int partnerKind) {
     return sideRank(c, rankOf(kingOf(c ^ 1))) >= 6 || pos.kindCount[c][partnerKind] > 0;
 }
 
-}  // namespace
-
-int16_t knightTerm(int c, int q) {
-    const int o = c ^ 1;
+template <int C>
+int16_t knightTermOf(int q) {
+    constexpr int c = C, o = C ^ 1;
     const int step = c == White ? 8 : -8;
     int s = pinPenalty(c, q);
 
@@ -168,8 +167,9 @@ int16_t knightTerm(int c, int q) {
     return int16_t(s + protection(c, q));
 }
 
-int16_t bishopTerm(int c, int q) {
-    const int o = c ^ 1;
+template <int C>
+int16_t bishopTermOf(int q) {
+    constexpr int c = C, o = C ^ 1;
     const int m = attackMaps.PieceMobility[q];
     evalState.MobilityScore[c] += m;
     int s = pinPenalty(c, q) + BishopMobility[m < 13 ? m : 13];
@@ -184,7 +184,7 @@ int16_t bishopTerm(int c, int q) {
     // A bishop behind its own fixed centre chain, per own pawn on its colour.
     // Black's chain squares are white's turned half round the board, so that
     // a dark bishop stays a dark bishop.
-    auto chain = [c](int s) { return c == White ? s : 63 - s; };
+    auto chain = [](int s) { return c == White ? s : 63 - s; };
     const int block = BishopBlock.t[c][q];
     if (SquareColor[q] == 1) {
         pieceTerms.BishopOnDark[c] = 1;
@@ -205,8 +205,9 @@ int16_t bishopTerm(int c, int q) {
     return int16_t(s);
 }
 
-int16_t rookTerm(int c, int q) {
-    const int o = c ^ 1;
+template <int C>
+int16_t rookTermOf(int q) {
+    constexpr int c = C, o = C ^ 1;
     const int f = fileOf(q), r = sideRank(c, rankOf(q));
     const int enemyKing = kingOf(o);
     int fileDistance = 7;  // only an open way to the king's file counts for tropism
@@ -259,8 +260,9 @@ int16_t rookTerm(int c, int q) {
     return int16_t(s);
 }
 
-int16_t queenTerm(int c, int q) {
-    const int o = c ^ 1;
+template <int C>
+int16_t queenTermOf(int q) {
+    constexpr int c = C, o = C ^ 1;
     const int f = fileOf(q), r = sideRank(c, rankOf(q));
     const int enemyKing = kingOf(o);
 
@@ -282,14 +284,46 @@ int16_t queenTerm(int c, int q) {
     return int16_t(s + seventh);
 }
 
-int16_t pieceTerm(int c, int q) {
-    switch (pos.piece[q]) {
-        case Knight: return knightTerm(c, q);
-        case Bishop: return bishopTerm(c, q);
-        case Rook: return rookTerm(c, q);
-        case Queen: return queenTerm(c, q);
+// The side is a template argument so that every turn of a square, rank or
+// table to the side's view folds to a constant.
+template <int C>
+int16_t pieceTermOf(int q, int kind) {
+    switch (kind) {
+        case Knight: return knightTermOf<C>(q);
+        case Bishop: return bishopTermOf<C>(q);
+        case Rook: return rookTermOf<C>(q);
+        case Queen: return queenTermOf<C>(q);
         default: return 0;
     }
+}
+
+template <int C>
+void addPieceTermsOf() {
+    EvalState& ev = evalState;
+    for (int i = pos.lastPiece[C]; i >= 1; --i) {
+        const int q = pos.pieceList[C][i];
+        const int kind = pos.piece[q];
+        if (kind < Knight || kind > Queen) continue;
+        ev.PieceScore[C] += pieceTermOf<C>(q, kind);
+        ev.LooseMaterialScore[C] += looseValue(C, q, kind);
+    }
+}
+
+}  // namespace
+
+int16_t knightTerm(int c, int q) { return c == White ? knightTermOf<White>(q) : knightTermOf<Black>(q); }
+int16_t bishopTerm(int c, int q) { return c == White ? bishopTermOf<White>(q) : bishopTermOf<Black>(q); }
+int16_t rookTerm(int c, int q) { return c == White ? rookTermOf<White>(q) : rookTermOf<Black>(q); }
+int16_t queenTerm(int c, int q) { return c == White ? queenTermOf<White>(q) : queenTermOf<Black>(q); }
+int16_t pieceTerm(int c, int q) {
+    return c == White ? pieceTermOf<White>(q, pos.piece[q]) : pieceTermOf<Black>(q, pos.piece[q]);
+}
+
+void addPieceTerms(int c) {
+    if (c == White)
+        addPieceTermsOf<White>();
+    else
+        addPieceTermsOf<Black>();
 }
 
 void resetPieceTerms() {

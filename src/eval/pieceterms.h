@@ -26,6 +26,10 @@ int16_t queenTerm(int side, int s);
 // The middlegame term of whatever knight, bishop, rook or queen of side
 // stands on s; 0 for any other square.
 int16_t pieceTerm(int side, int s);
+// Adds the middlegame term and the loose value of each of side's knights,
+// bishops, rooks and queens to its PieceScore and LooseMaterialScore, from
+// its last list entry down (the order the counters above are met in).
+void addPieceTerms(int side);
 // The counters above as a full evaluation starts them: no bishop seen, no
 // rook on the seventh or on a file yet, no tropism.
 void resetPieceTerms();
