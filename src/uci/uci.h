@@ -28,6 +28,10 @@ struct UciSearch {
 
 extern UciSearch uciSearch;
 
+// Whether the first line of a run asks for UCI: "uci", with any blanks or
+// tabs around it.
+bool isUciGreeting(const char* line);
+
 // The conversation after the first "uci" line, until "quit" or the end of
 // input.
 void uciLoop();

@@ -347,6 +347,51 @@ TEST_F(UciTest, DegenerateLimitsAnswerAScoreAndALegalMove) {
     EXPECT_EQ(s.quit(), 0);
 }
 
+// Any run of blanks and tabs separates words, and white space around a line
+// changes nothing: the first line included.
+TEST_F(UciTest, BlanksAndTabsSeparateWordsEverywhere) {
+    for (const char* first : {" uci", "uci ", "\tuci\t", "  uci \t ", "uci\r"}) {
+        PlaySession s(dir.path());
+        s.send(std::string(first) + "\n");
+        ASSERT_TRUE(s.sees("(^|\n)uciok\n", 30)) << "[" << first << "]\n" << s.output();
+        s.send("\t isready \t\n");
+        ASSERT_TRUE(s.sees("(^|\n)readyok\n", 30)) << "[" << first << "]\n" << s.output();
+        s.send("quit\n");
+        EXPECT_EQ(s.finish(), 0);
+    }
+    // A blank line before it does not choose the protocol.
+    {
+        PlaySession s(dir.path());
+        s.send(" \t \n\nuci\n");
+        ASSERT_TRUE(s.sees("(^|\n)uciok\n", 30)) << s.output();
+        s.send("quit\n");
+        EXPECT_EQ(s.finish(), 0);
+    }
+    UciSession s(dir.path());
+    s.send("setoption\tname\tHash\tvalue\t8\nsetoption name  Clear \t Hash\nsetoption name Selectivity\t value  3 \n");
+    ASSERT_TRUE(s.ready());
+    const std::string out = s.search("  position\tstartpos\t moves\te2e4  \te7e5\t", "\tgo\tdepth\t6\t");
+    ASSERT_NE(out, "") << s.output();
+    EXPECT_EQ(infoLines(out).back().depth, 6) << out;
+    expectLegal(s, "position startpos moves e2e4 e7e5", s.best);
+    s.send("position\tfen\t7k/8/6K1/8/8/8/8/1Q6\tw\t-\t-\t0\t1\ngo  \t mate\t\t1\n");
+    ASSERT_NE(s.untilBestMove(), "") << s.output();
+    EXPECT_EQ(s.best, "b1b8");
+    // During a search too.
+    s.send("position startpos\ngo\tinfinite\n");
+    ASSERT_TRUE(s.sees("info depth", 30)) << s.output();
+    s.send("\tisready\t\n");
+    ASSERT_TRUE(s.sees("(^|\n)readyok\n", 30)) << s.output();
+    s.send(" stop\t\n");
+    ASSERT_NE(s.untilBestMove(30), "") << s.output();
+    EXPECT_EQ(s.output().find("info string"), std::string::npos) << s.output();
+    s.send("uci\n");
+    ASSERT_TRUE(s.sees("uciok\n"));
+    EXPECT_NE(s.output().find("option name Hash type spin default 8 "), std::string::npos) << s.output();
+    EXPECT_NE(s.output().find("option name Selectivity type spin default 3 "), std::string::npos) << s.output();
+    EXPECT_EQ(s.quit(), 0);
+}
+
 TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
     const std::string ini = configWith({{7, "LEARNING [ON or OFF]=OFF"}});
     UciSession s(dir.path());
