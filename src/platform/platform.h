@@ -15,6 +15,10 @@ namespace brennik {
 // of the 32-bit wrap after 49 days).
 uint32_t tickCount();
 
+// Microseconds from an arbitrary fixed point, never going backwards: for
+// reports of how long something took, finer than the tick count.
+uint64_t microsecondCount();
+
 // True when standard input has bytes (or end of file) waiting, so that the
 // next read does not block. Works for pipes and terminals alike.
 bool inputWaiting();

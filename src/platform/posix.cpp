@@ -26,6 +26,12 @@ uint32_t tickCount() {
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
+uint64_t microsecondCount() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
 bool inputWaiting() {
     pollfd fd{0, POLLIN, 0};
     int r = poll(&fd, 1, 0);

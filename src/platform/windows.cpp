@@ -19,6 +19,15 @@ namespace brennik {
 
 uint32_t tickCount() { return GetTickCount(); }
 
+uint64_t microsecondCount() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    const uint64_t f = uint64_t(frequency.QuadPart);
+    const uint64_t t = uint64_t(now.QuadPart);
+    return t / f * 1000000u + t % f * 1000000u / f;
+}
+
 namespace {
 
 // What stands behind standard input, learnt on first use and kept for the run.

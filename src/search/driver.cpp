@@ -420,7 +420,8 @@ void iterate() {
         const int score = toPlay.score;
         pollInput(2);
         if (!control.searchAborted &&
-            (control.stopRequested || driver.iterationDepth >= driver.maxDepth || score > 9000 || iterationTimeUp()))
+            (control.stopRequested || driver.iterationDepth >= driver.maxDepth ||
+             (score > 9000 && !uciSeeksShorterMate(score)) || iterationTimeUp()))
             control.searchAborted = 1;
         refreshKillers(pvLine.principalVariation);
         if (score <= -9998) control.searchAborted = 1;

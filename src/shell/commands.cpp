@@ -260,10 +260,10 @@ void commandCycle() {
         }
         if (line[0] == '\0') continue;
         logPrintf("%s\n", line);
-        if (!protocol.firstLineRead) {
-            // The first line chooses the protocol for the whole run.
+        if (!protocol.firstLineRead && line[std::strspn(line, " \t")] != '\0') {
+            // The first line with a word chooses the protocol for the whole run.
             protocol.firstLineRead = 1;
-            if (std::strcmp(line, "uci") == 0) {
+            if (isUciGreeting(line)) {
                 protocol.uciMode = 1;
                 uciLoop();
                 protocol.quitRequested = 1;
