@@ -32,6 +32,7 @@ struct Options {
     JudgeSettings judge;
     int jobs = 0;  // 0: one per processor
     bool strip = false;
+    JudgeRule rule = JudgeRule::WinningChances;
     std::string out, svgDir;
     std::vector<std::string> files;
 };
@@ -46,7 +47,7 @@ std::vector<PgnGame> games;
 int analyseUsage() {
     std::fprintf(stderr,
                  "usage: brennik-tool analyse [--depth D | --time SECONDS] [--jobs N] [--out FILE.pgn]\n"
-                 "                            [--svg DIR] [--strip] FILE.pgn...\n");
+                 "                            [--svg DIR] [--strip] [--rule chances|centipawns] FILE.pgn...\n");
     return 2;
 }
 
@@ -70,7 +71,7 @@ int readOptions(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--strip") {
             options.strip = true;
-        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--out" || a == "--svg") {
+        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--out" || a == "--svg" || a == "--rule") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "brennik-tool: %s needs a value\n", a.c_str());
                 return analyseUsage();
@@ -85,6 +86,12 @@ int readOptions(int argc, char** argv) {
                 ok = readNumber("--jobs", v, 1, MaxJobs, options.jobs);
             else if (a == "--out")
                 options.out = v;
+            else if (a == "--rule") {
+                const std::string rule = v;
+                ok = rule == "chances" || rule == "centipawns";
+                if (!ok) std::fprintf(stderr, "brennik-tool: bad --rule \"%s\" (chances or centipawns)\n", v);
+                options.rule = rule == "centipawns" ? JudgeRule::Centipawns : JudgeRule::WinningChances;
+            }
             else
                 options.svgDir = v;
             if (!ok) return 2;
@@ -116,11 +123,20 @@ bool readGames() {
         }
         PgnReader reader(f);
         PgnGame game;
-        while (reader.next(game)) games.push_back(game);
+        const size_t before = games.size();
+        // Text with neither tags nor moves (a stray comment, words) is no game.
+        while (reader.next(game))
+            if (!game.tags.empty() || !game.moves.empty()) games.push_back(game);
         const bool failed = reader.failed();
         std::fclose(f);
         if (failed) {
             std::fprintf(stderr, "brennik-tool: error reading \"%s\"\n", name.c_str());
+            return false;
+        }
+        // An empty file, or one of anything but games, was most likely not
+        // the file meant.
+        if (games.size() == before) {
+            std::fprintf(stderr, "brennik-tool: \"%s\" holds no game\n", name.c_str());
             return false;
         }
     }
@@ -132,12 +148,14 @@ GameReport analyseOne(size_t index, void (*progress)()) {
     const GameJudgement j = judgeGame(game, options.judge, progress);
     AnnotateOptions a;
     a.strip = options.strip;
+    a.rule = options.rule;
     a.annotator = std::string("Brennik ") + BrennikVersion;
     const AnnotatedGame annotated = annotateGame(game, j, a);
     GameReport r;
     r.pgn = annotated.pgn;
     if (!options.svgDir.empty()) r.svg = evalCurveSvg(game, j);
-    const std::string who = "game " + std::to_string(index + 1) + " (" + game.tag("White") + " - " + game.tag("Black") + ")";
+    const std::string who =
+        "game " + std::to_string(index + 1) + " (" + playerName(game, "White") + " - " + playerName(game, "Black") + ")";
     if (!j.stop.empty()) r.messages += "brennik-tool: " + who + ": analysis stopped: " + j.stop + "\n";
     r.messages += who + ": " + annotated.summary + "\n";
     return r;
