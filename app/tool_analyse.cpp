@@ -210,10 +210,15 @@ struct Output {
 
 void writeReport(size_t index, const GameReport& r) {
     clearProgress();
+    if (output.broken) return;
+    errno = 0;
     if (std::fwrite(r.pgn.data(), 1, r.pgn.size(), output.pgn) != r.pgn.size() || std::fflush(output.pgn) != 0) {
-        if (!output.broken) std::fprintf(stderr, "brennik-tool: cannot write the annotated games\n");
+        // A reader that stopped reading (a pager quit, head) is no error to
+        // report: the tool ends quietly.
+        if (!outputClosed(errno)) std::fprintf(stderr, "brennik-tool: cannot write the annotated games\n");
         output.broken = true;
         output.status = 1;
+        return;
     }
     if (!options.svgDir.empty()) {
         const std::filesystem::path path = std::filesystem::path(options.svgDir) / curveFileName(int(index + 1), games[index]);
@@ -244,7 +249,10 @@ void finished(size_t index, GameReport&& r) {
 
 int workerReplies = -1;
 
-void positionDoneInWorker() { writeAll(workerReplies, "P\n", 2); }
+// A parent that no longer listens has ended or given up: no use going on.
+void positionDoneInWorker() {
+    if (!writeAll(workerReplies, "P\n", 2)) std::_Exit(1);
+}
 
 // A worker: game numbers in, one "P" line per position and then the report
 // ("R index pgn svg messages" with the three lengths, then the bytes) out.
@@ -342,6 +350,7 @@ size_t runWorkers(size_t next) {
         if (n > 0) {
             ws.in.append(buffer, size_t(n));
             readMessages(ws, next);
+            if (output.broken) break;
             continue;
         }
         if (ws.game >= 0) {
@@ -352,14 +361,20 @@ size_t runWorkers(size_t next) {
         ws.game = -1;
         endWorker(ws.w);
     }
+    // A worker still busy with a game is not waited for: its game is no
+    // longer wanted (the output is gone, or waiting failed).
     for (WorkerState& ws : workers)
-        if (ws.w.process >= 0) endWorker(ws.w);
-    return next;
+        if (ws.game >= 0)
+            stopWorker(ws.w);
+        else if (ws.w.process >= 0)
+            endWorker(ws.w);
+    return output.broken ? games.size() : next;
 }
 
 }  // namespace
 
 int runAnalyse(int argc, char** argv) {
+    keepOnBrokenOutput();
     if (int status = readOptions(argc, argv)) return status;
     if (!readGames()) return 2;
     if (!options.svgDir.empty()) {
@@ -393,5 +408,6 @@ int runAnalyse(int argc, char** argv) {
     for (; next < games.size() && !output.broken; ++next) finished(next, analyseOne(next, positionDone));
     clearProgress();
     if (output.pgn != stdout && std::fclose(output.pgn) != 0) output.status = 1;
+    if (output.broken) std::_Exit(output.status);  // nothing more to flush into a closed output
     return output.status;
 }

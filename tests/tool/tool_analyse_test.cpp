@@ -2,8 +2,13 @@
 // the judgement of known games, output that other programs read, the same
 // output from one worker or two, the pictures, and refusals of bad input.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -272,6 +277,88 @@ TEST(ToolAnalyse, RefusesBadOptionsAndFilesWithStatusTwo) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_NE(r.err, "") << args;
+    }
+}
+
+// The processes whose parent is pid, from /proc.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid: the name may hold blanks, so from its end.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == pid) children.push_back(pid_t(std::stol(name)));
+    }
+    return children;
+}
+
+// Alive and not a zombie waiting to be reaped.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    return rest >> state && state != "Z" && state != "X";
+}
+
+TEST(ToolAnalyse, KilledRunLeavesNoWorker) {
+    if (!std::filesystem::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc to find the workers in";
+    TempDir dir;
+    dir.write("games.pgn", Quiet + Quiet + Quiet);
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        // Deep enough that no worker finishes a game while the test looks.
+        execl(BRENNIK_TOOL_PATH, BRENNIK_TOOL_PATH, "analyse", "--depth", "40", "--jobs", "2", "games.pgn", nullptr);
+        _exit(127);
+    }
+    std::vector<pid_t> workers;
+    for (int k = 0; k < 200 && workers.size() < 2; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        workers = childrenOf(tool);
+    }
+    ASSERT_EQ(workers.size(), 2u);
+    kill(tool, SIGKILL);
+    int status = 0;
+    waitpid(tool, &status, 0);
+    // They go at once; the limit only keeps a failing test from hanging.
+    bool any = true;
+    for (int k = 0; k < 100 && any; ++k) {
+        any = false;
+        for (pid_t w : workers) any = any || running(w);
+        if (any) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (pid_t w : workers) {
+        EXPECT_FALSE(running(w)) << "worker " << w << " outlived the tool";
+        if (running(w)) kill(w, SIGKILL);
+    }
+}
+
+TEST(ToolAnalyse, ClosedOutputEndsQuietlyWithStatusOne) {
+    TempDir dir;
+    dir.write("games.pgn", Quiet + Quiet + Quiet + Quiet);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        // The reader is gone before the first game is written; and an
+        // output never opened at all.
+        for (const char* how : {"| true", ">&-"}) {
+            const std::string cmd = "cd '" + dir.path().string() + "' && (" + BRENNIK_TOOL_PATH +
+                                    " analyse --depth 2 --jobs " + jobs + " games.pgn 2>err.txt; echo $? >status.txt) " +
+                                    how;
+            std::system(cmd.c_str());
+            EXPECT_EQ(dir.read("status.txt"), "1\n") << how;
+            EXPECT_EQ(dir.read("err.txt"), "") << how;
+        }
     }
 }
 
