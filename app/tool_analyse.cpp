@@ -14,6 +14,7 @@
 #include "analysis/annotation.h"
 #include "analysis/evalcurve.h"
 #include "analysis/gamejudge.h"
+#include "analysis/timeleft.h"
 #include "app/tool.h"
 #include "platform/platform.h"
 #include "search/pgnreader.h"
@@ -169,6 +170,8 @@ struct Progress {
     uint64_t positionsDone = 0, positionsTotal = 0;
     uint32_t start = 0, lastDrawn = 0;
     bool drawn = false;
+    int parallel = 1;           // searches running at the same time
+    TimeLeft timeLeft{{}};
 } progress;
 
 void clearProgress() {
@@ -184,18 +187,23 @@ void drawProgress() {
     progress.lastDrawn = now;
     const double seconds = (now - progress.start) / 1000.0;
     const double rate = seconds > 0 ? progress.positionsDone / seconds : 0.0;
-    const uint64_t left = progress.positionsTotal > progress.positionsDone ? progress.positionsTotal - progress.positionsDone : 0;
-    const long eta = rate > 0 ? long(left / rate) : 0;
+    const double secondsLeft = progress.timeLeft.secondsLeft(progress.parallel);
+    const long eta = secondsLeft > 0 ? long(secondsLeft + 0.5) : 0;
     std::fprintf(stderr, "\r%zu/%zu games, %llu/%llu positions, %.1f positions/s, %ld:%02ld left  ", progress.gamesDone,
                  games.size(), (unsigned long long)progress.positionsDone, (unsigned long long)progress.positionsTotal,
                  rate, eta / 60, eta % 60);
     progress.drawn = true;
 }
 
-void positionDone() {
+void positionDone(size_t game) {
     ++progress.positionsDone;
+    progress.timeLeft.measured(game, tickCount());
     drawProgress();
 }
+
+size_t aloneGame = 0;  // the game judged in this process, without workers
+
+void positionDoneAlone() { positionDone(aloneGame); }
 
 // ---- Writing the reports in the input's order ----
 
@@ -236,6 +244,7 @@ void writeReport(size_t index, const GameReport& r) {
 
 void finished(size_t index, GameReport&& r) {
     ++progress.gamesDone;
+    progress.timeLeft.finished(index);
     output.reports[index] = std::move(r);
     output.ready[index] = 1;
     while (output.next < games.size() && output.ready[output.next]) {
@@ -297,6 +306,7 @@ void giveGame(WorkerState& ws, size_t& next) {
         endWorker(ws.w);
         return;
     }
+    progress.timeLeft.started(next, tickCount());
     ws.game = long(next++);
 }
 
@@ -305,7 +315,7 @@ void readMessages(WorkerState& ws, size_t& next) {
     for (;;) {
         if (ws.in.compare(0, 2, "P\n") == 0) {
             ws.in.erase(0, 2);
-            positionDone();
+            if (ws.game >= 0) positionDone(size_t(ws.game));
             continue;
         }
         const size_t end = ws.in.find('\n');
@@ -335,6 +345,7 @@ size_t runWorkers(size_t next) {
         if (!startWorker(workerBody, ws.w)) break;
         workers.push_back(ws);
     }
+    progress.parallel = int(workers.size());
     for (WorkerState& ws : workers) giveGame(ws, next);
     std::vector<Worker> live(workers.size());
     for (;;) {
@@ -400,12 +411,20 @@ int runAnalyse(int argc, char** argv) {
     output.ready.assign(games.size(), 0);
     progress.shown = errorIsTerminal();
     progress.start = tickCount();
-    for (const PgnGame& g : games) progress.positionsTotal += g.moves.size() + 1;
+    std::vector<size_t> positions;
+    for (const PgnGame& g : games) positions.push_back(g.moves.size() + 1);
+    for (size_t n : positions) progress.positionsTotal += n;
+    progress.timeLeft = TimeLeft(positions);
 
     size_t next = 0;
     if (options.jobs > 1) next = runWorkers(next);
     // Alone: one worker asked for, none to be had, or all lost.
-    for (; next < games.size() && !output.broken; ++next) finished(next, analyseOne(next, positionDone));
+    progress.parallel = 1;
+    for (; next < games.size() && !output.broken; ++next) {
+        aloneGame = next;
+        progress.timeLeft.started(next, tickCount());
+        finished(next, analyseOne(next, positionDoneAlone));
+    }
     clearProgress();
     if (output.pgn != stdout && std::fclose(output.pgn) != 0) output.status = 1;
     if (output.broken) std::_Exit(output.status);  // nothing more to flush into a closed output
