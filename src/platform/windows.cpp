@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -144,6 +145,12 @@ bool writeAll(int fd, const char* data, size_t n) {
 long readSome(int fd, char* buffer, size_t n) { return long(_read(fd, buffer, unsigned(n > 65536 ? 65536 : n))); }
 
 int awaitReply(const Worker*, int) { return -1; }
+
+void stopWorker(Worker& w) { endWorker(w); }
+
+void keepOnBrokenOutput() {}
+
+bool outputClosed(int error) { return error == EPIPE || error == EBADF || error == EINVAL; }
 
 int endWorker(Worker& w) {
     w.process = -1;
