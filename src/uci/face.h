@@ -23,9 +23,14 @@ void uciApplyPendingOptions();
 // "ucinewgame": a new game with the tables cleared.
 void uciNewGame();
 
-// "position startpos|fen <FEN> [moves ...]": sets up the game, or answers
-// "info string" and leaves it as it was.
-void uciPosition(const char* line);
+// "position startpos|fen <FEN> [moves ...]": sets up the game; a line cut
+// for its length (cut) or with a bad move is taken up to that move, with an
+// "info string". A line without a usable start leaves nothing to search.
+void uciPosition(const char* line, bool cut);
+
+// The last "position" line named no usable start: "go" answers
+// "bestmove 0000".
+bool uciPositionRefused();
 
 // Takes back the engine's moves played since the last "position" line.
 void uciBackToPosition();

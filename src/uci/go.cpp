@@ -175,6 +175,19 @@ void uciGo(const char* line) {
     uciSearch = UciSearch{};
     const int count = tokenize(line);
     const GoRequest g = readGo(count);
+    if (uciPositionRefused()) {
+        // Nothing to search. An infinite or ponder search still answers
+        // only when released.
+        uciSay("info string go: no position to search, the last position line was refused");
+        if (g.infinite || g.ponder) {
+            uciSearch.ponder = g.ponder;
+            control.pondering = 1;
+            uciAwaitRelease();
+            control.pondering = 0;
+        }
+        uciSay("bestmove 0000");
+        return;
+    }
     const int side = pos.sideToMove;
     setClocks(g, side);
     // The info lines show the iteration plus two as the depth; "go depth"
