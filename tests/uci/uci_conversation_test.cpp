@@ -392,6 +392,60 @@ TEST_F(UciTest, BlanksAndTabsSeparateWordsEverywhere) {
     EXPECT_EQ(s.quit(), 0);
 }
 
+// The info lines: time and speed from the real clock, never ahead of the
+// GUI's; the selective depth at least the depth; the tables' use in per
+// mille; the root move being searched once a search has run for a second.
+TEST_F(UciTest, InfoLinesTellTheRealTimeAndWhatTheSearchKnows) {
+    UciSession s(dir.path());
+    const std::string position = "position startpos moves e2e4 e7e5 g1f3";
+    for (const char* go : {"go wtime 50 btime 50", "go depth 1", "go nodes 500", "go movetime 100", "go depth 8",
+                           "go wtime 3000 btime 3000 winc 100 binc 100"}) {
+        s.send(position + "\n");
+        ASSERT_TRUE(s.ready());
+        const auto sent = std::chrono::steady_clock::now();
+        s.send(std::string(go) + "\n");
+        const std::string out = s.untilBestMove(60);
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+        ASSERT_NE(out, "") << go << "\n" << s.output();
+        const std::vector<InfoLine> info = infoLines(out);
+        ASSERT_FALSE(info.empty()) << go << "\n" << out;
+        for (const InfoLine& l : info) {
+            EXPECT_LE(double(l.time), wall) << go << "\n" << out;
+            EXPECT_GE(l.seldepth, l.depth) << go << "\n" << out;
+            EXPECT_GE(l.hashfull, 0) << out;
+            EXPECT_LE(l.hashfull, 1000) << out;
+        }
+        // Speeds agree with the nodes and the time of their line.
+        const std::regex speed(R"(time (\d+) nodes (\d+) nps (\d+))");
+        for (std::sregex_iterator it(out.begin(), out.end(), speed), end; it != end; ++it) {
+            const double ms = std::stod((*it)[1]), nodes = std::stod((*it)[2]), nps = std::stod((*it)[3]);
+            EXPECT_GE(nps, nodes * 1000 / (ms + 1) - 1) << it->str();
+            if (ms > 0) {
+                EXPECT_LE(nps, nodes * 1000 / ms + 1) << it->str();
+            }
+        }
+        EXPECT_EQ(out.find("currmove"), std::string::npos) << go << "\n" << out;
+    }
+    // A longer search names its root moves, numbered among the legal ones.
+    const size_t before = s.output().size();
+    s.send(position + "\ngo infinite\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)info depth \d+ currmove )", 120)) << s.output();
+    ASSERT_TRUE(s.sees(R"((^|\n)info depth \d+ seldepth )", 120)) << s.output();
+    s.send("stop\n");
+    ASSERT_NE(s.untilBestMove(30), "") << s.output();
+    const std::string out = s.output().substr(before);
+    const std::regex current(R"((^|\n)info depth (\d+) currmove (\S+) currmovenumber (\d+)\n)");
+    int seen = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), current), end; it != end; ++it, ++seen) {
+        EXPECT_GE(std::stoi((*it)[4]), 1);
+        EXPECT_LE(std::stoi((*it)[4]), 29) << it->str();  // black's moves after 2. Nf3
+    }
+    EXPECT_GT(seen, 0) << out;
+    // The tables fill as the search goes on.
+    EXPECT_GT(infoLines(out).back().hashfull, 0) << out;
+    EXPECT_EQ(s.quit(), 0);
+}
+
 TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
     const std::string ini = configWith({{7, "LEARNING [ON or OFF]=OFF"}});
     UciSession s(dir.path());
