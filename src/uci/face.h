@@ -13,6 +13,10 @@ void uciSay(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The answer to "uci": the engine's name and author, its options, "uciok".
 void uciIdentify();
 
+// "Move Overhead": milliseconds kept back from the clock for the GUI's and
+// the network's lag.
+extern int uciMoveOverhead;
+
 // "setoption name <id> [value <x>]": sets an option for this run, or answers
 // "info string" with the reason and changes nothing.
 void uciSetOption(const char* line);

@@ -24,6 +24,8 @@
 
 namespace brennik {
 
+int uciMoveOverhead = 10;
+
 namespace {
 
 // The numbers of one "go" line; -1 where the line gave none.
@@ -127,6 +129,10 @@ GoRequest readGo(int count) {
 
 int32_t centiseconds(int64_t ms) { return int32_t(clampTo(ms, 0, MaxMilliseconds) / 10); }
 
+// The time the engine may spend of a clock or a move time: what the GUI and
+// the network lose on the way is kept back.
+int64_t usable(int64_t ms) { return ms - uciMoveOverhead; }
+
 // The clock record as the xboard commands would have set it.
 void setClocks(const GoRequest& g, int side) {
     TimeControl& tc = timeControl;
@@ -140,11 +146,11 @@ void setClocks(const GoRequest& g, int side) {
         tc.timeControlMode = OneMovePerPeriod;
         tc.clockInUse = 1;
         tc.movesToGo[side] = 1;
-        tc.engineClock = tc.opponentClock = std::max<int32_t>(1, centiseconds(g.moveTime));
+        tc.engineClock = tc.opponentClock = std::max<int32_t>(1, centiseconds(usable(g.moveTime)));
     } else if (g.time[side] >= 0 || g.time[other] >= 0) {
         // A GUI that gives only the other side's clock gets it for both.
         tc.clockInUse = 1;
-        tc.engineClock = std::max<int32_t>(1, centiseconds(g.time[side] >= 0 ? g.time[side] : g.time[other]));
+        tc.engineClock = std::max<int32_t>(1, centiseconds(usable(g.time[side] >= 0 ? g.time[side] : g.time[other])));
         tc.opponentClock = g.time[other] >= 0 ? centiseconds(g.time[other]) : tc.engineClock;
         const int64_t inc = clampTo(g.increment[side], 0, MaxMilliseconds);
         tc.Bedienerzeit = int32_t(inc / 1000);

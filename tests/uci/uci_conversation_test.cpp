@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -53,6 +54,8 @@ TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
                                  "option name Selectivity type spin default 1 min 0 max 4\n"
                                  "option name Combination type check default true\n"
                                  "option name Chess Knowledge type check default false\n"
+                                 "option name Move Overhead type spin default 10 min 0 max 5000\n"
+                                 "option name UCI_AnalyseMode type check default false\n"
                                  "uciok\n";
     EXPECT_EQ(s.output(), expected);
     // The log records the conversation.
@@ -456,7 +459,9 @@ TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
            "setoption name Log value true\n"
            "setoption name Selectivity value 3\n"
            "setoption name Combination value true\n"
-           "setoption name Chess Knowledge value false\n");
+           "setoption name Chess Knowledge value false\n"
+           "setoption name Move Overhead value 250\n"
+           "setoption name UCI_AnalyseMode value true\n");
     ASSERT_TRUE(s.ready()) << s.output();
     const size_t before = s.output().size();
     s.send("uci\n");
@@ -468,7 +473,9 @@ TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
                              "option name Log type check default true\n",
                              "option name Selectivity type spin default 3 min 0 max 4\n",
                              "option name Combination type check default true\n",
-                             "option name Chess Knowledge type check default false\n"})
+                             "option name Chess Knowledge type check default false\n",
+                             "option name Move Overhead type spin default 250 min 0 max 5000\n",
+                             "option name UCI_AnalyseMode type check default true\n"})
         EXPECT_NE(listing.find(line), std::string::npos) << line << listing;
     EXPECT_EQ(s.output().find("info string"), std::string::npos) << s.output();
     // The engine plays on with them; the log and the learning file now exist.
@@ -653,11 +660,62 @@ TEST_F(UciTest, ALineBeyondTheRoomIsTakenUpToItsEnd) {
     EXPECT_EQ(s.quit(), 0);
 }
 
+// Hash sizes a GUI offers beyond the engine's range get the nearest one.
+TEST_F(UciTest, HashSizesOutsideTheRangeAreClamped) {
+    struct Case {
+        const char* value;
+        int megabytes;
+    } cases[] = {{"1024", 384}, {"1", 2}, {"0", 2}, {"99999999999999999999", 384}, {"385", 384}, {"8", 8}};
+    UciSession s(dir.path());
+    for (const Case& c : cases) {
+        const size_t before = s.output().size();
+        s.send(std::string("setoption name Hash value ") + c.value + "\n");
+        ASSERT_TRUE(s.ready()) << c.value;
+        const std::string said = s.output().substr(before);
+        if (c.megabytes == std::atoi(c.value)) {
+            EXPECT_EQ(said.find("info string"), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find(std::string("info string setoption: Hash takes 2 to 384 MB, ") + c.value +
+                                " is set to " + std::to_string(c.megabytes)),
+                      std::string::npos)
+                << said;
+        }
+        s.send("uci\n");
+        ASSERT_TRUE(s.sees("uciok\n"));
+        EXPECT_NE(s.output().rfind("option name Hash type spin default " + std::to_string(c.megabytes) + " min 2 "),
+                  std::string::npos)
+            << c.value;
+        ASSERT_NE(s.search("position startpos", "go depth 5"), "") << c.value;
+    }
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// Move Overhead is kept back from the time the GUI gives.
+TEST_F(UciTest, MoveOverheadLowersTheTimeUsed) {
+    UciSession s(dir.path());
+    const std::string position = "position startpos moves e2e4 e7e5";
+    long used[2];
+    for (int i = 0; i < 2; ++i) {
+        s.send(std::string("setoption name Move Overhead value ") + (i == 0 ? "0" : "800") + "\nucinewgame\n");
+        const std::string out = s.search(position, "go movetime 1000");
+        ASSERT_FALSE(infoLines(out).empty()) << out;
+        used[i] = infoLines(out).back().time;
+        std::printf("movetime 1000, Move Overhead %d: %ld ms\n", i == 0 ? 0 : 800, used[i]);
+    }
+    EXPECT_LT(used[1], used[0]);
+    // All of a clock kept back: the engine still moves, at once.
+    s.send("setoption name Move Overhead value 5000\n");
+    ASSERT_NE(s.search(position, "go wtime 3000 btime 3000"), "");
+    expectLegal(s, position, s.best);
+    EXPECT_EQ(s.quit(), 0);
+}
+
 TEST_F(UciTest, MalformedInputIsAnsweredAndChangesNothing) {
     const char* badLines[] = {
-        "setoption name Hash value 1000",
-        "setoption name Hash value 1",
         "setoption name Hash value abc",
+        "setoption name Hash value -5",
+        "setoption name Move Overhead value 5001",
+        "setoption name Move Overhead value fast",
         "setoption name Hash",
         "setoption name Ponder value maybe",
         "setoption name Selectivity value 5",
