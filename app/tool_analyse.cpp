@@ -154,7 +154,7 @@ GameReport analyseOne(size_t index, void (*progress)()) {
     const AnnotatedGame annotated = annotateGame(game, j, a);
     GameReport r;
     r.pgn = annotated.pgn;
-    if (!options.svgDir.empty()) r.svg = evalCurveSvg(game, j);
+    if (!options.svgDir.empty()) r.svg = evalCurveSvg(game, j, options.rule);
     const std::string who =
         "game " + std::to_string(index + 1) + " (" + playerName(game, "White") + " - " + playerName(game, "Black") + ")";
     if (!j.stop.empty()) r.messages += "brennik-tool: " + who + ": analysis stopped: " + j.stop + "\n";

@@ -80,6 +80,9 @@ int whiteScoreAfterBest(const GameJudgement& j, size_t i);
 // board.
 std::string evalText(int whiteScore);
 
+// Both sides' figures over the judged moves of the game.
+void summarise(const GameJudgement& j, JudgeRule rule, SideSummary sides[2]);
+
 // Both sides' figures on one line: the accuracy by winning chances, or the
 // average centipawn loss by the centipawn rule, and the marks.
 std::string summaryText(const SideSummary sides[2], JudgeRule rule = JudgeRule::WinningChances);

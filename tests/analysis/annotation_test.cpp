@@ -225,13 +225,27 @@ TEST(EvalCurve, XmlTextEscapesAndReplacesWhatXmlCannotHold) {
     EXPECT_EQ(xmlText("\xE0\x80\xAF"), "???");  // an overlong form
 }
 
-TEST(EvalCurve, CurveMarksMistakesAndBlundersOnly) {
+TEST(EvalCurve, MarksInThreeColoursNamesMistakesAndBlunders) {
     GameJudgement j = oneMove(350, -20);  // a blunder
-    const std::string svg = evalCurveSvg(PgnGame{}, j);
+    std::string svg = evalCurveSvg(PgnGame{}, j);
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_NE(svg.find("1. e4??"), std::string::npos);
-    j = oneMove(30, -25);  // an inaccuracy is not drawn
-    EXPECT_EQ(evalCurveSvg(PgnGame{}, j).find("1. e4?"), std::string::npos);
+    EXPECT_NE(svg.find(">1. e4?\?</text>"), std::string::npos) << svg;  // written beside the mark
+    EXPECT_NE(svg.find("#df5353"), std::string::npos);
+    EXPECT_NE(svg.find("White: accuracy "), std::string::npos);  // the summary under the title
+    j = oneMove(30, 25);  // an inaccuracy: marked, not named
+    svg = evalCurveSvg(PgnGame{}, j);
+    EXPECT_NE(svg.find("<title>1. e4?!</title>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find(">1. e4?!</text>"), std::string::npos);
+    // Twelve pawns to eight: a blunder by centipawns, nothing by chances.
+    EXPECT_NE(evalCurveSvg(PgnGame{}, oneMove(1200, -800), JudgeRule::Centipawns).find(">1. e4?\?</text>"),
+              std::string::npos);
+    EXPECT_EQ(evalCurveSvg(PgnGame{}, oneMove(1200, -800)).find("1. e4?"), std::string::npos);
+}
+
+TEST(EvalCurve, MatesAtTheEdgeWithTheirCount) {
+    GameJudgement j = oneMove(20, -9996);  // after 1. e4 White mates in 2
+    const std::string svg = evalCurveSvg(PgnGame{}, j);
+    EXPECT_NE(svg.find(">#2</text>"), std::string::npos) << svg;
 }
 
 }  // namespace
