@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "analysis/explanation.h"
 #include "board/movegen.h"
 #include "search/pgnwriter.h"
 
@@ -233,6 +234,10 @@ AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const An
         if (i + 1 < j.positions.size()) {
             lines.add(evalComment(whiteScore(j, i + 1)));
             numberNeeded = true;
+        }
+        if (nag && options.explain) {
+            const std::string words = explanation(j, i, mj);
+            if (!words.empty()) lines.add("{" + words + "}");
         }
         if (nag) {
             lines.add("(" + moveNumberText(j, i) + " " + j.positions[i].bestSan + " " +

@@ -97,6 +97,7 @@ struct AnnotateOptions {
     bool strip = false;        // drop the input's comments, NAGs and variations
     std::string annotator;     // the Annotator tag's value
     JudgeRule rule = JudgeRule::WinningChances;
+    bool explain = true;  // a comment in words on the marked moves
 };
 
 AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const AnnotateOptions& options);

@@ -8,6 +8,7 @@
 
 #include "analysis/annotation.h"
 #include "analysis/evalcurve.h"
+#include "analysis/explanation.h"
 #include "analysis/gamejudge.h"
 
 namespace brennik::test {
@@ -129,6 +130,59 @@ TEST(Annotation, VariationEvaluationIsAfterTheEngineMove) {
     }
     GameJudgement j = oneMove(-9995, 9998);  // a move into a mate in 1 where 2 stood: no mark
     EXPECT_EQ(annotateGame(PgnGame{}, j, AnnotateOptions{}).pgn.find("(1."), std::string::npos);
+}
+
+// Both lines' ends for oneMove: White's pieces and Black's, the same in
+// both lines unless changed.
+LineEnd anEnd() {
+    LineEnd e;
+    e.valid = true;
+    for (int c = 0; c < 2; ++c) {
+        e.pieces[c][Pawn] = 8;
+        e.pieces[c][Knight] = e.pieces[c][Bishop] = e.pieces[c][Rook] = 2;
+        e.pieces[c][Queen] = e.pieces[c][King] = 1;
+    }
+    return e;
+}
+
+TEST(Explanation, SaysWhatTheMoveGivesAway) {
+    // A knight taken on c3 for a pawn.
+    GameJudgement j = oneMove(30, 100);
+    j.bestEnds = {anEnd()};
+    j.playedEnds = {anEnd()};
+    j.playedEnds[0].pieces[White][Knight] = 1;
+    j.playedEnds[0].pieces[Black][Pawn] = 7;
+    j.playedEnds[0].captures = {{Pawn, Black, 36}, {Knight, White, 18}};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Mistake: the knight on c3 is lost for the pawn on e5. Better was 1. d4, keeping the material.");
+    // The king's shelter and the passed pawns, the material even.
+    j.playedEnds = {anEnd()};
+    j.playedEnds[0].terms[White][KingSafetyTerm] = -80;
+    j.playedEnds[0].terms[Black][PassedPawnTerm] = 40;
+    j.playedEnds[0].terms[White][MobilityTerm] = -10;  // too small to name
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Mistake: it costs king safety 0.80 and passed pawns 0.40 in the evaluation. Better was 1. d4.");
+    // A mate allowed, and a mate missed.
+    j = oneMove(30, 9996);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this allows mate in 2. 1. d4 holds.");
+    j = oneMove(9998, 20);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this misses mate in 1. Better was 1. d4, mating.");
+    // Nothing to say of an inaccuracy that no term explains; the same for a
+    // mistake is said as it is.
+    j = oneMove(0, 60);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "");
+    j = oneMove(0, 150);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Mistake: no one term says why: the loss lies in the line the search sees. Better was 1. d4.");
+    // In the game's text, unless left out.
+    AnnotateOptions options;
+    EXPECT_NE(annotateGame(PgnGame{}, j, options).pgn.find("{Mistake: no one term"), std::string::npos);
+    options.explain = false;
+    EXPECT_EQ(annotateGame(PgnGame{}, j, options).pgn.find("{Mistake:"), std::string::npos);
 }
 
 PgnGame gameWith(std::vector<PgnTag> tags, std::vector<std::vector<std::string>> notes) {
