@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "board/movegen.h"
+#include "board/score.h"
 #include "search/pgnwriter.h"
 
 namespace brennik {
@@ -69,8 +70,8 @@ MoveJudgement judgeMove(const GameJudgement& j, size_t i) {
 
 std::string evalText(int whiteScore) {
     const int magnitude = std::abs(whiteScore);
-    if (magnitude > MateScore) {
-        const int moves = (10000 - magnitude) / 2;
+    if (magnitude > MateBound) {
+        const int moves = (MateScore - magnitude) / 2;
         if (moves <= 0) return "#0";
         return std::string(whiteScore > 0 ? "#" : "#-") + std::to_string(moves);
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/score.h"
+
 namespace brennik {
 
 namespace {
@@ -22,8 +24,8 @@ std::string number(double v) {
 // Pawns for White, clamped; mates at the clamp.
 double curveValue(int whiteScore) {
     const double limit = CurveClampPawns;
-    if (whiteScore > MateScore) return limit;
-    if (whiteScore < -MateScore) return -limit;
+    if (whiteScore > MateBound) return limit;
+    if (whiteScore < -MateBound) return -limit;
     return std::clamp(whiteScore / 100.0, -limit, limit);
 }
 

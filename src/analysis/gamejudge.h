@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "board/score.h"
 #include "search/pgnreader.h"
 
 namespace brennik {
@@ -19,10 +20,9 @@ struct JudgeSettings {
     int seconds = 0;  // per position ("st"); when above 0 it wins over depth
 };
 
-// Scores as the engine keeps them, for the side to move: beyond ±9000 a mate,
+// Scores as the engine keeps them, for the side to move: beyond ±MateBound a mate,
 // MatedNow for a side that is checkmated on the board.
-constexpr int MatedNow = -9999;
-constexpr int MateScore = 9000;
+constexpr int MatedNow = 1 - MateScore;  // mated at the root, ply 1
 
 struct PositionJudgement {
     bool terminal = false;  // no legal move: checkmate (score MatedNow) or stalemate (0)

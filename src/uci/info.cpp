@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/score.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
@@ -21,8 +22,6 @@ namespace brennik {
 
 namespace {
 
-constexpr int MateBound = 9000;   // scores beyond are mates
-constexpr int MateScore = 10000;  // a side mated at ply p scores p - 10000
 constexpr int PvEntries = MaxPly + 1;
 
 // Full moves to the mate the score announces: positive when the engine
