@@ -15,8 +15,8 @@
 #include "analysis/evalcurve.h"
 #include "analysis/gamejudge.h"
 #include "app/tool.h"
+#include "game/pgnreader.h"
 #include "platform/platform.h"
-#include "search/pgnreader.h"
 #include "version.h"
 
 using namespace brennik;

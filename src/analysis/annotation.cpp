@@ -8,7 +8,7 @@
 
 #include "board/movegen.h"
 #include "board/score.h"
-#include "search/pgnwriter.h"
+#include "game/pgnwriter.h"
 
 namespace brennik {
 

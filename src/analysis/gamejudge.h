@@ -11,7 +11,7 @@
 
 #include "board/position.h"
 #include "board/score.h"
-#include "search/pgnreader.h"
+#include "game/pgnreader.h"
 
 namespace brennik {
 

@@ -1,6 +1,6 @@
 // Finishing the engine's move: mate, stalemate and draw recognition, the
 // move itself, resignation and draw offers, result lines and statistics.
-#include "search/gameend.h"
+#include "game/gameend.h"
 
 #include <cstdio>
 
@@ -9,9 +9,9 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/score.h"
+#include "game/learning.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
-#include "search/learning.h"
 #include "search/timealloc.h"
 #include "shell/clocks.h"
 #include "shell/config.h"
