@@ -31,6 +31,10 @@ namespace brennik {
 
 DriverState driver;
 
+// The evaluation reads the engine's side, the iteration and the root
+// move's bonus from here.
+[[maybe_unused]] const bool rootLinked = (evalLinks.root = &driver, true);
+
 namespace {
 
 struct PreferredEntry {
