@@ -14,6 +14,7 @@
 #include "analysis/annotation.h"
 #include "analysis/evalcurve.h"
 #include "analysis/gamejudge.h"
+#include "analysis/timeleft.h"
 #include "app/tool.h"
 #include "game/pgnreader.h"
 #include "platform/platform.h"
@@ -32,6 +33,7 @@ struct Options {
     JudgeSettings judge;
     int jobs = 0;  // 0: one per processor
     bool strip = false;
+    JudgeRule rule = JudgeRule::WinningChances;
     std::string out, svgDir;
     std::vector<std::string> files;
 };
@@ -46,7 +48,7 @@ std::vector<PgnGame> games;
 int analyseUsage() {
     std::fprintf(stderr,
                  "usage: brennik-tool analyse [--depth D | --time SECONDS] [--jobs N] [--out FILE.pgn]\n"
-                 "                            [--svg DIR] [--strip] FILE.pgn...\n");
+                 "                            [--svg DIR] [--strip] [--rule chances|centipawns] FILE.pgn...\n");
     return 2;
 }
 
@@ -70,7 +72,7 @@ int readOptions(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--strip") {
             options.strip = true;
-        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--out" || a == "--svg") {
+        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--out" || a == "--svg" || a == "--rule") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "brennik-tool: %s needs a value\n", a.c_str());
                 return analyseUsage();
@@ -85,6 +87,12 @@ int readOptions(int argc, char** argv) {
                 ok = readNumber("--jobs", v, 1, MaxJobs, options.jobs);
             else if (a == "--out")
                 options.out = v;
+            else if (a == "--rule") {
+                const std::string rule = v;
+                ok = rule == "chances" || rule == "centipawns";
+                if (!ok) std::fprintf(stderr, "brennik-tool: bad --rule \"%s\" (chances or centipawns)\n", v);
+                options.rule = rule == "centipawns" ? JudgeRule::Centipawns : JudgeRule::WinningChances;
+            }
             else
                 options.svgDir = v;
             if (!ok) return 2;
@@ -116,11 +124,20 @@ bool readGames() {
         }
         PgnReader reader(f);
         PgnGame game;
-        while (reader.next(game)) games.push_back(game);
+        const size_t before = games.size();
+        // Text with neither tags nor moves (a stray comment, words) is no game.
+        while (reader.next(game))
+            if (!game.tags.empty() || !game.moves.empty()) games.push_back(game);
         const bool failed = reader.failed();
         std::fclose(f);
         if (failed) {
             std::fprintf(stderr, "brennik-tool: error reading \"%s\"\n", name.c_str());
+            return false;
+        }
+        // An empty file, or one of anything but games, was most likely not
+        // the file meant.
+        if (games.size() == before) {
+            std::fprintf(stderr, "brennik-tool: \"%s\" holds no game\n", name.c_str());
             return false;
         }
     }
@@ -132,12 +149,14 @@ GameReport analyseOne(size_t index, void (*progress)()) {
     const GameJudgement j = judgeGame(game, options.judge, progress);
     AnnotateOptions a;
     a.strip = options.strip;
+    a.rule = options.rule;
     a.annotator = std::string("Brennik ") + BrennikVersion;
     const AnnotatedGame annotated = annotateGame(game, j, a);
     GameReport r;
     r.pgn = annotated.pgn;
     if (!options.svgDir.empty()) r.svg = evalCurveSvg(game, j);
-    const std::string who = "game " + std::to_string(index + 1) + " (" + game.tag("White") + " - " + game.tag("Black") + ")";
+    const std::string who =
+        "game " + std::to_string(index + 1) + " (" + playerName(game, "White") + " - " + playerName(game, "Black") + ")";
     if (!j.stop.empty()) r.messages += "brennik-tool: " + who + ": analysis stopped: " + j.stop + "\n";
     r.messages += who + ": " + annotated.summary + "\n";
     return r;
@@ -151,6 +170,8 @@ struct Progress {
     uint64_t positionsDone = 0, positionsTotal = 0;
     uint32_t start = 0, lastDrawn = 0;
     bool drawn = false;
+    int parallel = 1;           // searches running at the same time
+    TimeLeft timeLeft{{}};
 } progress;
 
 void clearProgress() {
@@ -166,18 +187,23 @@ void drawProgress() {
     progress.lastDrawn = now;
     const double seconds = (now - progress.start) / 1000.0;
     const double rate = seconds > 0 ? progress.positionsDone / seconds : 0.0;
-    const uint64_t left = progress.positionsTotal > progress.positionsDone ? progress.positionsTotal - progress.positionsDone : 0;
-    const long eta = rate > 0 ? long(left / rate) : 0;
+    const double secondsLeft = progress.timeLeft.secondsLeft(progress.parallel);
+    const long eta = secondsLeft > 0 ? long(secondsLeft + 0.5) : 0;
     std::fprintf(stderr, "\r%zu/%zu games, %llu/%llu positions, %.1f positions/s, %ld:%02ld left  ", progress.gamesDone,
                  games.size(), (unsigned long long)progress.positionsDone, (unsigned long long)progress.positionsTotal,
                  rate, eta / 60, eta % 60);
     progress.drawn = true;
 }
 
-void positionDone() {
+void positionDone(size_t game) {
     ++progress.positionsDone;
+    progress.timeLeft.measured(game, tickCount());
     drawProgress();
 }
+
+size_t aloneGame = 0;  // the game judged in this process, without workers
+
+void positionDoneAlone() { positionDone(aloneGame); }
 
 // ---- Writing the reports in the input's order ----
 
@@ -192,10 +218,15 @@ struct Output {
 
 void writeReport(size_t index, const GameReport& r) {
     clearProgress();
+    if (output.broken) return;
+    errno = 0;
     if (std::fwrite(r.pgn.data(), 1, r.pgn.size(), output.pgn) != r.pgn.size() || std::fflush(output.pgn) != 0) {
-        if (!output.broken) std::fprintf(stderr, "brennik-tool: cannot write the annotated games\n");
+        // A reader that stopped reading (a pager quit, head) is no error to
+        // report: the tool ends quietly.
+        if (!outputClosed(errno)) std::fprintf(stderr, "brennik-tool: cannot write the annotated games\n");
         output.broken = true;
         output.status = 1;
+        return;
     }
     if (!options.svgDir.empty()) {
         const std::filesystem::path path = std::filesystem::path(options.svgDir) / curveFileName(int(index + 1), games[index]);
@@ -213,6 +244,7 @@ void writeReport(size_t index, const GameReport& r) {
 
 void finished(size_t index, GameReport&& r) {
     ++progress.gamesDone;
+    progress.timeLeft.finished(index);
     output.reports[index] = std::move(r);
     output.ready[index] = 1;
     while (output.next < games.size() && output.ready[output.next]) {
@@ -226,7 +258,10 @@ void finished(size_t index, GameReport&& r) {
 
 int workerReplies = -1;
 
-void positionDoneInWorker() { writeAll(workerReplies, "P\n", 2); }
+// A parent that no longer listens has ended or given up: no use going on.
+void positionDoneInWorker() {
+    if (!writeAll(workerReplies, "P\n", 2)) std::_Exit(1);
+}
 
 // A worker: game numbers in, one "P" line per position and then the report
 // ("R index pgn svg messages" with the three lengths, then the bytes) out.
@@ -271,6 +306,7 @@ void giveGame(WorkerState& ws, size_t& next) {
         endWorker(ws.w);
         return;
     }
+    progress.timeLeft.started(next, tickCount());
     ws.game = long(next++);
 }
 
@@ -279,7 +315,7 @@ void readMessages(WorkerState& ws, size_t& next) {
     for (;;) {
         if (ws.in.compare(0, 2, "P\n") == 0) {
             ws.in.erase(0, 2);
-            positionDone();
+            if (ws.game >= 0) positionDone(size_t(ws.game));
             continue;
         }
         const size_t end = ws.in.find('\n');
@@ -309,6 +345,7 @@ size_t runWorkers(size_t next) {
         if (!startWorker(workerBody, ws.w)) break;
         workers.push_back(ws);
     }
+    progress.parallel = int(workers.size());
     for (WorkerState& ws : workers) giveGame(ws, next);
     std::vector<Worker> live(workers.size());
     for (;;) {
@@ -324,6 +361,7 @@ size_t runWorkers(size_t next) {
         if (n > 0) {
             ws.in.append(buffer, size_t(n));
             readMessages(ws, next);
+            if (output.broken) break;
             continue;
         }
         if (ws.game >= 0) {
@@ -334,14 +372,20 @@ size_t runWorkers(size_t next) {
         ws.game = -1;
         endWorker(ws.w);
     }
+    // A worker still busy with a game is not waited for: its game is no
+    // longer wanted (the output is gone, or waiting failed).
     for (WorkerState& ws : workers)
-        if (ws.w.process >= 0) endWorker(ws.w);
-    return next;
+        if (ws.game >= 0)
+            stopWorker(ws.w);
+        else if (ws.w.process >= 0)
+            endWorker(ws.w);
+    return output.broken ? games.size() : next;
 }
 
 }  // namespace
 
 int runAnalyse(int argc, char** argv) {
+    keepOnBrokenOutput();
     if (int status = readOptions(argc, argv)) return status;
     if (!readGames()) return 2;
     if (!options.svgDir.empty()) {
@@ -367,13 +411,22 @@ int runAnalyse(int argc, char** argv) {
     output.ready.assign(games.size(), 0);
     progress.shown = errorIsTerminal();
     progress.start = tickCount();
-    for (const PgnGame& g : games) progress.positionsTotal += g.moves.size() + 1;
+    std::vector<size_t> positions;
+    for (const PgnGame& g : games) positions.push_back(g.moves.size() + 1);
+    for (size_t n : positions) progress.positionsTotal += n;
+    progress.timeLeft = TimeLeft(positions);
 
     size_t next = 0;
     if (options.jobs > 1) next = runWorkers(next);
     // Alone: one worker asked for, none to be had, or all lost.
-    for (; next < games.size() && !output.broken; ++next) finished(next, analyseOne(next, positionDone));
+    progress.parallel = 1;
+    for (; next < games.size() && !output.broken; ++next) {
+        aloneGame = next;
+        progress.timeLeft.started(next, tickCount());
+        finished(next, analyseOne(next, positionDoneAlone));
+    }
     clearProgress();
     if (output.pgn != stdout && std::fclose(output.pgn) != 0) output.status = 1;
+    if (output.broken) std::_Exit(output.status);  // nothing more to flush into a closed output
     return output.status;
 }

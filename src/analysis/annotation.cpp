@@ -4,6 +4,7 @@
 #include "analysis/annotation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "board/movegen.h"
@@ -45,14 +46,59 @@ bool moveQualityNag(const std::string& nag) { return nag.size() == 2 && nag[1] >
 
 std::string evalComment(int whiteScore) { return "{[%eval " + evalText(whiteScore) + "]}"; }
 
+bool isMate(int score) { return std::abs(score) > MateBound; }
+
+// The mark by winning chances, best and played seen by the mover. Mates
+// have rules of their own, as players count them: a mate given away or one
+// allowed is a blunder, less when the position stays won or lost by more
+// than seven or ten pawns; a slower mate, or a mate against the mover that
+// was coming anyway, is no mistake.
+Verdict chancesVerdict(int best, int played) {
+    if (best > MateBound && played <= MateBound)
+        return played > 999 ? Verdict::Inaccuracy : played > 700 ? Verdict::Mistake : Verdict::Blunder;
+    if (played < -MateBound && best >= -MateBound)
+        return best < -999 ? Verdict::Inaccuracy : best < -700 ? Verdict::Mistake : Verdict::Blunder;
+    if (isMate(best) || isMate(played)) return Verdict::Good;
+    const double lost = winningChances(best) - winningChances(played);
+    return lost >= BlunderChances      ? Verdict::Blunder
+           : lost >= MistakeChances    ? Verdict::Mistake
+           : lost >= InaccuracyChances ? Verdict::Inaccuracy
+                                       : Verdict::Good;
+}
+
 }  // namespace
+
+double winningChances(int score) {
+    if (isMate(score)) return score > 0 ? 1.0 : -1.0;
+    const int cp = std::clamp(score, -ChancesClamp, ChancesClamp);
+    return 2.0 / (1.0 + std::exp(-0.00368208 * cp)) - 1.0;
+}
+
+double moveAccuracy(double chancesBefore, double chancesAfter) {
+    // In per cent of the game, as lichess's accuracy curve takes them; one
+    // point is given for the uncertainty of any analysis.
+    const double drop = 50.0 * (chancesBefore - chancesAfter);
+    if (drop <= 0) return 100.0;
+    const double a = 103.1668100711649 * std::exp(-0.04354415386753951 * drop) - 3.166924740191411 + 1.0;
+    return std::clamp(a, 0.0, 100.0);
+}
+
+double SideSummary::accuracy() const {
+    if (moves == 0) return 100.0;
+    return (accuracySum / moves + moves / inverseSum) / 2.0;
+}
+
+int whiteScoreAfterBest(const GameJudgement& j, size_t i) {
+    const int s = whiteScore(j, i);
+    return isMate(s) ? (s > 0 ? s + 1 : s - 1) : s;
+}
 
 int whiteScore(const GameJudgement& j, size_t i) {
     const int s = j.positions[i].score;
     return sideAt(j, i) == White ? s : -s;
 }
 
-MoveJudgement judgeMove(const GameJudgement& j, size_t i) {
+MoveJudgement judgeMove(const GameJudgement& j, size_t i, JudgeRule rule) {
     MoveJudgement mj;
     if (i + 1 >= j.positions.size() || i >= j.played.size()) return mj;
     const PositionJudgement& before = j.positions[i];
@@ -61,6 +107,13 @@ MoveJudgement judgeMove(const GameJudgement& j, size_t i) {
     if (sameMove(before.best, j.played[i])) return mj;
     const int played = -j.positions[i + 1].score;  // for the mover
     mj.loss = std::max(0, before.score - played);
+    const double chancesBefore = winningChances(before.score), chancesAfter = winningChances(played);
+    mj.chancesLost = std::max(0.0, chancesBefore - chancesAfter);
+    mj.accuracy = moveAccuracy(chancesBefore, chancesAfter);
+    if (rule == JudgeRule::WinningChances) {
+        mj.verdict = chancesVerdict(before.score, played);
+        return mj;
+    }
     mj.verdict = mj.loss >= BlunderLoss   ? Verdict::Blunder
                  : mj.loss >= MistakeLoss ? Verdict::Mistake
                  : mj.loss >= InaccuracyLoss ? Verdict::Inaccuracy
@@ -82,16 +135,25 @@ std::string evalText(int whiteScore) {
     return text;
 }
 
-std::string summaryText(const SideSummary sides[2]) {
+std::string summaryText(const SideSummary sides[2], JudgeRule rule) {
     std::string text;
     for (int c = 0; c < 2; ++c) {
         const SideSummary& s = sides[c];
         text += c == White ? "White: " : "; Black: ";
-        text += "average centipawn loss " + std::to_string(s.averageLoss()) + ", inaccuracies " +
+        if (rule == JudgeRule::WinningChances)
+            text += "accuracy " + std::to_string(int(std::lround(s.accuracy()))) + " %";
+        else
+            text += "average centipawn loss " + std::to_string(s.averageLoss());
+        text += ", inaccuracies " +
                 std::to_string(s.inaccuracies) + ", mistakes " + std::to_string(s.mistakes) + ", blunders " +
                 std::to_string(s.blunders);
     }
     return text;
+}
+
+std::string playerName(const PgnGame& game, const char* tag) {
+    const std::string name = game.tag(tag);
+    return name.find_first_not_of(' ') == std::string::npos ? "?" : name;
 }
 
 std::string resultOf(const PgnGame& game) {
@@ -145,7 +207,7 @@ AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const An
     for (size_t i = 0; i < j.played.size(); ++i) {
         const int side = sideAt(j, i);
         lines.addWhole(side == White || numberNeeded ? moveNumberText(j, i) + " " + j.playedSan[i] : j.playedSan[i]);
-        const MoveJudgement mj = judgeMove(j, i);
+        const MoveJudgement mj = judgeMove(j, i, options.rule);
         const char* nag = nagOf(mj.verdict);
         if (nag) lines.add(nag);
         // The engine's judgement replaces the input's marks of the move's
@@ -159,7 +221,8 @@ AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const An
             numberNeeded = true;
         }
         if (nag) {
-            lines.add("(" + moveNumberText(j, i) + " " + j.positions[i].bestSan + " " + evalComment(whiteScore(j, i)) + ")");
+            lines.add("(" + moveNumberText(j, i) + " " + j.positions[i].bestSan + " " +
+                      evalComment(whiteScoreAfterBest(j, i)) + ")");
             numberNeeded = true;
         }
         numberNeeded = inputNotes(i + 1) || numberNeeded;
@@ -168,13 +231,15 @@ AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const An
             SideSummary& s = a.sides[side];
             ++s.moves;
             s.lossSum += std::min(mj.loss, LossCap);
+            s.accuracySum += mj.accuracy;
+            s.inverseSum += 1.0 / std::max(mj.accuracy, 1.0);
             s.inaccuracies += mj.verdict == Verdict::Inaccuracy;
             s.mistakes += mj.verdict == Verdict::Mistake;
             s.blunders += mj.verdict == Verdict::Blunder;
         }
     }
     if (!j.stop.empty()) lines.add("{Analysis stopped: " + j.stop + "}");
-    a.summary = summaryText(a.sides);
+    a.summary = summaryText(a.sides, options.rule);
     lines.add("{" + options.annotator + ": " + a.summary + "}");
     lines.add(result);
     a.pgn = tags + "\n" + lines.finish() + "\n";

@@ -11,18 +11,44 @@
 
 namespace brennik {
 
+// How a move's loss is weighed. By winning chances (the default): the
+// share of the game the mover's chances fell, as players know it from
+// lichess, so that a pawn lost in a balanced position counts and five lost
+// in a won one do not. By centipawns: the plain difference of the scores.
+enum class JudgeRule { WinningChances, Centipawns };
+
 // Losses from the mover's side, in centipawns, that make a move an
-// inaccuracy ($6), a mistake ($2) or a blunder ($4).
+// inaccuracy ($6), a mistake ($2) or a blunder ($4) by the centipawn rule.
 constexpr int InaccuracyLoss = 50;
 constexpr int MistakeLoss = 100;
 constexpr int BlunderLoss = 300;
 // One move's share of the average loss is at most this.
 constexpr int LossCap = 1000;
 
+// The same by winning chances lost (of the -1..1 scale below).
+constexpr double InaccuracyChances = 0.1;
+constexpr double MistakeChances = 0.2;
+constexpr double BlunderChances = 0.3;
+// Scores are taken as at most ten pawns either way before they become
+// winning chances: beyond that a game is decided all the same.
+constexpr int ChancesClamp = 1000;
+
 enum class Verdict { Good, Inaccuracy, Mistake, Blunder };
+
+// A score in the engine's units for one side as that side's winning
+// chances, -1 (lost) .. 1 (won): 2 / (1 + exp(-0.00368208 cp)) - 1, a mate
+// counting as 1 or -1.
+double winningChances(int score);
+
+// What one move cost, 0 .. 100: 100 for a move that kept the mover's
+// winning chances, less the more of them it gave away (lichess's curve on
+// the chances in per cent of the game, 0 to 100).
+double moveAccuracy(double chancesBefore, double chancesAfter);
 
 struct MoveJudgement {
     int loss = 0;            // centipawns the mover gave away against the engine's move, 0 or more
+    double chancesLost = 0;  // winning chances the same, 0 .. 2
+    double accuracy = 100;   // moveAccuracy of the move
     Verdict verdict = Verdict::Good;
     bool judged = false;     // both positions of the move were searched
 };
@@ -30,23 +56,33 @@ struct MoveJudgement {
 struct SideSummary {
     int moves = 0;  // judged moves
     long lossSum = 0;  // capped losses
+    double accuracySum = 0, inverseSum = 0;  // of the moves' accuracies and of their inverses
     int inaccuracies = 0, mistakes = 0, blunders = 0;
     int averageLoss() const { return moves ? int((lossSum + moves / 2) / moves) : 0; }
+    // The mean of the arithmetic and the harmonic mean of the moves'
+    // accuracies: the harmonic mean lets a few bad moves weigh, as they
+    // do in a game. 100 without moves.
+    double accuracy() const;
 };
 
 // The score of position i for White, in the engine's units.
 int whiteScore(const GameJudgement& j, size_t i);
 
-// What move i (from 0) gave away.
-MoveJudgement judgeMove(const GameJudgement& j, size_t i);
+// What move i (from 0) gave away, and its mark by the rule.
+MoveJudgement judgeMove(const GameJudgement& j, size_t i, JudgeRule rule = JudgeRule::WinningChances);
+
+// The score for White of the position after the engine's own move in
+// position i: the score of position i with a mate one move nearer.
+int whiteScoreAfterBest(const GameJudgement& j, size_t i);
 
 // A score for White as [%eval] writes it: pawns with two decimals, "#n" when
 // White mates in n moves, "#-n" when Black does, "#0" for a mate on the
 // board.
 std::string evalText(int whiteScore);
 
-// Both sides' figures on one line.
-std::string summaryText(const SideSummary sides[2]);
+// Both sides' figures on one line: the accuracy by winning chances, or the
+// average centipawn loss by the centipawn rule, and the marks.
+std::string summaryText(const SideSummary sides[2], JudgeRule rule = JudgeRule::WinningChances);
 
 struct AnnotatedGame {
     std::string pgn;      // the whole game, tags to result, with a blank line after it
@@ -57,9 +93,14 @@ struct AnnotatedGame {
 struct AnnotateOptions {
     bool strip = false;        // drop the input's comments, NAGs and variations
     std::string annotator;     // the Annotator tag's value
+    JudgeRule rule = JudgeRule::WinningChances;
 };
 
 AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const AnnotateOptions& options);
+
+// A player's name from the game's White or Black tag, "?" when it gives
+// none, as PGN writes an unknown one.
+std::string playerName(const PgnGame& game, const char* tag);
 
 // The result token the written game ends with: the game's own when it is
 // one, else "*".

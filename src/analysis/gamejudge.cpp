@@ -19,6 +19,7 @@
 #include "eval/pawntable.h"
 #include "platform/platform.h"
 #include "search/driver.h"
+#include "search/search.h"
 #include "shell/clocks.h"
 #include "shell/config.h"
 #include "shell/newgame.h"
@@ -87,6 +88,7 @@ PositionJudgement judgePosition(int side, const JudgeSettings& s) {
     protocol.forceMode = 0;
     driver.iterationDepth = 0;
     const int before = pos.gameCount;
+    repetitionRule.rootGameCount = before;
     muteOutput();  // thinking lines and the move announcement go nowhere
     selectMove(side, ModeThink);
     restoreOutput();
@@ -157,6 +159,7 @@ bool prepareJudging() {
     engineOptions.learningEnabled = 0;
     engineOptions.logEnabled = 0;
     protocol.ponderEnabled = 0;
+    repetitionRule.thirdOccurrence = true;
     return allocatePawnTable() && allocateSearchTables(megabytes);
 }
 

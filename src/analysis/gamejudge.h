@@ -2,7 +2,9 @@
 // from the starting position or the one its FEN tag gives, searched as the
 // engine would search it in play (to a fixed depth or for a fixed time per
 // move, with the game's earlier positions in its history), giving the
-// engine's move and its score. No book, no learning file, no log.
+// engine's move and its score. No book, no learning file, no log. Unlike
+// play, a position the game had before the root is a draw only at its
+// third occurrence (RepetitionRule).
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,10 @@ namespace brennik {
 // of the 32-bit wrap after 49 days).
 uint32_t tickCount();
 
+// Microseconds from an arbitrary fixed point, never going backwards: for
+// reports of how long something took, finer than the tick count.
+uint64_t microsecondCount();
+
 // True when standard input has bytes (or end of file) waiting, so that the
 // next read does not block. Works for pipes and terminals alike.
 bool inputWaiting();
@@ -59,6 +63,7 @@ struct Worker {
 
 // Starts a worker that runs body(requestDescriptor, replyDescriptor) and
 // ends with its answer as exit status. False when none can be started.
+// Where the system can, a worker is ended when its parent ends.
 bool startWorker(int (*body)(int requests, int replies), Worker& w);
 // Writes all n bytes to a descriptor; false on an error.
 bool writeAll(int fd, const char* data, size_t n);
@@ -71,6 +76,16 @@ int awaitReply(const Worker* workers, int count);
 // Closes the worker's requests, waits for it to end and answers its exit
 // status (-1 when it did not end normally).
 int endWorker(Worker& w);
+// Ends the worker at once, whatever it is doing, and waits for it.
+void stopWorker(Worker& w);
+
+// For a tool whose output may be a pipe that closes early (a pager, head):
+// a write to it fails instead of killing the process, and a standard
+// stream that was never open cannot be taken by the next file opened.
+void keepOnBrokenOutput();
+// Whether errno value error says that the output was closed by its reader
+// (rather than full or failing).
+bool outputClosed(int error);
 
 // Memory for a large table probed at random, nullptr when there is none.
 // Where the system offers large pages, the block starts on a large-page

@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <sys/mman.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +27,12 @@ uint32_t tickCount() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
+
+uint64_t microsecondCount() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
 bool inputWaiting() {
@@ -105,12 +114,21 @@ bool startWorker(int (*body)(int requests, int replies), Worker& w) {
     // A worker that died must not take the parent with it when the parent
     // writes its next request: the write fails instead.
     signal(SIGPIPE, SIG_IGN);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         for (int fd : {down[0], down[1], up[0], up[1]}) close(fd);
         return false;
     }
     if (pid == 0) {
+#ifdef __linux__
+        // However the tool ends, a kill included, its workers end with it
+        // instead of searching on for nobody; the parent may already have
+        // gone before this line.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
+#endif
+        (void)parent;
         close(down[1]);
         close(up[0]);
         // The parent's ends of earlier workers' pipes are not this worker's:
@@ -160,6 +178,28 @@ int awaitReply(const Worker* workers, int count) {
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) return i;
     }
 }
+
+void stopWorker(Worker& w) {
+    if (w.process >= 0) kill(pid_t(w.process), SIGKILL);
+    endWorker(w);
+}
+
+void keepOnBrokenOutput() {
+    signal(SIGPIPE, SIG_IGN);
+    // A standard stream that was closed would be the next descriptor a
+    // pipe or file gets, and the games would be written into it. Held by
+    // /dev/null opened for reading, writes to it fail as to a closed one.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int held = open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != fd) {
+                dup2(held, fd);
+                close(held);
+            }
+        }
+}
+
+bool outputClosed(int error) { return error == EPIPE || error == EBADF; }
 
 int endWorker(Worker& w) {
     if (w.requests >= 0) close(w.requests);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,15 @@
 namespace brennik {
 
 uint32_t tickCount() { return GetTickCount(); }
+
+uint64_t microsecondCount() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    const uint64_t f = uint64_t(frequency.QuadPart);
+    const uint64_t t = uint64_t(now.QuadPart);
+    return t / f * 1000000u + t % f * 1000000u / f;
+}
 
 namespace {
 
@@ -135,6 +145,12 @@ bool writeAll(int fd, const char* data, size_t n) {
 long readSome(int fd, char* buffer, size_t n) { return long(_read(fd, buffer, unsigned(n > 65536 ? 65536 : n))); }
 
 int awaitReply(const Worker*, int) { return -1; }
+
+void stopWorker(Worker& w) { endWorker(w); }
+
+void keepOnBrokenOutput() {}
+
+bool outputClosed(int error) { return error == EPIPE || error == EBADF || error == EINVAL; }
 
 int endWorker(Worker& w) {
     w.process = -1;

@@ -422,7 +422,8 @@ void iterate() {
         const int score = toPlay.score;
         pollInput(2);
         if (!control.searchAborted &&
-            (control.stopRequested || driver.iterationDepth >= driver.maxDepth || score > MateBound || iterationTimeUp()))
+            (control.stopRequested || driver.iterationDepth >= driver.maxDepth ||
+             (score > MateBound && !uciSeeksShorterMate(score)) || iterationTimeUp()))
             control.searchAborted = 1;
         refreshKillers(pvLine.principalVariation);
         if (score <= -MatesAtOnce) control.searchAborted = 1;

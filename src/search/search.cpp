@@ -24,6 +24,7 @@
 namespace brennik {
 
 SearchValues searchValues;
+RepetitionRule repetitionRule;
 
 void clearSearchStatistics() {
     SearchValues& sv = searchValues;
@@ -127,6 +128,13 @@ bool mustStop() { return control.searchAborted || pollAndTestClock(); }
 bool repetitionOrFiftyMoves(int G) {
     const int last = pos.lastIrreversible;
     if (G - 3 <= last) return false;
+    if (repetitionRule.thirdOccurrence) {
+        int earlier = 0;
+        for (int i = G - 3; i > last; i -= 2)
+            if (gameHistory[i].savedHashKey == pos.hashKey && (i > repetitionRule.rootGameCount || ++earlier == 2))
+                return true;
+        return G - last > 99;
+    }
     for (int i = G - 3; i > last; i -= 2)
         if (gameHistory[i].savedHashKey == pos.hashKey) return true;
     return G - last > 99;

@@ -37,6 +37,19 @@ struct SearchValues {
 
 extern SearchValues searchValues;
 
+// How a position that the game itself had before the root counts when the
+// search reaches it again. In play a single repetition is a draw, since
+// either side could make it three; a game's judge counts as the players
+// did: such a position is a draw only at its third occurrence, a position
+// repeated inside the search at once. Off in play, so that play and the
+// node counts do not depend on it.
+struct RepetitionRule {
+    bool thirdOccurrence = false;
+    int rootGameCount = 0;  // the game's length at the root, while on
+};
+
+extern RepetitionRule repetitionRule;
+
 // The statistics to zero, at the start of a search.
 void clearSearchStatistics();
 

@@ -84,6 +84,20 @@ void levelCommand(const char* moves, const char* base, const char* increment) {
     resetClocks();
 }
 
+void levelIncrementCentiseconds(const char* increment) {
+    TimeControl& tc = timeControl;
+    tc.Bedienerzeit = std::atoi(increment);
+    tc.incrementFraction = 0;
+    const char* point = std::strchr(increment, '.');
+    if (!point || increment[0] == '-' || tc.Bedienerzeit < 0) return;
+    // Hundredths from the first two digits after the point; the rest is below
+    // the clock's resolution.
+    const char* d = point + 1;
+    if (d[0] < '0' || d[0] > '9') return;
+    int hundredths = d[1] >= '0' && d[1] <= '9' ? d[1] - '0' : 0;
+    tc.incrementFraction = (d[0] - '0') * 10 + hundredths;
+}
+
 void stCommand(const char* seconds, bool keepBase) {
     TimeControl& tc = timeControl;
     int32_t s = std::atoi(seconds);

@@ -19,8 +19,9 @@ struct TimeControl {
     int32_t baseMinutes = 0;
     int32_t baseSeconds = 5;
     int32_t Bedienerzeit = 0;     // increment per move, seconds
-    // The increment's centiseconds below the whole second: only a UCI clock,
-    // given in milliseconds, has them; xboard's whole seconds leave it 0.
+    // The increment's centiseconds below the whole second: a UCI clock, given
+    // in milliseconds, and a "level" under xboard's second protocol
+    // generation have them; the first generation's whole seconds leave it 0.
     int32_t incrementFraction = 0;
     int32_t TimeC[2] = {5, 5};    // time left in the period, centiseconds
     int16_t movesToGo[2] = {0, 0};
@@ -34,6 +35,9 @@ extern TimeControl timeControl;
 // Recomputes both sides' clocks from the settings.
 void resetClocks();
 void levelCommand(const char* moves, const char* base, const char* increment);
+// The increment of "level" read to the centisecond ("0.1", "2.25"), as a
+// GUI of the second protocol generation may give it.
+void levelIncrementCentiseconds(const char* increment);
 // keepBase: leave baseSeconds as it was.
 void stCommand(const char* seconds, bool keepBase = false);
 void sdCommand(const char* depth);

@@ -21,6 +21,7 @@
 #include "shell/newgame.h"
 #include "shell/output.h"
 #include "shell/protocol.h"
+#include "shell/protocol2.h"
 #include "shell/usermove.h"
 #include "uci/uci.h"
 
@@ -107,9 +108,11 @@ void setEpSquare(const char* token) {
 // The command table. Answers false when the line is no command.
 bool runCommand(After& after) {
     after = After::Next;
+    if (secondGenerationCommand(line)) return true;
     tokenize(line);
     if (startsWith("level")) {
         levelCommand(tokens[1], tokens[2], tokens[3]);
+        if (protocol.xboardVersion >= 2) levelIncrementCentiseconds(tokens[3]);
     } else if (startsWith("st")) {
         stCommand(tokens[1]);
     } else if (startsWith("sd")) {
@@ -234,6 +237,9 @@ int moveKeyFromText(const char* t) {
 void commandCycle() {
     pos.ply = 1;
     protocol.quitRequested = 0;
+    // The engine's move of the last cycle is out: the pings that came during
+    // its search are answered now, before the next search begins.
+    answerHeldPings();
 
     if (protocol.ponderMove != 0 && protocol.ponderEnabled && !protocol.forceMode) {
         if (protocol.analyzeMode)
@@ -245,6 +251,7 @@ void commandCycle() {
     }
 
     for (;;) {
+        answerHeldPings();
         if (protocol.quitRequested) return;
         if (!readCommandLine(line)) {
             // The GUI has closed our input: end as on "quit".
@@ -253,10 +260,10 @@ void commandCycle() {
         }
         if (line[0] == '\0') continue;
         logPrintf("%s\n", line);
-        if (!protocol.firstLineRead) {
-            // The first line chooses the protocol for the whole run.
+        if (!protocol.firstLineRead && line[std::strspn(line, " \t")] != '\0') {
+            // The first line with a word chooses the protocol for the whole run.
             protocol.firstLineRead = 1;
-            if (std::strcmp(line, "uci") == 0) {
+            if (isUciGreeting(line)) {
                 protocol.uciMode = 1;
                 uciLoop();
                 protocol.quitRequested = 1;

@@ -80,6 +80,11 @@ bool readLines(FILE* f, int32_t& hashMegabytes) {
             case 2:
                 if (contains(value, "CA")) engineOptions.optionCA = 1;
                 if (contains(value, "RI")) engineOptions.optionRI = 1;
+                for (const char* c = value + 1; *c; ++c)
+                    if (*c >= '0' && *c <= '9') {
+                        if (*c <= '4') engineOptions.selectivityLevel = uint8_t(*c - '0');
+                        break;
+                    }
                 break;
             case 3:
                 if (contains(value, "ON"))

@@ -14,6 +14,9 @@ struct EngineOptions : EvalSettings {
     uint8_t bookEnabled = 0;
     uint8_t learningEnabled = 0;
     uint8_t logEnabled = 0;
+    // The SELECTIVITY digit 0..4 (1 when the line has none). Only the GUIs
+    // see it, as an option's value: the search reads the letters alone.
+    uint8_t selectivityLevel = 1;
 };
 
 extern EngineOptions engineOptions;

@@ -43,7 +43,9 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
     bool plain = kind == 0 || kind > 7;
     bool mate = std::abs(score) > MateBound;
     if (thinking.thinkingPrinted != ForceThinkingLine) {
-        if (driver.iterationDepth < 4 && std::abs(score) < MateBound) return;
+        // A UCI GUI wants the score of every iteration, the shallow ones
+        // too; the preliminary pass's scores are no iteration's.
+        if (driver.iterationDepth < (protocol.uciMode ? 2 : 4) && std::abs(score) < MateBound) return;
         if (startup.cmdlineSearch && plain) return;
         if (score == NoScore) return;
     }

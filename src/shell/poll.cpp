@@ -15,6 +15,7 @@
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
+#include "shell/protocol2.h"
 #include "uci/uci.h"
 
 namespace brennik {
@@ -60,6 +61,10 @@ void analysisStatus() {
 // nearly spent at the end of a period would run out.
 uint32_t clockSeenIn = 0;  // the search that received "time"
 uint32_t hitIn = 0;        // the search that a ponder hit turned into the real one
+// The search during which a command for the loop was put back into CBuf
+// while the engine thinks on its own move: the lines behind it wait too.
+uint32_t heldIn = 0;
+bool holding = false;
 
 void keepWithinFreshClock() {
     const TimeControl& tc = timeControl;
@@ -143,6 +148,28 @@ bool handleLine(char* line) {
         logPrintf("%s\n", line);
         return false;
     }
+    switch (secondGenerationWhileSearching()) {
+    case DuringSearch::Other:
+        break;
+    case DuringSearch::Done:
+        return !protocol.fritzMode && lineWaiting();
+    case DuringSearch::ForTheLoop:
+        // A search of the engine's own goes on; the command, with all its
+        // words, is carried out after the move. Pondering and analysis end
+        // for it, as for a move the engine did not expect.
+        readAgainFirst(line);
+        if (control.pondering || protocol.analyzeMode) {
+            control.stopRequested = 1;
+        } else {
+            holding = true;
+            heldIn = driver.searchNumber;
+        }
+        return false;
+    case DuringSearch::Stop:
+        readAgainFirst(line);
+        control.stopRequested = 1;
+        return false;
+    }
     for (int i = 0; i < count;) {
         const char* t = tokens[i];
         if (is(t, "black") || is(t, "white") || is(t, "hard") || is(t, "easy") || is(t, "post")) {
@@ -197,6 +224,8 @@ bool handleLine(char* line) {
 }  // namespace
 
 void handleInputWhileThinking() {
+    if (holding && heldIn == driver.searchNumber) return;
+    holding = false;
     ++nesting;
     char* line = interruptLine[nesting < MaxNesting ? nesting : MaxNesting];
     for (;;) {

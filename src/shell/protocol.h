@@ -18,6 +18,10 @@ struct ProtocolFlags {
     // where this is set; nothing else looks at it.
     uint8_t uciMode = 0;
     uint8_t firstLineRead = 0;  // the protocol has been chosen
+    // xboard's protocol generation: 2 once the GUI has sent "protover 2" (or
+    // higher) and had the engine's feature lines. Until then every word of
+    // the second generation stays unknown, as a first-generation GUI expects.
+    uint8_t xboardVersion = 1;
 };
 
 extern ProtocolFlags protocol;

@@ -2,8 +2,9 @@
 // allocation as the xboard clock commands feed it, then the search. A clock
 // game plays on the allocation for the remaining time (and moves to go, with
 // the increment to the centisecond); "movetime" is one period of that many
-// milliseconds for this move; "depth", "nodes" and "infinite" search
-// without a clock.
+// milliseconds for this move; "depth", "nodes", "mate" and "infinite"
+// search without a clock. "go mate n" ends once a mate in at most n moves is
+// proven, or at any other limit of the line; a bare "go mate" is no limit.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "platform/platform.h"
 #include "search/driver.h"
 #include "shell/clocks.h"
 #include "shell/input.h"
@@ -32,6 +34,7 @@ struct GoRequest {
     int64_t moveTime = -1;
     int64_t depth = -1;
     int64_t nodes = -1;
+    int64_t mate = -1;
     bool infinite = false;
     bool ponder = false;
 };
@@ -84,7 +87,7 @@ GoRequest readGo(int count) {
     } fields[] = {
         {"wtime", &g.time[White]},       {"btime", &g.time[Black]},    {"winc", &g.increment[White]},
         {"binc", &g.increment[Black]},   {"movestogo", &g.movesToGo}, {"movetime", &g.moveTime},
-        {"depth", &g.depth},             {"nodes", &g.nodes},
+        {"depth", &g.depth},             {"nodes", &g.nodes},          {"mate", &g.mate},
     };
     for (int i = 1; i < count;) {
         const char* word = tokens[i];
@@ -166,6 +169,7 @@ void setClocks(const GoRequest& g, int side) {
 }  // namespace
 
 void uciGo(const char* line) {
+    const uint64_t goReadAt = microsecondCount();
     uciApplyPendingOptions();
     uciBackToPosition();
     uciSearch = UciSearch{};
@@ -174,16 +178,20 @@ void uciGo(const char* line) {
     const int side = pos.sideToMove;
     setClocks(g, side);
     // The info lines show the iteration plus two as the depth; "go depth"
-    // counts the same way.
-    driver.maxDepth = uint8_t(g.depth > 0 ? clampTo(g.depth - 2, 1, 48) : 48);
-    uciSearch.nodeLimit = g.nodes > 0 ? uint32_t(clampTo(g.nodes, 1, 4000000000LL)) : 0;
-    const bool limited = g.moveTime >= 0 || g.time[White] >= 0 || g.time[Black] >= 0 || g.depth > 0 || g.nodes > 0;
+    // counts the same way. Depth 0 to 3 all end after the first iteration,
+    // and "go mate 0" asks for no more.
+    driver.maxDepth = uint8_t(g.depth >= 0 ? clampTo(g.depth - 2, 1, 48) : g.mate == 0 ? 1 : 48);
+    uciSearch.nodeLimit = g.nodes >= 0 ? uint32_t(clampTo(g.nodes, 1, 4000000000LL)) : 0;
+    uciSearch.mateMoves = int16_t(g.mate > 0 ? clampTo(g.mate, 1, 1000) : 0);
+    const bool limited = g.moveTime >= 0 || g.time[White] >= 0 || g.time[Black] >= 0 || g.depth >= 0 ||
+                         g.nodes >= 0 || g.mate >= 0;
     uciSearch.infinite = g.infinite || (!limited && !g.ponder);
     uciSearch.ponder = g.ponder;
 
     pos.ply = 1;
     driver.iterationDepth = 0;
     protocol.forceMode = 0;
+    uciSearch.startMicros = goReadAt;
     if (uciSearch.infinite && !g.ponder) {
         // Analysis: no clock, no book, no move played.
         protocol.analyzeMode = 1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -32,25 +33,29 @@ int mateInMoves(int score) {
     return score > 0 ? moves : -moves;
 }
 
-uint32_t searchMilliseconds() {
-    const uint32_t now = tickCount();
-    const uint32_t start = uint32_t(control.searchStart) * 10u;
-    return now > start ? now - start : 0;
+// The time since "go" was read, from the real clock: a GUI compares it
+// with its own, and it must never run ahead of that.
+uint64_t searchMicroseconds() {
+    const uint64_t now = microsecondCount();
+    return now > uciSearch.startMicros ? now - uciSearch.startMicros : 0;
 }
 
 }  // namespace
 
 void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
-    const uint32_t ms = searchMilliseconds();
+    const uint64_t us = searchMicroseconds();
+    const unsigned ms = unsigned(us / 1000);
     const unsigned long long nodes = 2ull * control.nodeCount;
-    const unsigned long long nps = nodes * 1000ull / (ms > 0 ? ms : 1);
+    // Under a microsecond nothing can be said of the speed.
+    const unsigned long long nps = us > 0 ? nodes * 1000000ull / us : 0;
     // A plain line marks the start of an iteration; its score is the last
     // iteration's, which UCI would read as the new depth's result.
     if (kind == 0 || kind > 7) {
         std::snprintf(line, size_t(size), "info depth %d time %u nodes %llu nps %llu", driver.iterationDepth + 2,
-                      unsigned(ms), nodes, nps);
+                      ms, nodes, nps);
         return;
     }
+    uciSearch.scoredInfo = 1;
     char value[32];
     if (std::abs(score) > MateBound)
         std::snprintf(value, sizeof value, "mate %d", mateInMoves(score));
@@ -59,7 +64,7 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
     // A failed aspiration window reports a bound, not the score.
     const char* bound = kind == 1 ? " upperbound" : (kind == 3 || kind == 4) ? " lowerbound" : "";
     int n = std::snprintf(line, size_t(size), "info depth %d score %s%s time %u nodes %llu nps %llu",
-                          driver.iterationDepth + 2, value, bound, unsigned(ms), nodes, nps);
+                          driver.iterationDepth + 2, value, bound, ms, nodes, nps);
     if (n < 0 || n >= size) return;
     if (pv[1] != 0 && n + 4 < size) {
         std::memcpy(line + n, " pv", 4);
@@ -71,7 +76,37 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
     }
 }
 
+bool uciSeeksShorterMate(int score) {
+    return uciSearch.mateMoves > 0 && score > MateBound && mateInMoves(score) > uciSearch.mateMoves;
+}
+
+namespace {
+
+// A search that ended before its first iteration (a node, depth or time
+// limit that leaves no room) has printed no score; a GUI still needs one
+// with the move. The preliminary pass's best score serves, else the static
+// evaluation.
+void reportUnscoredSearch(int side, const Move& m) {
+    if (uciSearch.scoredInfo) return;
+    char line[256];
+    if (m.from == m.to) {
+        const bool mated = isAttacked(pos.pieceList[side][0], side ^ 1);
+        std::snprintf(line, sizeof line, "info depth 0 score %s", mated ? "mate 0" : "cp 0");
+        uciSay("%s", line);
+        return;
+    }
+    const int best = driver.passBest;
+    const int score = best >= -ScoreLimit && best <= ScoreLimit ? best : driver.rootEval;
+    uint16_t pv[3] = {0, moveKeyOf(m.from, m.to), 0};
+    uint16_t pvFlags[3] = {0, uint16_t(m.flags), 0};
+    uciInfoText(line, sizeof line, score, pv, pvFlags, 7);
+    uciSay("%s", line);
+}
+
+}  // namespace
+
 void uciBestMove(int side, const Move& m, bool made, bool fromBook) {
+    if (!fromBook) reportUnscoredSearch(side, m);
     if (m.from == m.to) {
         uciSay("bestmove 0000");
         return;

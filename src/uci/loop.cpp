@@ -28,6 +28,13 @@ constexpr uint32_t UciPollInterval = 4096;
 
 bool is(const char* word) { return std::strcmp(tokens[0], word) == 0; }
 
+// Any run of blanks and tabs separates words in UCI; the tokenizer splits at
+// blanks only, so the other white space becomes blanks first.
+void blanksForTabs(char* line) {
+    for (char* p = line; *p; ++p)
+        if (*p == '\t' || *p == '\v' || *p == '\f' || *p == '\r') *p = ' ';
+}
+
 // A line that belongs between searches arrived during one (a GUI must
 // send "stop" first): the search ends as if stopped, and the line is read
 // again once "bestmove" has gone out.
@@ -50,11 +57,19 @@ void uciSay(const char* format, ...) {
     logPrintf("%s\n", text);
 }
 
+bool isUciGreeting(const char* line) {
+    const char* p = line + std::strspn(line, " \t\r");
+    if (std::strncmp(p, "uci", 3) != 0) return false;
+    p += 3;
+    return p[std::strspn(p, " \t\r")] == '\0';
+}
+
 void uciLoop() {
     static char line[LineSize];
     uciIdentify();
     while (!protocol.quitRequested) {
         if (!readCommandLine(line)) return;  // the GUI has gone
+        blanksForTabs(line);
         const int count = tokenize(line);
         if (count == 0) continue;
         logPrintf("%s\n", line);
@@ -84,6 +99,7 @@ void uciLoop() {
 
 bool uciLineWhileSearching(char* line) {
     logPrintf("IR: %s\n", line);
+    blanksForTabs(line);
     if (tokenize(line) == 0) return true;
     if (is("isready")) {
         uciSay("readyok");

@@ -15,6 +15,7 @@
 #include "shell/input.h"
 #include "shell/output.h"
 #include "shell/protocol.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "uci/face.h"
 #include "version.h"
@@ -34,8 +35,8 @@ struct OptionSpec {
     int min, max;
 };
 
-constexpr int MinHashMegabytes = 2;  // the range of HASHSIZE in brennik.ini
-constexpr int MaxHashMegabytes = 384;
+constexpr int MinHashMegabytes = MinTableMegabytes;
+constexpr int MaxHashMegabytes = MaxTableMegabytes;
 
 constexpr OptionSpec Options[] = {
     {"Hash", Id::Hash, Kind::Spin, MinHashMegabytes, MaxHashMegabytes},
@@ -75,40 +76,21 @@ void clearTables() {
 }
 
 bool setBook(int on) {
-    if (on && (!startup.bookData || !startup.bookIndex)) {
-        uciSay("info string OwnBook: the book files BRbook.dat and BRbook.ind are missing");
-        return false;
-    }
-    if (on) countBookIndex();
-    engineOptions.bookEnabled = uint8_t(on);
-    return true;
+    if (setBookEnabled(on)) return true;
+    uciSay("info string OwnBook: the book files BRbook.dat and BRbook.ind are missing");
+    return false;
 }
 
 bool setLearning(int on) {
-    if (on && !startup.learningFile) {
-        engineOptions.learningEnabled = 1;
-        openLearningFile();
-        if (!startup.learningFile || !engineOptions.learningEnabled) {
-            engineOptions.learningEnabled = 0;
-            uciSay("info string Learning: BRENNIK.LRN cannot be written");
-            return false;
-        }
-    }
-    engineOptions.learningEnabled = uint8_t(on);
-    // What the file holds goes into the tables as at the start of a game.
-    if (on) loadLearning();
-    return true;
+    if (setLearningEnabled(on)) return true;
+    uciSay("info string Learning: BRENNIK.LRN cannot be written");
+    return false;
 }
 
 bool setLog(int on) {
-    if (on && !startup.logFile) {
-        if (!findLogName(startup.logName, sizeof startup.logName) || !(startup.logFile = std::fopen(startup.logName, "w"))) {
-            uciSay("info string Log: no log file can be created");
-            return false;
-        }
-    }
-    engineOptions.logEnabled = uint8_t(on);
-    return true;
+    if (setLogEnabled(on)) return true;
+    uciSay("info string Log: no log file can be created");
+    return false;
 }
 
 void setBit(uint16_t bit, bool on) {
@@ -251,19 +233,11 @@ void uciSetOption(const char* line) {
 
 void uciApplyPendingOptions() {
     if (pendingHash == 0) return;
-    const int32_t before = startup.hashMegabytes;
     const int32_t wanted = pendingHash;
     pendingHash = 0;
-    releaseHashTables();
-    releaseScoreTable();
-    if (!allocateSearchTables(wanted)) {
-        // Nothing fitted: the old size did before.
-        allocateSearchTables(before);
-    }
+    resizeSearchTables(wanted);
     if (startup.hashMegabytes != wanted)
         uciSay("info string Hash: %d MB did not fit, the tables have %d MB", int(wanted), int(startup.hashMegabytes));
-    clearTables();
-    if (engineOptions.learningEnabled) loadLearning();
 }
 
 }  // namespace brennik

@@ -18,12 +18,19 @@ struct UciSearch {
     uint8_t ponder = 0;      // "go ponder": runs until "ponderhit" or "stop"
     uint8_t released = 0;    // "stop" (or "quit") arrived: bestmove may be sent
     uint32_t nodeLimit = 0;  // "go nodes", in the counted nodes the info lines show; 0 for none
+    int16_t mateMoves = 0;   // "go mate": a mate in at most this many moves ends the search; 0 for none
+    uint8_t scoredInfo = 0;  // an "info" line with a score has gone out for this search
+    uint64_t startMicros = 0;  // when "go" was read, on the microsecond clock
     int16_t searchMoveCount = 0;            // "go searchmoves": the root moves allowed, 0 for all
     uint16_t searchMoves[256] = {};         // their moveKeys
     uint8_t searchMovePromotion[256] = {};  // promotion kind, 0 for none
 };
 
 extern UciSearch uciSearch;
+
+// Whether the first line of a run asks for UCI: "uci", with any blanks or
+// tabs around it.
+bool isUciGreeting(const char* line);
 
 // The conversation after the first "uci" line, until "quit" or the end of
 // input.
@@ -40,6 +47,10 @@ void uciAwaitRelease();
 // The poll mark after a poll at the current node count; sets stopRequested
 // once the node limit is reached.
 uint32_t uciNextPoll();
+
+// True when "go mate" asked for a shorter mate than the root score
+// announces, so that the search must go on although it has found one.
+bool uciSeeksShorterMate(int score);
 
 // Drops the root moves that "go searchmoves" excluded from the segment
 // [first, end) of the move tree; answers the new end.

@@ -58,7 +58,7 @@ TEST(Annotation, LossThresholds) {
         {30, -100, 0, Verdict::Good},         // the deeper look found more: no gain counts
     };
     for (const Case& c : cases) {
-        const MoveJudgement mj = judgeMove(oneMove(c.best, c.after), 0);
+        const MoveJudgement mj = judgeMove(oneMove(c.best, c.after), 0, JudgeRule::Centipawns);
         EXPECT_TRUE(mj.judged);
         EXPECT_EQ(mj.loss, c.loss) << c.best << " " << c.after;
         EXPECT_EQ(mj.verdict, c.verdict) << c.best << " " << c.after;
@@ -66,7 +66,69 @@ TEST(Annotation, LossThresholds) {
     // The engine's own move loses nothing, whatever the next search says.
     GameJudgement same = oneMove(30, 500);
     same.positions[0].best = E2E4;
+    EXPECT_EQ(judgeMove(same, 0, JudgeRule::Centipawns).verdict, Verdict::Good);
     EXPECT_EQ(judgeMove(same, 0).verdict, Verdict::Good);
+}
+
+TEST(Annotation, WinningChances) {
+    EXPECT_DOUBLE_EQ(winningChances(0), 0.0);
+    EXPECT_NEAR(winningChances(100), 0.1820, 1e-4);
+    EXPECT_NEAR(winningChances(-300), -0.5023, 1e-3);
+    EXPECT_DOUBLE_EQ(winningChances(1500), winningChances(1000));  // clamped at ten pawns
+    EXPECT_DOUBLE_EQ(winningChances(9996), 1.0);
+    EXPECT_DOUBLE_EQ(winningChances(-9999), -1.0);
+    EXPECT_DOUBLE_EQ(moveAccuracy(0.2, 0.2), 100.0);
+    EXPECT_DOUBLE_EQ(moveAccuracy(0.2, 0.5), 100.0);  // a gain costs nothing
+    EXPECT_NEAR(moveAccuracy(0.0, -0.2), 64.6, 0.1);  // ten per cent of the game lost
+    EXPECT_DOUBLE_EQ(moveAccuracy(1.0, -1.0), 0.0);
+}
+
+// The marks by winning chances, best (the engine's move) and after (the
+// reply's score) as the engine keeps them: for the mover and for the
+// opponent.
+TEST(Annotation, ChanceRuleWithTheMateRules) {
+    struct Case {
+        int best, after;
+        Verdict verdict;
+        const char* why;
+    } cases[] = {
+        {0, 0, Verdict::Good, "nothing lost"},
+        {0, 50, Verdict::Good, "half a pawn in a balanced position: 0.09 of the chances"},
+        {0, 60, Verdict::Inaccuracy, "0.6 pawns: 0.11"},
+        {0, 150, Verdict::Mistake, "a pawn and a half from equality"},
+        {200, 100, Verdict::Blunder, "a better position thrown to a worse one"},
+        {0, 400, Verdict::Blunder, "a piece hung in a balanced position"},
+        {1200, -800, Verdict::Good, "twelve pawns to eight: won before and after"},
+        {-900, 1400, Verdict::Good, "lost before and after"},
+        {9996, -700, Verdict::Blunder, "a mate in 2 given away for 7 pawns"},
+        {9996, -800, Verdict::Mistake, "a mate given away, the game still won by 8 pawns"},
+        {9996, -1200, Verdict::Inaccuracy, "a mate given away, still won by 12 pawns"},
+        {9998, -9993, Verdict::Good, "a longer mate where a shorter one stood"},
+        {300, 9996, Verdict::Blunder, "a mate allowed from a better position"},
+        {-800, 9996, Verdict::Mistake, "a mate allowed in a lost position"},
+        {-1100, 9996, Verdict::Inaccuracy, "a mate allowed where all was lost"},
+        {-9995, 9998, Verdict::Good, "mated either way"},
+        {9994, 9996, Verdict::Blunder, "a mate thrown into being mated"},
+        {-9997, 0, Verdict::Good, "the deeper look escapes the mate: no gain counts"},
+    };
+    for (const Case& c : cases) {
+        const MoveJudgement mj = judgeMove(oneMove(c.best, c.after), 0);
+        EXPECT_EQ(mj.verdict, c.verdict) << c.why;
+    }
+}
+
+TEST(Annotation, VariationEvaluationIsAfterTheEngineMove) {
+    // White missed a mate in one (score 9998 before the move): the
+    // variation's move mates, so its evaluation is #0; a mate in 2 becomes a
+    // mate in 1 after its first move.
+    for (int best : {9998, 9996}) {
+        GameJudgement j = oneMove(best, 20);
+        const std::string pgn = annotateGame(PgnGame{}, j, AnnotateOptions{}).pgn;
+        const std::string want = best == 9998 ? "(1. d4 {[%eval #0]})" : "(1. d4 {[%eval #1]})";
+        EXPECT_NE(pgn.find(want), std::string::npos) << pgn;
+    }
+    GameJudgement j = oneMove(-9995, 9998);  // a move into a mate in 1 where 2 stood: no mark
+    EXPECT_EQ(annotateGame(PgnGame{}, j, AnnotateOptions{}).pgn.find("(1."), std::string::npos);
 }
 
 PgnGame gameWith(std::vector<PgnTag> tags, std::vector<std::vector<std::string>> notes) {
@@ -89,6 +151,7 @@ TEST(Annotation, MoveTextWithEvaluationsMistakesAndInputNotes) {
                                   {{"{start}"}, {"$1", "{old [%eval 1.0] words}", "(1. d4 d5)"}, {"$10"}, {"{gone}"}});
     AnnotateOptions options;
     options.annotator = "Brennik 9";
+    options.rule = JudgeRule::Centipawns;
     const AnnotatedGame a = annotateGame(game, j, options);
     std::string text = a.pgn.substr(a.pgn.find("\n\n") + 2);
     for (char& c : text)

@@ -170,6 +170,23 @@ TEST_F(Clocks, LevelForms) {
     EXPECT_EQ(tc.TimeC[0], 0);
 }
 
+// The second protocol generation's "level" increment, to the centisecond.
+TEST_F(Clocks, LevelIncrementInCentiseconds) {
+    const struct {
+        const char* text;
+        int32_t seconds, fraction;
+    } cases[] = {
+        {"0.1", 0, 10}, {"2.25", 2, 25}, {"3", 3, 0},     {"0.05", 0, 5}, {".5", 0, 50},
+        {"1.999", 1, 99}, {"2.", 2, 0},  {"-1.5", -1, 0}, {"abc", 0, 0},  {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        timeControl.incrementFraction = 77;
+        levelIncrementCentiseconds(c.text);
+        EXPECT_EQ(timeControl.Bedienerzeit, c.seconds) << c.text;
+        EXPECT_EQ(timeControl.incrementFraction, c.fraction) << c.text;
+    }
+}
+
 TEST_F(Clocks, FixedTimeAndDepth) {
     const TimeControl& tc = timeControl;
     control.elapsed = 77;
@@ -264,6 +281,29 @@ TEST(Configuration, SettingsReadFromTheFile) {
         EXPECT_EQ(engineOptions.bookEnabled, c.book) << c.name;
         EXPECT_EQ(engineOptions.learningEnabled, c.learning) << c.name;
         EXPECT_EQ(engineOptions.logEnabled, c.log) << c.name;
+    }
+    engineOptions = saved;
+}
+
+// The SELECTIVITY digit, shown to GUIs as an option's value: the first digit
+// after the "=", when it is a level.
+TEST(Configuration, SelectivityDigitIsKeptForTheGui) {
+    const struct {
+        const char* line;
+        uint8_t level;
+    } cases[] = {
+        {"SELECTIVITY [0..4]=1", 1}, {"SELECTIVITY [0..4]=3", 3}, {"SELECTIVITY=4 RI", 4},
+        {"SELECTIVITY=0", 0},        {"SELECTIVITY= CA 2", 2},    {"SELECTIVITY=9", 1},
+        {"SELECTIVITY=CA", 1},
+    };
+    EngineOptions saved = engineOptions;
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("brennik.ini", configWith({{2, c.line}}));
+        engineOptions = EngineOptions{};
+        int32_t megabytes = 16;
+        ASSERT_TRUE(readConfiguration((dir / "brennik.ini").c_str(), megabytes)) << c.line;
+        EXPECT_EQ(engineOptions.selectivityLevel, c.level) << c.line;
     }
     engineOptions = saved;
 }

@@ -2,8 +2,13 @@
 // the judgement of known games, output that other programs read, the same
 // output from one worker or two, the pictures, and refusals of bad input.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -81,23 +86,51 @@ TEST(ToolAnalyse, JudgesKnownGames) {
     const std::string out = flat(r.out);
     // The missed mate: a blunder, with the mate as the engine's move.
     EXPECT_NE(out.find("4. Nc3 $4 {[%eval "), std::string::npos) << out;
-    EXPECT_NE(out.find("(4. Qxf7# {[%eval #1]})"), std::string::npos) << out;
+    // The engine's move is followed by the evaluation after it: mate on
+    // the board.
+    EXPECT_NE(out.find("(4. Qxf7# {[%eval #0]})"), std::string::npos) << out;
     // Black's mate from White's side: mated in one, then mated on the board.
     EXPECT_NE(out.find("2. g4 $4 {[%eval #-1]}"), std::string::npos) << out;
     EXPECT_NE(out.find("2... Qh4# {[%eval #0]}"), std::string::npos) << out;
     // The quiet game: no move marked at all.
     const std::string quiet = out.substr(out.find("[Event \"Quiet\"]"));
     for (const char* nag : {"$2", "$4", "$6"}) EXPECT_EQ(quiet.find(nag), std::string::npos) << nag << quiet;
-    EXPECT_NE(quiet.find("White: average centipawn loss"), std::string::npos);
+    EXPECT_NE(quiet.find("White: accuracy "), std::string::npos);
     // Every game's summary on standard error, and nothing drawn for a
     // progress line when standard error is a file.
-    EXPECT_NE(r.err.find("game 1 (Kim - Lee): White: average centipawn loss"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("game 3 (Cy - Di): White: average centipawn loss "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("inaccuracies 0, mistakes 0, blunders 0; Black: average centipawn loss "), std::string::npos);
+    EXPECT_NE(r.err.find("game 1 (Kim - Lee): White: accuracy "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("game 3 (Cy - Di): White: accuracy "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("inaccuracies 0, mistakes 0, blunders 0; Black: accuracy "), std::string::npos);
     EXPECT_EQ(r.err.find('\r'), std::string::npos);
     // The annotator tag, and the game's own tags.
     EXPECT_NE(r.out.find("[Annotator \"Brennik " BRENNIK_VERSION "\"]"), std::string::npos);
     EXPECT_NE(r.out.find("[Black \"Lee\"]"), std::string::npos);
+}
+
+TEST(ToolAnalyse, CentipawnRuleOnRequest) {
+    TempDir dir;
+    dir.write("games.pgn", ScholarMissed);
+    const AnalyseRun r = analyse(dir, std::string(Depth) + " --jobs 1 --rule centipawns games.pgn");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(flat(r.out).find("4. Nc3 $4 "), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("game 1 (Kim - Lee): White: average centipawn loss "), std::string::npos) << r.err;
+}
+
+TEST(ToolAnalyse, RepetitionIsADrawOnlyTheThirdTime) {
+    // Black has a mate at hand; the queen's checks go round instead, and
+    // each position comes back. The second time a position stands it still
+    // holds the mate; the third time it is a draw.
+    TempDir dir;
+    dir.write("games.pgn",
+              "[Event \"Rep\"]\n[FEN \"1r6/7k/p3p2P/3b1R2/2pP4/3q4/P4QP1/2K1R3 b - - 5 43\"]\n[SetUp \"1\"]\n\n"
+              "43... Qb1+ 44. Kd2 Qd3+ 45. Kc1 Qb1+ 46. Kd2 Qd3+ 47. Kc1 Qb1+ *\n\n");
+    const AnalyseRun r = analyse(dir, std::string(Depth) + " --jobs 1 games.pgn");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string out = flat(r.out);
+    EXPECT_NE(out.find("45... Qb1+ {[%eval #-"), std::string::npos) << out;  // the second time
+    EXPECT_NE(out.find("46. Kd2 {[%eval #-"), std::string::npos) << out;
+    EXPECT_NE(out.find("47... Qb1+ $4 {[%eval 0.00]}"), std::string::npos) << out;  // the third
+    EXPECT_NE(out.find("(47... Rb1# {[%eval #0]})"), std::string::npos) << out;
 }
 
 // pgn-extract from Debian's package, where it is installed.
@@ -224,14 +257,17 @@ TEST(ToolAnalyse, BadMoveStopsTheGameThereAndTheRestGoesOn) {
     EXPECT_NE(flat(r.out).find("1... e5 "), std::string::npos);
     EXPECT_NE(flat(r.out).find("{Analysis stopped: move 2. Ke3 is illegal}"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("{after}"), std::string::npos);
-    EXPECT_NE(r.err.find("game 1 (Gus - ): analysis stopped: move 2. Ke3 is illegal"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("game 1 (Gus - ?): analysis stopped: move 2. Ke3 is illegal"), std::string::npos) << r.err;
     EXPECT_EQ(games[1].moves.size(), 12u);
 }
 
 TEST(ToolAnalyse, RefusesBadOptionsAndFilesWithStatusTwo) {
     TempDir dir;
     dir.write("games.pgn", FoolsMate);
+    dir.write("empty.pgn", "");
+    dir.write("nogames.pgn", "% an escaped line\n{a comment}\n\n");
     const char* const bad[] = {
+        "empty.pgn", "games.pgn nogames.pgn", "--rule bogus games.pgn", "--rule",
         "missing.pgn", "--depth 0 games.pgn", "--depth 41 games.pgn", "--depth x games.pgn", "--depth 3x games.pgn",
         "--jobs 0 games.pgn", "--jobs 65 games.pgn", "--time 0 games.pgn", "--time -1 games.pgn",
         "--depth 2 --time 1 games.pgn", "--bogus games.pgn", "", "--depth", "games.pgn --out no/such/dir/x.pgn",
@@ -241,6 +277,88 @@ TEST(ToolAnalyse, RefusesBadOptionsAndFilesWithStatusTwo) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_NE(r.err, "") << args;
+    }
+}
+
+// The processes whose parent is pid, from /proc.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid: the name may hold blanks, so from its end.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == pid) children.push_back(pid_t(std::stol(name)));
+    }
+    return children;
+}
+
+// Alive and not a zombie waiting to be reaped.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    return rest >> state && state != "Z" && state != "X";
+}
+
+TEST(ToolAnalyse, KilledRunLeavesNoWorker) {
+    if (!std::filesystem::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc to find the workers in";
+    TempDir dir;
+    dir.write("games.pgn", Quiet + Quiet + Quiet);
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        // Deep enough that no worker finishes a game while the test looks.
+        execl(BRENNIK_TOOL_PATH, BRENNIK_TOOL_PATH, "analyse", "--depth", "40", "--jobs", "2", "games.pgn", nullptr);
+        _exit(127);
+    }
+    std::vector<pid_t> workers;
+    for (int k = 0; k < 200 && workers.size() < 2; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        workers = childrenOf(tool);
+    }
+    ASSERT_EQ(workers.size(), 2u);
+    kill(tool, SIGKILL);
+    int status = 0;
+    waitpid(tool, &status, 0);
+    // They go at once; the limit only keeps a failing test from hanging.
+    bool any = true;
+    for (int k = 0; k < 100 && any; ++k) {
+        any = false;
+        for (pid_t w : workers) any = any || running(w);
+        if (any) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (pid_t w : workers) {
+        EXPECT_FALSE(running(w)) << "worker " << w << " outlived the tool";
+        if (running(w)) kill(w, SIGKILL);
+    }
+}
+
+TEST(ToolAnalyse, ClosedOutputEndsQuietlyWithStatusOne) {
+    TempDir dir;
+    dir.write("games.pgn", Quiet + Quiet + Quiet + Quiet);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        // The reader is gone before the first game is written; and an
+        // output never opened at all.
+        for (const char* how : {"| true", ">&-"}) {
+            const std::string cmd = "cd '" + dir.path().string() + "' && (" + BRENNIK_TOOL_PATH +
+                                    " analyse --depth 2 --jobs " + jobs + " games.pgn 2>err.txt; echo $? >status.txt) " +
+                                    how;
+            std::system(cmd.c_str());
+            EXPECT_EQ(dir.read("status.txt"), "1\n") << how;
+            EXPECT_EQ(dir.read("err.txt"), "") << how;
+        }
     }
 }
 

@@ -81,8 +81,12 @@ struct Thought {
 std::vector<Thought> uciThoughts(const std::string& out) {
     std::vector<Thought> t;
     const std::regex re(R"((^|\n)info depth (\d+)(?: score cp (-?\d+)(?: (?:upper|lower)bound)?)? time \d+ nodes (\d+) nps \d+(?: pv ([^\n]*))?)");
-    for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it)
+    for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it) {
+        // The xboard face leaves out the first two iterations (depths 4 and
+        // 5) that a UCI GUI hears.
+        if (std::stoi((*it)[2]) < 6) continue;
         t.push_back({std::stoi((*it)[2]), std::stoll((*it)[4]), (*it)[3], (*it)[5]});
+    }
     return t;
 }
 

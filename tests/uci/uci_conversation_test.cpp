@@ -4,6 +4,8 @@
 // answered with "info string" and no change.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -273,6 +275,121 @@ TEST_F(UciTest, MateScoresCountMovesAndAMatedEngineAnswers0000) {
     EXPECT_EQ(s.quit(), 0);
     EXPECT_EQ(s.output().find("resign"), std::string::npos);
     EXPECT_EQ(s.output().find("Hint"), std::string::npos);
+}
+
+// "go mate n" answers once a mate in at most n moves is proven, and
+// otherwise at the other limits of its line; bestmove always follows.
+TEST_F(UciTest, GoMateAnswersOnceTheMateIsProvenOrAtItsOtherLimits) {
+    struct Case {
+        const char* position;
+        const char* go;
+        const char* score;  // of the last info line; empty: no mate expected
+        int depth;          // of the last info line; 0: any
+    } cases[] = {
+        {"position fen 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "go mate 1", "mate 1", 0},
+        {"position fen 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "go mate 3", "mate 1", 0},
+        {"position fen k7/8/2K5/8/8/8/8/7R w - - 0 1", "go mate 2", "mate 2", 0},
+        {"position fen k7/8/8/3K4/8/8/8/7R w - - 0 1", "go mate 3", "mate 3", 0},
+        {"position fen k7/8/1K6/8/8/8/8/2R5 b - - 0 1", "go mate 1 depth 6", "mate -2", 6},
+        // A mate in seven is no mate in three: the depth or the clock ends it.
+        {"position fen k7/8/8/8/3K4/8/8/7R w - - 0 1", "go mate 3 depth 7", "", 7},
+        {"position startpos moves e2e4 e7e5", "go mate 2 depth 6", "", 6},
+        {"position startpos moves e2e4 e7e5", "go mate 2 movetime 300", "", 0},
+        {"position startpos moves e2e4 e7e5", "go mate 2 wtime 1000 btime 1000", "", 0},
+    };
+    for (const Case& c : cases) {
+        UciSession s(dir.path());
+        const auto started = std::chrono::steady_clock::now();
+        const std::string out = s.search(c.position, c.go, 120);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_NE(out, "") << c.position << " " << c.go << "\n" << s.output();
+        std::printf("%s, %s: bestmove %s after %.1f ms\n", c.position, c.go, s.best.c_str(), ms);
+        EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+        const std::vector<InfoLine> info = infoLines(out);
+        ASSERT_FALSE(info.empty()) << out;
+        if (*c.score) {
+            EXPECT_EQ(info.back().score, c.score) << c.go << "\n" << out;
+        } else {
+            EXPECT_EQ(info.back().score.substr(0, 3), "cp ") << c.go << "\n" << out;
+        }
+        if (c.depth) {
+            EXPECT_EQ(info.back().depth, c.depth) << c.go << "\n" << out;
+        }
+        expectLegal(s, c.position, s.best);
+        EXPECT_EQ(s.quit(), 0);
+    }
+}
+
+// Limits that leave no room for a search still give a legal move, with a
+// scored line before it.
+TEST_F(UciTest, DegenerateLimitsAnswerAScoreAndALegalMove) {
+    const char* limits[] = {"go depth 0",  "go depth 1",      "go nodes 0",        "go nodes 1",
+                            "go mate 0",   "go movetime 0",   "go movetime 1",     "go wtime 0 btime 0",
+                            "go wtime 1 btime 1 winc 0 binc 0", "go btime 0", "go depth -3 nodes 1"};
+    const std::string positions[] = {"position startpos", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6"};
+    UciSession s(dir.path());
+    for (const std::string& position : positions)
+        for (const char* go : limits) {
+            const std::string out = s.search(position, go, 60);
+            ASSERT_NE(out, "") << go << "\n" << s.output();
+            const std::vector<InfoLine> info = infoLines(out);
+            ASSERT_FALSE(info.empty()) << go << "\n" << out;
+            EXPECT_NE(info.back().pv, "") << go << "\n" << out;
+            expectLegal(s, position, s.best);
+        }
+    // Without a move: mated and stalemated sides say so in the score.
+    for (const auto& [position, score] : {std::pair{"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "score mate 0"},
+                                          std::pair{"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "score cp 0"}}) {
+        const std::string out = s.search(position, "go nodes 1");
+        EXPECT_EQ(s.best, "0000") << out;
+        EXPECT_NE(out.find(std::string("info depth 0 ") + score + "\n"), std::string::npos) << out;
+    }
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// Any run of blanks and tabs separates words, and white space around a line
+// changes nothing: the first line included.
+TEST_F(UciTest, BlanksAndTabsSeparateWordsEverywhere) {
+    for (const char* first : {" uci", "uci ", "\tuci\t", "  uci \t ", "uci\r"}) {
+        PlaySession s(dir.path());
+        s.send(std::string(first) + "\n");
+        ASSERT_TRUE(s.sees("(^|\n)uciok\n", 30)) << "[" << first << "]\n" << s.output();
+        s.send("\t isready \t\n");
+        ASSERT_TRUE(s.sees("(^|\n)readyok\n", 30)) << "[" << first << "]\n" << s.output();
+        s.send("quit\n");
+        EXPECT_EQ(s.finish(), 0);
+    }
+    // A blank line before it does not choose the protocol.
+    {
+        PlaySession s(dir.path());
+        s.send(" \t \n\nuci\n");
+        ASSERT_TRUE(s.sees("(^|\n)uciok\n", 30)) << s.output();
+        s.send("quit\n");
+        EXPECT_EQ(s.finish(), 0);
+    }
+    UciSession s(dir.path());
+    s.send("setoption\tname\tHash\tvalue\t8\nsetoption name  Clear \t Hash\nsetoption name Selectivity\t value  3 \n");
+    ASSERT_TRUE(s.ready());
+    const std::string out = s.search("  position\tstartpos\t moves\te2e4  \te7e5\t", "\tgo\tdepth\t6\t");
+    ASSERT_NE(out, "") << s.output();
+    EXPECT_EQ(infoLines(out).back().depth, 6) << out;
+    expectLegal(s, "position startpos moves e2e4 e7e5", s.best);
+    s.send("position\tfen\t7k/8/6K1/8/8/8/8/1Q6\tw\t-\t-\t0\t1\ngo  \t mate\t\t1\n");
+    ASSERT_NE(s.untilBestMove(), "") << s.output();
+    EXPECT_EQ(s.best, "b1b8");
+    // During a search too.
+    s.send("position startpos\ngo\tinfinite\n");
+    ASSERT_TRUE(s.sees("info depth", 30)) << s.output();
+    s.send("\tisready\t\n");
+    ASSERT_TRUE(s.sees("(^|\n)readyok\n", 30)) << s.output();
+    s.send(" stop\t\n");
+    ASSERT_NE(s.untilBestMove(30), "") << s.output();
+    EXPECT_EQ(s.output().find("info string"), std::string::npos) << s.output();
+    s.send("uci\n");
+    ASSERT_TRUE(s.sees("uciok\n"));
+    EXPECT_NE(s.output().find("option name Hash type spin default 8 "), std::string::npos) << s.output();
+    EXPECT_NE(s.output().find("option name Selectivity type spin default 3 "), std::string::npos) << s.output();
+    EXPECT_EQ(s.quit(), 0);
 }
 
 TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {

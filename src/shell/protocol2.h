@@ -1,0 +1,44 @@
+// The second generation of the xboard protocol: the feature lines that
+// answer "protover 2", and the commands a GUI uses once it has them (ping,
+// setboard, memory, cores, option and the words that need no answer). A GUI
+// that never sends "protover 2" meets none of it.
+#pragma once
+
+#include <cstdint>
+
+namespace brennik {
+
+// What the GUI has told the engine beyond the first generation.
+struct XboardSession {
+    // "cores N": kept for the day the search runs several threads; the
+    // engine searches with one and declares no smp feature until then.
+    int32_t cores = 1;
+    // The last "memory" budget carried out, in megabytes (0 before the first).
+    int32_t memory = 0;
+};
+
+extern XboardSession xboardSession;
+
+// The line when it is a command of the second generation (its tokens are
+// read already): "protover N" in every state, the rest only after the
+// handshake. False when the line is none of them.
+bool secondGenerationCommand(const char* line);
+
+// How the input poll treats a line of the second generation during a search.
+enum class DuringSearch {
+    Other,       // no such line: the poll handles it as it always has
+    Done,        // answered or ignored; the search goes on
+    ForTheLoop,  // the command loop must carry it out after the search
+    Stop,        // the same, and the search ends now ("result")
+};
+
+// Looks at a line read during a search (tokens read already). A "ping" is
+// answered at once while the engine ponders or analyses, and after the move
+// when it thinks on its own move.
+DuringSearch secondGenerationWhileSearching();
+
+// Prints the "pong" lines held back during the engine's own search; the
+// command loop calls it once the move is out.
+void answerHeldPings();
+
+}  // namespace brennik

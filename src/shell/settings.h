@@ -1,0 +1,34 @@
+// The settings a GUI may change for the rest of the run, shared by the
+// xboard shell and the UCI face: the table budget, the book, learning and
+// the game log. brennik.ini is never written by them.
+#pragma once
+
+#include <cstdint>
+
+namespace brennik {
+
+// The range of HASHSIZE in brennik.ini, in megabytes.
+constexpr int32_t MinTableMegabytes = 2;
+constexpr int32_t MaxTableMegabytes = 384;
+
+// Gives the transposition and score tables a new budget (within the range
+// above); when nothing fits, the old size is taken again. The tables come
+// back empty, with the learned positions loaded into them as at the start of
+// a game. Answers the budget in use afterwards.
+int32_t resizeSearchTables(int32_t megabytes);
+
+// Each answers false, changing nothing, when the setting cannot be switched
+// on: the book files are missing, BRENNIK.LRN cannot be written, no log
+// name is free or the log cannot be created.
+bool setBookEnabled(bool on);
+bool setLearningEnabled(bool on);
+bool setLogEnabled(bool on);
+
+// COMBINATION; takes effect with the next search.
+void setCombination(bool on);
+
+// CHESS KNOWLEDGE: the piece values change with it, the board's material
+// sums are computed again and the cached scores, now stale, are dropped.
+void setChessKnowledge(bool on);
+
+}  // namespace brennik
