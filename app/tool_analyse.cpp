@@ -16,8 +16,8 @@
 #include "analysis/gamejudge.h"
 #include "analysis/timeleft.h"
 #include "app/tool.h"
+#include "game/pgnreader.h"
 #include "platform/platform.h"
-#include "search/pgnreader.h"
 #include "version.h"
 
 using namespace brennik;

@@ -14,8 +14,8 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
-#include "search/book.h"
-#include "search/bookbuild.h"
+#include "game/book.h"
+#include "game/bookbuild.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 

@@ -3,6 +3,7 @@
 
 #include "app/tool.h"
 #include "board/position.h"
+#include "board/score.h"
 #include "eval/attackmaps.h"
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
@@ -94,7 +95,7 @@ int runEval(int argc, char** argv) {
     // terms to it.
     probePawnStructure();
     const int pawnStatic[2] = {evalState.PawnScore[White], evalState.PawnScore[Black]};
-    const int score = evaluate(side, 0, -9999, 9999);
+    const int score = evaluate(side, 0, -ScoreLimit, ScoreLimit);
 
     const EvalState& ev = evalState;
     std::printf("score %d\n", score);

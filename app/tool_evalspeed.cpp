@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/score.h"
 #include "eval/evaluate.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
@@ -84,7 +85,7 @@ int runEvalSpeed(int argc, char** argv) {
             pos = s.position;
             driver.engineSide = s.side;
             scoreEntryAt(0).scoreKey = 0xFF;
-            checksum += evaluate(s.side, 0, -9999, 9999);
+            checksum += evaluate(s.side, 0, -ScoreLimit, ScoreLimit);
         }
     }
     const uint32_t ms = tickCount() - start;

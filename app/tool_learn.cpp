@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/tool.h"
-#include "search/learning.h"
+#include "game/learning.h"
 
 using namespace brennik;
 

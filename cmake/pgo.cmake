@@ -39,9 +39,13 @@ add_custom_command(OUTPUT ${PGO_STAMP}
   COMMENT "Training the profile-guided build: brennik-tool bench ${BRENNIK_PGO_BENCH_DEPTH}"
   VERBATIM)
 add_custom_target(brennik-pgo-training DEPENDS ${PGO_STAMP})
-add_dependencies(brennik-core brennik-pgo-training)
 # -fprofile-correction: the counters of the single-threaded run are exact,
 # but it costs nothing to tolerate rounding; -Wno-missing-profile: sources
 # the bench never enters (the book builder, the protocol) have no counts.
-target_compile_options(brennik-core PRIVATE -fprofile-use=${PGO_DATA} -fprofile-correction -Wno-missing-profile
-                       -fprofile-prefix-path=${PGO_OBJECTS}/brennik-core.dir)
+# Each layer's objects stand below its own object directory, as the copy's
+# stand below the copy's.
+foreach(layer ${BRENNIK_LAYERS})
+  add_dependencies(${layer} brennik-pgo-training)
+  target_compile_options(${layer} PRIVATE -fprofile-use=${PGO_DATA} -fprofile-correction -Wno-missing-profile
+                         -fprofile-prefix-path=${PGO_OBJECTS}/${layer}.dir)
+endforeach()

@@ -13,7 +13,7 @@
 #include "analysis/evalcurve.h"
 #include "analysis/gamejudge.h"
 #include "fuzz_engine.h"
-#include "search/pgnreader.h"
+#include "game/pgnreader.h"
 
 namespace {
 

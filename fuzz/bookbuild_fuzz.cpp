@@ -20,9 +20,9 @@
 #include "board/san.h"
 #include "board/setup.h"
 #include "fuzz_engine.h"
-#include "search/book.h"
-#include "search/bookbuild.h"
-#include "search/pgnreader.h"
+#include "game/book.h"
+#include "game/bookbuild.h"
+#include "game/pgnreader.h"
 #include "shell/startup.h"
 
 namespace {

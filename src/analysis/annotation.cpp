@@ -9,7 +9,8 @@
 
 #include "analysis/explanation.h"
 #include "board/movegen.h"
-#include "search/pgnwriter.h"
+#include "board/score.h"
+#include "game/pgnwriter.h"
 
 namespace brennik {
 
@@ -46,7 +47,7 @@ bool moveQualityNag(const std::string& nag) { return nag.size() == 2 && nag[1] >
 
 std::string evalComment(int whiteScore) { return "{[%eval " + evalText(whiteScore) + "]}"; }
 
-bool isMate(int score) { return std::abs(score) > MateScore; }
+bool isMate(int score) { return std::abs(score) > MateBound; }
 
 // The mark by winning chances, best and played seen by the mover. Mates
 // have rules of their own, as players count them: a mate given away or one
@@ -54,9 +55,9 @@ bool isMate(int score) { return std::abs(score) > MateScore; }
 // than seven or ten pawns; a slower mate, or a mate against the mover that
 // was coming anyway, is no mistake.
 Verdict chancesVerdict(int best, int played) {
-    if (best > MateScore && played <= MateScore)
+    if (best > MateBound && played <= MateBound)
         return played > 999 ? Verdict::Inaccuracy : played > 700 ? Verdict::Mistake : Verdict::Blunder;
-    if (played < -MateScore && best >= -MateScore)
+    if (played < -MateBound && best >= -MateBound)
         return best < -999 ? Verdict::Inaccuracy : best < -700 ? Verdict::Mistake : Verdict::Blunder;
     if (isMate(best) || isMate(played)) return Verdict::Good;
     const double lost = winningChances(best) - winningChances(played);
@@ -123,8 +124,8 @@ MoveJudgement judgeMove(const GameJudgement& j, size_t i, JudgeRule rule) {
 
 std::string evalText(int whiteScore) {
     const int magnitude = std::abs(whiteScore);
-    if (magnitude > MateScore) {
-        const int moves = (10000 - magnitude) / 2;
+    if (magnitude > MateBound) {
+        const int moves = (MateScore - magnitude) / 2;
         if (moves <= 0) return "#0";
         return std::string(whiteScore > 0 ? "#" : "#-") + std::to_string(moves);
     }

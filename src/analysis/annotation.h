@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/gamejudge.h"
-#include "search/pgnreader.h"
+#include "game/pgnreader.h"
 
 namespace brennik {
 

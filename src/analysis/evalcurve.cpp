@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "board/score.h"
+
 namespace brennik {
 
 namespace {
@@ -201,12 +203,12 @@ std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j, JudgeRule 
     // Mates at the edge, the count at the start of each run of them.
     for (size_t ply = 0; ply < points; ++ply) {
         const int s = whiteScore(j, ply);
-        if (std::abs(s) <= MateScore) continue;
+        if (std::abs(s) <= MateBound) continue;
         const bool white = s > 0;
         const double x = xOf(ply), y = white ? Top + 3 : Top + PlotHeight - 3;
         svg += circle(x, y, 3, white ? "#ffffff" : "#111111");
         const int before = ply > 0 ? whiteScore(j, ply - 1) : 0;
-        if (ply > 0 && std::abs(before) > MateScore && (before > 0) == white) continue;
+        if (ply > 0 && std::abs(before) > MateBound && (before > 0) == white) continue;
         svg += label(x, white ? Top + 20 : Top + PlotHeight - 12, evalText(s), "#888888");
     }
 

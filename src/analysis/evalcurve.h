@@ -10,7 +10,7 @@
 
 #include "analysis/annotation.h"
 #include "analysis/gamejudge.h"
-#include "search/pgnreader.h"
+#include "game/pgnreader.h"
 
 namespace brennik {
 

@@ -48,7 +48,7 @@ std::string listOf(const std::vector<std::string>& items) {
     return t;
 }
 
-int mateMoves(int score) { return (10000 - std::abs(score)) / 2; }
+int mateMoves(int score) { return (MateScore - std::abs(score)) / 2; }
 
 }  // namespace
 
@@ -62,9 +62,9 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     const std::string better = moveNumberText(j, i) + " " + j.positions[i].bestSan;
     const char* head = mj.verdict == Verdict::Blunder ? "Blunder: " : mj.verdict == Verdict::Mistake ? "Mistake: " : "Inaccuracy: ";
 
-    if (played < -MateScore && best >= -MateScore)
+    if (played < -MateBound && best >= -MateBound)
         return head + std::string("this allows mate in ") + std::to_string(mateMoves(played)) + ". " + better + " holds.";
-    if (best > MateScore && played <= MateScore)
+    if (best > MateBound && played <= MateBound)
         return head + std::string("this misses mate in ") + std::to_string(mateMoves(best)) + ". Better was " + better +
                ", mating.";
 

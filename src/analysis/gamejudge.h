@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "board/position.h"
-#include "search/pgnreader.h"
+#include "board/score.h"
+#include "game/pgnreader.h"
 
 namespace brennik {
 
@@ -22,10 +23,9 @@ struct JudgeSettings {
     bool explain = true;  // evaluate the ends of the lines for explanations
 };
 
-// Scores as the engine keeps them, for the side to move: beyond ±9000 a mate,
+// Scores as the engine keeps them, for the side to move: beyond ±MateBound a mate,
 // MatedNow for a side that is checkmated on the board.
-constexpr int MatedNow = -9999;
-constexpr int MateScore = 9000;
+constexpr int MatedNow = 1 - MateScore;  // mated at the root, ply 1
 
 struct PositionJudgement {
     bool terminal = false;  // no legal move: checkmate (score MatedNow) or stalemate (0)

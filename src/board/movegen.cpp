@@ -7,9 +7,9 @@
 
 #include "board/attack.h"
 #include "board/makemove.h"
+#include "board/ordertables.h"
 #include "board/raytables.h"
-#include "search/ordering.h"
-#include "shell/polling.h"
+#include "board/searchcontrol.h"
 
 namespace brennik {
 

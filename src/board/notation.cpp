@@ -6,7 +6,6 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "shell/protocol.h"
 
 namespace brennik {
 
@@ -22,6 +21,7 @@ const char BlackFenLetters[] = "pnbrqk";
 const char MoveTextLetters[] = " BSLTDK";
 const char PromotionLetters[] = " pnbrqk";
 const char FritzPromotionLetters[] = " PNBRQK";
+const uint8_t UsualLetters = 0;
 
 int pieceIndex(const char* letters, char c) {
     if (c == '\0') return 0;
@@ -30,6 +30,8 @@ int pieceIndex(const char* letters, char c) {
 }
 
 }  // namespace
+
+const uint8_t* fritzLettersSwitch = &UsualLetters;
 
 bool readPosition(const char* text) {
     size_t len = std::strlen(text);
@@ -119,7 +121,7 @@ void moveToText(int from, int to, uint32_t flags) {
     for (auto& f : t) f[0] = '\0';
     if (from == to) return;
 
-    const char* promo = protocol.fritzMode ? FritzPromotionLetters : PromotionLetters;
+    const char* promo = *fritzLettersSwitch ? FritzPromotionLetters : PromotionLetters;
     char ff = FileLetters[fileOf(from)], fr = RankDigits[rankOf(from)];
     char tf = FileLetters[fileOf(to)], tr = RankDigits[rankOf(to)];
     t[0][0] = ff, t[0][1] = fr, t[0][2] = tf, t[0][3] = tr, t[0][4] = '\0';

@@ -24,4 +24,9 @@ extern MoveTextSet MoveTexts;
 // they describe the move only before it is made.
 void moveToText(int from, int to, uint32_t flags);
 
+// The switch that picks the promotion letters of the coordinate form: the
+// protocol's "fritz" flag, which the shell links in (shell/globals.cpp);
+// until then it reads 0, the usual letters.
+extern const uint8_t* fritzLettersSwitch;
+
 }  // namespace brennik

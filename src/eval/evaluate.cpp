@@ -8,14 +8,12 @@
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/endgame.h"
+#include "eval/evallinks.h"
 #include "eval/kingsafety.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
 #include "eval/pieceterms.h"
 #include "eval/scoretable.h"
-#include "search/driver.h"
-#include "search/searchstate.h"
-#include "shell/config.h"
 
 namespace brennik {
 
@@ -54,8 +52,8 @@ int widenByPassers(int c, int m, Done done) {
 void sideBonus(int side, int other) {
     EvalState& ev = evalState;
     ev.SideBonus[side] = 4;  // tempo
-    const int engine = driver.engineSide & 1;
-    ev.SideBonus[engine] += driver.rootMoveBonus[1];
+    const int engine = evalLinks.root->engineSide & 1;
+    ev.SideBonus[engine] += evalLinks.root->rootMoveBonus[1];
     if (pos.kindCount[engine][Queen] > 0) ev.SideBonus[engine] += 5;
 
     const int d = pos.material[White] - pos.material[Black];
@@ -296,12 +294,12 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
     const int other = side ^ 1;
     const int matDiff = pos.material[side] - pos.material[other];
 
-    searchState.materialBalance[pos.ply] = int16_t(matDiff);
+    evalLinks.materialBalance[pos.ply] = int16_t(matDiff);
     ev.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
     ev.threatCode = 0;
     attackMaps.SideToMove = int8_t(side);
 
-    if (engineOptions.optionBits & OptionKnowledgeOff) return int16_t(matDiff);
+    if (evalLinks.settings->optionBits & OptionKnowledgeOff) return int16_t(matDiff);
     if (materialOnly > 0 && pos.material[White] + pos.material[Black] > 700) return int16_t(matDiff);
 
     for (int c = 0; c < 2; ++c) {
@@ -339,7 +337,7 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
 
     if (ev.GameStage == 3) return endgameEvaluation(side, alpha, beta, matDiff);
 
-    if (driver.iterationDepth <= 1) {
+    if (evalLinks.root->iterationDepth <= 1) {
         // No lazy bound before and during the first iteration.
         probePawnStructure();
     } else {

@@ -9,13 +9,12 @@
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
+#include "eval/evallinks.h"
 #include "eval/evaluate.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
 #include "eval/pieceterms.h"
 #include "eval/squaretables.h"
-#include "search/driver.h"
-#include "shell/config.h"
 
 namespace brennik {
 
@@ -85,9 +84,9 @@ inline int dangerScale(int pieces) { return KingDangerScale[pieces < 16 ? pieces
 // boldly ("RI"): either way the king of side c counts extra weaknesses and
 // the enemy's tropism doubles.
 bool warier(int c) {
-    const int engine = driver.engineSide & 1;
-    if (engineOptions.optionRI) return engine != c;
-    return engineOptions.optionCA && engine == c;
+    const int engine = evalLinks.root->engineSide & 1;
+    if (evalLinks.settings->optionRI) return engine != c;
+    return evalLinks.settings->optionCA && engine == c;
 }
 
 // The bishops of side c on the colour of square s (fixed in white's form).
@@ -157,7 +156,7 @@ void queenWing(int king, int pieces, int& w, int& s) {
     if (!pawnOn(at(B2))) w += fianchettoHole(c, at(B2), 2, 3, 1, 2);
     if (fileOf(kingOf(o)) >= 4 && pieces > 2) {
         w += 6;
-        if ((driver.engineSide & 1) == c) w += 4;
+        if ((evalLinks.root->engineSide & 1) == c) w += 4;
         pawnStorm(c, 1, 0, w, s);
     }
 }

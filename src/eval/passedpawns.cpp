@@ -9,10 +9,9 @@
 
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
+#include "eval/evallinks.h"
 #include "eval/evaluate.h"
 #include "eval/pawnstructure.h"
-#include "search/driver.h"
-#include "shell/config.h"
 
 namespace brennik {
 
@@ -80,10 +79,10 @@ int passerSum(int c) {
         if (pawnStructure.PawnFileFlags[c][f] & PawnDoubled) score -= 24;
         if (!toMove && r >= 5) passedPawns.ThreatCount[o] = 1;
 
-        if (engineOptions.optionRI) {
-            if (driver.engineSide == c) score += 6 * r;
-        } else if (engineOptions.optionCA) {
-            if (driver.engineSide == o) score -= 6 * r;
+        if (evalLinks.settings->optionRI) {
+            if (evalLinks.root->engineSide == c) score += 6 * r;
+        } else if (evalLinks.settings->optionCA) {
+            if (evalLinks.root->engineSide == o) score -= 6 * r;
         }
         passedPawns.LastPasserSquare[c] = int8_t(fs);
 

@@ -10,10 +10,11 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/score.h"
 #include "eval/evaluate.h"
+#include "game/book.h"
+#include "game/gameend.h"
 #include "platform/platform.h"
-#include "search/book.h"
-#include "search/gameend.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -30,10 +31,11 @@ namespace brennik {
 
 DriverState driver;
 
-namespace {
+// The evaluation reads the engine's side, the iteration and the root
+// move's bonus from here.
+[[maybe_unused]] const bool rootLinked = (evalLinks.root = &driver, true);
 
-constexpr int Illegal = -9999;  // a root move that leaves the king attacked (ply 1 - 10000)
-constexpr int Unscored = -12000;
+namespace {
 
 struct PreferredEntry {
     uint32_t lock;
@@ -127,7 +129,7 @@ bool bookChooses(int mode) {
     const uint16_t key = uint16_t(book.bookCandidates[0].moveKey);
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
-        if (m.score == Illegal) continue;
+        if (m.score == IllegalScore) continue;
         m.score = int16_t(keyOf(m) == key ? 1 : -1);
     }
     pickBest(root.first, root.end - 1);
@@ -155,7 +157,7 @@ void buildRootList(int mode) {
         ++driver.destinationCount[m.to & 63];
         makeMove(root.side, m);
         if (kingAttacked()) {
-            m.score = Illegal;
+            m.score = IllegalScore;
         } else {
             ++driver.rootMoveIndex;
             if (bookGateOpen(mode)) consultBookMove(root.side, m.from, m.to, driver.rootEval);
@@ -172,15 +174,15 @@ void buildRootList(int mode) {
 // first iteration. Answers the best score.
 int preliminaryPass() {
     SearchState& ss = searchState;
-    searchValues.rootThreshold[0] = searchValues.rootThreshold[1] = -9000;
+    searchValues.rootThreshold[0] = searchValues.rootThreshold[1] = -MateBound;
     sortRoot();
     driver.iterationDepth = 1;
-    int best = Unscored;
+    int best = NoScore;
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
         makeMove(root.side, m);
         if (kingAttacked()) {
-            m.score = Illegal;
+            m.score = IllegalScore;
             unmakeMove(root.side, m);
             continue;
         }
@@ -189,7 +191,7 @@ int preliminaryPass() {
         ss.extensionLimit = 5;
         ss.captureMark[1] = int8_t(captureMarkOf(m));
         searchValues.firstRootMove = 1;
-        int v = childSearch(0, -9999, best > -9999 ? -best : 9999, 5);
+        int v = childSearch(0, -ScoreLimit, best > -ScoreLimit ? -best : ScoreLimit, 5);
         m.score = int16_t(v);
         if (v > best) {
             best = v;
@@ -251,7 +253,7 @@ void searchFirstMove(int i) {
         }
         think(v, 1);
         pollInput(2);
-        int w = childSearch(d - 1, -v - 1, 9999);
+        int w = childSearch(d - 1, -v - 1, ScoreLimit);
         m.score = int16_t(w);
         if (control.searchAborted) {
             m.score = int16_t(v);
@@ -259,7 +261,7 @@ void searchFirstMove(int i) {
         }
         adopt(i, 0, w);
     } else if (v >= root.beta0) {
-        int b = std::min(v + 80, 9999);
+        int b = std::min(v + 80, ScoreLimit);
         think(v, 3);
         int last = v;
         int w = childSearch(d - 1, -b, 1 - v);
@@ -267,7 +269,7 @@ void searchFirstMove(int i) {
         if (!control.searchAborted) last = w;
         if (w >= b && !control.searchAborted) {
             think(w, 4);
-            int x = childSearch(d - 1, -9999, 1 - w);
+            int x = childSearch(d - 1, -ScoreLimit, 1 - w);
             m.score = int16_t(x < w ? w : x);
         }
         if (control.searchAborted) {
@@ -299,11 +301,11 @@ void searchOtherMove(int i, int k) {
     uint16_t aloneFlags[3] = {0, uint16_t(m.flags), 0};
     printThinkingLine(v, alone, aloneFlags, 4);
     int w;
-    if (v < 9000) {
+    if (v < MateBound) {
         w = childSearch(d - 1, -(v + 100), 1 - v);
-        if (w >= v + 100 && !control.searchAborted) w = childSearch(d - 1, -9999, 1 - w);
+        if (w >= v + 100 && !control.searchAborted) w = childSearch(d - 1, -ScoreLimit, 1 - w);
     } else {
-        w = childSearch(d - 1, -9999, 1 - v);
+        w = childSearch(d - 1, -ScoreLimit, 1 - v);
     }
     m.score = int16_t(w);
     if (control.searchAborted) {
@@ -390,7 +392,7 @@ void iterate() {
             makeMove(root.side, m);
             rootBonus(m);
             if (kingAttacked()) {
-                m.score = Illegal;
+                m.score = IllegalScore;
                 unmakeMove(root.side, m);
                 continue;
             }
@@ -422,15 +424,15 @@ void iterate() {
         pollInput(2);
         if (!control.searchAborted &&
             (control.stopRequested || driver.iterationDepth >= driver.maxDepth ||
-             (score > 9000 && !uciSeeksShorterMate(score)) || iterationTimeUp()))
+             (score > MateBound && !uciSeeksShorterMate(score)) || iterationTimeUp()))
             control.searchAborted = 1;
         refreshKillers(pvLine.principalVariation);
-        if (score <= -9998) control.searchAborted = 1;
+        if (score <= -MatesAtOnce) control.searchAborted = 1;
         if (control.searchAborted) break;
         root.alpha0 = score - 30;
         root.beta0 = score + 30;
         root.prevScore = score;
-        root.best = Unscored;
+        root.best = NoScore;
     }
 }
 
@@ -449,7 +451,7 @@ void selectMove(int side, int mode) {
     resetSearch(side, mode);
 
     prepareEvaluation();
-    driver.rootEval = evaluate(side, 0, -9999, 9999);
+    driver.rootEval = evaluate(side, 0, -ScoreLimit, ScoreLimit);
     searchState.materialBalance[0] = searchState.materialBalance[1] = driver.rootEval;
     timeAlloc.rootStage = evalState.GameStage;
     if (mode == ModeThink || mode == ModePonder) {
@@ -469,7 +471,7 @@ void selectMove(int side, int mode) {
         searchState.checkCount[1] = 1;
     }
 
-    driver.passBest = Unscored;
+    driver.passBest = NoScore;
     if (!fromBook && !control.searchAborted) {
         int best = preliminaryPass();
         driver.passBest = int16_t(best);
@@ -478,11 +480,11 @@ void selectMove(int side, int mode) {
         root.beta0 = best + 230;
         searchValues.rootThreshold[1] = int16_t(best - 75);
         searchValues.rootThreshold[0] = int16_t(-75 - best);
-        if (root.alpha0 < -9999) {
-            root.alpha0 = -9999;
-            root.beta0 = -9000;
+        if (root.alpha0 < -ScoreLimit) {
+            root.alpha0 = -ScoreLimit;
+            root.beta0 = -MateBound;
         }
-        root.best = Unscored;
+        root.best = NoScore;
         iterate();
     }
 
@@ -490,7 +492,7 @@ void selectMove(int side, int mode) {
         uciAwaitRelease();  // a UCI ponder or infinite search answers even when stopped
     else if (control.pondering || protocol.analyzeMode)
         return;
-    Move toPlay{0, 0, int16_t(Illegal), 0};
+    Move toPlay{0, 0, int16_t(IllegalScore), 0};
     if (root.end > root.first) toPlay = tree()[fromBook ? root.first : indexOfKey(pvLine.principalVariation[1])];
     finishMove(side, toPlay, fromBook);
 }

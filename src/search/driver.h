@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "eval/evallinks.h"
+
 namespace brennik {
 
 // Modes of selectMove.
@@ -10,14 +12,11 @@ constexpr int ModeThink = 1;   // normal search ending with a move, or analysis
 constexpr int ModePonder = 2;  // search on the opponent's time
 constexpr int ModeBook = 3;    // list the book moves ("bk")
 
-struct DriverState {
-    int iterationDepth = 0;
-    int engineSide = 0;
+// iterationDepth, engineSide and rootMoveBonus: the part the evaluation
+// reads (eval/evallinks.h).
+struct DriverState : RootReadings {
     uint8_t maxDepth = 48;  // last iteration; "sd" sets it, a new game keeps it
     uint8_t gameOver = 0;   // the engine's move ended the game; a take-back clears it
-    // Only entry 1 is used: the ordering bonus of the root move being
-    // searched, which the evaluation credits to the engine's side.
-    int16_t rootMoveBonus[49] = {};
 
     int16_t rootMoveCount = 0;   // legal root moves
     int16_t rootMoveIndex = 0;   // legal root moves taken so far in this iteration

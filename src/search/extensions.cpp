@@ -5,6 +5,7 @@
 #include "board/attack.h"
 #include "board/movegen.h"
 #include "board/raytables.h"
+#include "board/score.h"
 #include "eval/evaluate.h"
 #include "search/driver.h"
 #include "search/ordering.h"
@@ -198,7 +199,7 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
     SearchState& ss = searchState;
     const int p = n.p, S = n.side, O = n.other;
 
-    if (p >= ss.extensionLimit - 2 || v >= 9000) return ThreatOutcome::Stop;
+    if (p >= ss.extensionLimit - 2 || v >= MateBound) return ThreatOutcome::Stop;
     if (n.threat == ThreatState::Done) return ThreatOutcome::Singular;
 
     if (ss.extensionCount[p] != 0 || (ss.nodeFlags[p] & PawnPush) || n.queenApproach ||
@@ -215,7 +216,7 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
         if (n.nullKind != 0) return ThreatOutcome::Singular;
 
         int t = n.alpha < threshold(p) - 100 ? v - 180 : n.alpha - 180;
-        if (t < -9000) t = -9000;
+        if (t < -MateBound) t = -MateBound;
         const int16_t savedExt = ss.extensionCount[p + 1];
         const uint16_t savedFlags = ss.nodeFlags[p + 1];
         NullMoveUndo u;
@@ -232,7 +233,7 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
         if (r > t) return ThreatOutcome::Singular;
         n.avoidNull = true;
         bool marked = false;
-        if (r < -9000) {
+        if (r < -MateBound) {
             ss.nodeFlags[p] |= MateThreat;
             marked = true;
         } else if (r < n.mb - 150) {
@@ -261,8 +262,8 @@ NodeExit singularTest(SearchNode& n, int i, int& v) {
         return NodeExit::GoOn;
 
     int s = n.alpha - 50;
-    if (s < -9000) s = -9000;
-    if (s > 9000) s = 9000;
+    if (s < -MateBound) s = -MateBound;
+    if (s > MateBound) s = MateBound;
     const int first = moveTree.treeStart[p], last = moveTree.treeStart[p + 1] - 1;
     for (int j = first; j <= last; ++j) {
         if (j == i) continue;
@@ -273,7 +274,7 @@ NodeExit singularTest(SearchNode& n, int i, int& v) {
         const Move m = moveTree.tree[j];
         enterChild(n, m, true);
         if (childIllegal(n)) {
-            moveTree.tree[j].score = int16_t(p - 10000);
+            moveTree.tree[j].score = int16_t(p - MateScore);
             leaveChild(n, m);
             continue;
         }

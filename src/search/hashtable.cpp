@@ -9,6 +9,7 @@
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/score.h"
 #include "eval/scoretable.h"
 #include "platform/platform.h"
 #include "search/searchstate.h"
@@ -131,14 +132,14 @@ inline HashEntry& entryOf(int side) { return hashEntryAt(side, pos.hashKey & has
 // Mate scores are kept relative to the node that stores them: a mate found k
 // plies below a node is a mate k plies from that node, wherever it stands.
 inline int toStored(int score, int p) {
-    if (score > 9000) return score + p;
-    if (score < -9000) return score - p;
+    if (score > MateBound) return score + p;
+    if (score < -MateBound) return score - p;
     return score;
 }
 
 inline int fromStored(int score, int p) {
-    if (score > 9000) return score - p;
-    if (score < -9000) return score + p;
+    if (score > MateBound) return score - p;
+    if (score < -MateBound) return score + p;
     return score;
 }
 
@@ -251,7 +252,7 @@ void pvWalk(int side, int k) {
     const HashEntry& e = entryOf(side);
     const int stored = e.score < 0 ? -e.score : e.score;
     const int root = line.rootScore < 0 ? -line.rootScore : line.rootScore;
-    if (!(e.depth > -32 && e.lock == pos.hashLock && k < 47 && (stored == root || stored > 9000))) {
+    if (!(e.depth > -32 && e.lock == pos.hashLock && k < 47 && (stored == root || stored > MateBound))) {
         line.principalVariation[k] = 0;
         return;
     }

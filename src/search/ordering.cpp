@@ -5,9 +5,6 @@
 
 namespace brennik {
 
-KillerTable killers;
-int16_t HistoryTable[2][4096];
-
 void pickBest(int first, int last) {
     Move* tree = moveTree.tree;
     int best = first;

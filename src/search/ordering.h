@@ -1,24 +1,14 @@
-// Move-ordering state behind the generators' scores (killers per ply, history
-// per side) and the best-first selection step every search uses.
+// Move ordering: the updates of the killers and history behind the
+// generators' scores (the tables themselves: board/ordertables.h) and the
+// best-first selection step every search uses.
 #pragma once
 
 #include <cstdint>
 
+#include "board/ordertables.h"
 #include "board/position.h"
 
 namespace brennik {
-
-struct KillerTable {
-    uint16_t firstKiller[MaxPly + 1];
-    uint16_t secondKiller[MaxPly + 1];
-};
-
-extern KillerTable killers;
-
-// [side][moveKey]; -32000 means untouched in this search.
-extern int16_t HistoryTable[2][4096];
-
-constexpr int16_t HistoryUntouched = -32000;
 
 // Brings the best-scored move of tree[first..last] (inclusive) to tree[first];
 // of equal scores the earliest wins.

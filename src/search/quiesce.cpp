@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/raytables.h"
+#include "board/score.h"
 #include "eval/evaluate.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
@@ -94,8 +95,8 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
     if (inCheck) {
         standPat = evaluate(side, 1, alpha, beta);
         generateMoves(side);
-        if (moveTree.treeStart[p + 1] == moveTree.treeStart[p]) return int16_t(p - 10000);
-        best = -12000;
+        if (moveTree.treeStart[p + 1] == moveTree.treeStart[p]) return int16_t(p - MateScore);
+        best = NoScore;
         searched = false;
         margin = 200;
     } else {
@@ -134,7 +135,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
         pickBest(i, last);
         const Move m = moveTree.tree[i];
 
-        if (!withChecks && (!inCheck || (searched && best > -9000)) &&
+        if (!withChecks && (!inCheck || (searched && best > -MateBound)) &&
             futileCapture(m, standPat, margin, alpha, xside))
             continue;
 
@@ -142,7 +143,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
         makeMove(side, m);
         ++control.nodeCount;
         if (isAttacked(pos.pieceList[side][0], xside)) {
-            moveTree.tree[i].score = int16_t(p - 10000);
+            moveTree.tree[i].score = int16_t(p - MateScore);
             unmakeMove(side, m);
             continue;
         }
@@ -187,7 +188,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
         }
     }
 
-    if (!searched) return int16_t(p - 10000);
+    if (!searched) return int16_t(p - MateScore);
     if (alpha != alpha0) {
         const Move& b = moveTree.tree[bestIndex];
         storeHash(side, best, -qdepth, moveKeyOf(b.from, b.to), false, BoundLower);

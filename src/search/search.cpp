@@ -162,7 +162,7 @@ bool entryTests(SearchNode& n, int& result) {
     ss.nodeFlags[p] = 0;
 
     if (repetitionOrFiftyMoves(n.G)) {
-        result = 0;
+        result = DrawScore;
         return true;
     }
 
@@ -193,7 +193,7 @@ bool entryTests(SearchNode& n, int& result) {
     if (p > ss.maxPlyReached) ss.maxPlyReached = int8_t(p);
 
     // No line through this node can beat alpha.
-    if (n.alpha + p > 9998) {
+    if (n.alpha + p > MatesAtOnce) {
         result = n.mb;
         return true;
     }
@@ -301,7 +301,7 @@ bool nullMove(SearchNode& n, int& result) {
     if (v < n.mb - 150) {
         // Passing loses: the opponent threatens something.
         n.avoidNull = true;
-        if (v < -9000) {
+        if (v < -MateBound) {
             ss.nodeFlags[p] |= MateThreat;
             n.threat = ThreatState::Found;
         } else {
@@ -336,7 +336,7 @@ bool checkEvasions(SearchNode& n, int& result) {
     n.movesGenerated = true;
     const int count = moveTree.treeStart[p + 1] - moveTree.treeStart[p];
     if (count == 0) {
-        result = p - 10000;
+        result = p - MateScore;
         return true;
     }
     if (count == 1) {
@@ -491,7 +491,7 @@ MoveStep searchMove(SearchNode& n, int i, int& v) {
     }
     enterChild(n, m, false);
     if (childIllegal(n)) {
-        moveTree.tree[i].score = int16_t(p - 10000);
+        moveTree.tree[i].score = int16_t(p - MateScore);
         leaveChild(n, m);
         return MoveStep::Skipped;
     }
@@ -576,9 +576,9 @@ int moveLoop(SearchNode& n) {
     }
 
     if (n.best == NoScore) {
-        if (inCheckAt(p)) return p - 10000;
+        if (inCheckAt(p)) return p - MateScore;
         if (n.pruned) return n.futility;
-        return 0;  // stalemate
+        return DrawScore;  // stalemate
     }
     if (n.alpha > n.alpha0) {
         const Move& m = moveTree.tree[n.bestIndex];
@@ -593,7 +593,7 @@ int moveLoop(SearchNode& n) {
 int searchNode(SearchNode& n) {
     int result = 0;
     if (entryTests(n, result)) return result;
-    if (entryExtensions(n)) return 0;  // perpetual check
+    if (entryExtensions(n)) return DrawScore;  // perpetual check
     if (n.D <= 0) return quiesce(n.side, 0, n.alpha, n.beta);
 
     computeNullReduction(n);

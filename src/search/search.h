@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "board/score.h"
 #include "search/searchstate.h"
 
 namespace brennik {
@@ -65,8 +66,6 @@ enum class HashOutcome : uint8_t { NothingKnown, ShallowCut, MoveKnown };
 // Allowed: the threat probe may still run; Done: no more threat tests at this
 // node; Found: a threat is known, so alpha-raising moves go one ply deeper.
 enum class ThreatState : uint8_t { Allowed, Done, Found };
-
-constexpr int NoScore = -12000;
 
 struct SearchNode {
     int side, other;   // S and O

@@ -1,9 +1,15 @@
 // Instances of the per-ply search records and the time limits.
 #include "search/searchstate.h"
 
+#include "eval/evallinks.h"
+
 namespace brennik {
 
 SearchState searchState;
+
+// Every evaluation leaves the material balance of its ply here.
+[[maybe_unused]] const bool balanceLinked = (evalLinks.materialBalance = searchState.materialBalance, true);
+
 TimeLimits timeLimits;
 
 void clearSearchState() {

@@ -11,6 +11,9 @@ namespace brennik {
 
 EngineOptions engineOptions;
 
+// The evaluation reads its switches from here.
+[[maybe_unused]] const bool settingsLinked = (evalLinks.settings = &engineOptions, true);
+
 namespace {
 
 constexpr int LineRoom = 256;  // 255 characters and the terminator

@@ -4,16 +4,13 @@
 
 #include <cstdint>
 
+#include "eval/evallinks.h"
+
 namespace brennik {
 
-// optionBits
-constexpr uint16_t OptionKnowledgeOff = 0x01;  // CHESS KNOWLEDGE = OFF
-constexpr uint16_t OptionCombination = 0x40;   // COMBINATION = ON
-
-struct EngineOptions {
-    uint16_t optionBits = 0;
-    uint8_t optionCA = 0;
-    uint8_t optionRI = 0;
+// optionBits, optionCA and optionRI (with the optionBits values): the part
+// the evaluation reads (eval/evallinks.h).
+struct EngineOptions : EvalSettings {
     uint8_t bookEnabled = 0;
     uint8_t learningEnabled = 0;
     uint8_t logEnabled = 0;

@@ -1,10 +1,14 @@
-// Instances of the protocol flags and of the search-interrupt state.
-#include "shell/polling.h"
+// The instance of the protocol flags, and the move texts' link to its
+// "fritz" switch.
 #include "shell/protocol.h"
+
+#include "board/notation.h"
 
 namespace brennik {
 
 ProtocolFlags protocol;
-SearchControl control;
+
+// The move texts take their promotion letters from the "fritz" flag.
+[[maybe_unused]] const bool fritzLinked = (fritzLettersSwitch = &protocol.fritzMode, true);
 
 }  // namespace brennik

@@ -9,6 +9,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/score.h"
 #include "search/driver.h"
 #include "shell/config.h"
 #include "shell/polling.h"
@@ -23,8 +24,6 @@ ThinkingOutput thinking;
 namespace {
 
 constexpr int PvEntries = 49;
-constexpr int NoScore = -12000;
-constexpr int MateBound = 9000;
 constexpr int FritzMateShift = 22767;
 constexpr int XboardLineRoom = 512;
 

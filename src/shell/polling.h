@@ -1,22 +1,13 @@
-// State shared between a running search and the input poller: the node
-// counter, the poll mark, the clock of the search and the stop flags.
+// The input poller that a running search calls: it looks at waiting input,
+// sets the stop flags of the search-interrupt state (board/searchcontrol.h)
+// and keeps lines for the command loop.
 #pragma once
 
 #include <cstdint>
 
+#include "board/searchcontrol.h"
+
 namespace brennik {
-
-struct SearchControl {
-    uint8_t stopRequested = 0;
-    uint8_t searchAborted = 0;
-    uint8_t pondering = 0;
-    uint32_t nodeCount = 0;
-    uint32_t nextPoll = 0;
-    int32_t elapsed = 0;      // centiseconds since searchStart
-    int32_t searchStart = 0;  // centiseconds
-};
-
-extern SearchControl control;
 
 // Looks at waiting input during a search and sets the next poll mark.
 void pollInput(int mode);

@@ -9,8 +9,8 @@
 #include "board/position.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "game/learning.h"
 #include "search/hashtable.h"
-#include "search/learning.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 

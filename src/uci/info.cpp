@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/score.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
@@ -24,8 +25,6 @@ namespace brennik {
 
 namespace {
 
-constexpr int MateBound = 9000;   // scores beyond are mates
-constexpr int MateScore = 10000;  // a side mated at ply p scores p - 10000
 constexpr int PvEntries = MaxPly + 1;
 
 // Full moves to the mate the score announces: positive when the engine
@@ -124,7 +123,7 @@ void reportUnscoredSearch(int side, const Move& m) {
         return;
     }
     const int best = driver.passBest;
-    const int score = best >= -9999 && best <= 9999 ? best : driver.rootEval;
+    const int score = best >= -ScoreLimit && best <= ScoreLimit ? best : driver.rootEval;
     uint16_t pv[3] = {0, moveKeyOf(m.from, m.to), 0};
     uint16_t pvFlags[3] = {0, uint16_t(m.flags), 0};
     uciInfoText(line, sizeof line, score, pv, pvFlags, 7);

@@ -9,8 +9,8 @@
 
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "game/learning.h"
 #include "search/hashtable.h"
-#include "search/learning.h"
 #include "shell/config.h"
 #include "shell/input.h"
 #include "shell/output.h"

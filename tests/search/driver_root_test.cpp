@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/gameend.h"
 #include "search/driver.h"
-#include "search/gameend.h"
 #include "search/driver_fixture.h"
 #include "search/ordering.h"
 #include "search/search_fixture.h"

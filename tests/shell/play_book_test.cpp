@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "search/book_fixture.h"
+#include "game/book_fixture.h"
 #include "shell/engine_process.h"
 #include "shell/play_session.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "search/pgnreader.h"
+#include "game/pgnreader.h"
 #include "shell/engine_process.h"
 
 namespace brennik::test {

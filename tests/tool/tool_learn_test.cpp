@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "search/learning_bytes.h"
+#include "game/learning_bytes.h"
 #include "shell/engine_process.h"
 
 namespace brennik::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/book_fixture.h"
+#include "game/book_fixture.h"
 #include "uci/uci_session.h"
 
 namespace brennik::test {

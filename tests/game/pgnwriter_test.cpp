@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "search/pgnwriter.h"
+#include "game/pgnwriter.h"
 
 namespace brennik::test {
 namespace {

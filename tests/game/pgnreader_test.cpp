@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "search/pgnreader.h"
+#include "game/pgnreader.h"
 
 namespace brennik::test {
 namespace {

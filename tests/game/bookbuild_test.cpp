@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "search/book.h"
-#include "search/bookbuild.h"
-#include "search/book_fixture.h"
+#include "game/book.h"
+#include "game/book_fixture.h"
+#include "game/bookbuild.h"
 #include "search/search_fixture.h"
 #include "shell/engine_process.h"
 #include "shell/startup.h"

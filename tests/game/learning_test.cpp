@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "search/learning.h"
-#include "search/learning_bytes.h"
+#include "game/learning.h"
+#include "game/learning_bytes.h"
 #include "search/search_fixture.h"
 #include "search/timealloc.h"
 #include "shell/startup.h"

@@ -1,5 +1,5 @@
 // A streaming PGN reader: it keeps one line and one game, never the file.
-#include "search/pgnreader.h"
+#include "game/pgnreader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // Finishing the engine's move: mate, stalemate and draw recognition, the
 // move itself, resignation and draw offers, result lines and statistics.
-#include "search/gameend.h"
+#include "game/gameend.h"
 
 #include <cstdio>
 
@@ -8,9 +8,10 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "board/score.h"
+#include "game/learning.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
-#include "search/learning.h"
 #include "search/timealloc.h"
 #include "shell/clocks.h"
 #include "shell/config.h"
@@ -22,9 +23,6 @@
 namespace brennik {
 
 namespace {
-
-constexpr int MatesAtOnce = 9998;
-constexpr int NoLegalMove = -9999;
 
 // Result lines, resignation and draw offers. A UCI GUI adjudicates the game
 // itself and hears none of them.
@@ -87,7 +85,7 @@ void finishMove(int side, Move m, bool fromBook) {
 
     if (s == MatesAtOnce) {
         driver.gameOver = 1;
-    } else if (s == NoLegalMove) {
+    } else if (s == IllegalScore) {
         if (isAttacked(pos.pieceList[side][0], other))
             driver.gameOver = 1;
         else

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "search/book.h"
+#include "game/book.h"
 #include "search/driver.h"
 #include "search/search_fixture.h"
 #include "shell/clocks.h"

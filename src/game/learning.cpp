@@ -7,7 +7,7 @@
 // counts it, so an engine killed in between leaves a record the header does
 // not count yet (the next new record simply takes that slot again), never a
 // counted slot that holds half a record.
-#include "search/learning.h"
+#include "game/learning.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // is held in memory: each probe is a binary search over the open index file
 // and one read of the data file, and any fault in the files (short, unsorted,
 // a record number past the data) only means that the move is no candidate.
-#include "search/book.h"
+#include "game/book.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 // The book builder. Games are read one at a time and replayed on the
 // engine's own board; only the statistics of distinct positions are kept, so
 // memory grows with the positions and not with the size of the input.
-#include "search/bookbuild.h"
+#include "game/bookbuild.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
-#include "search/book.h"
-#include "search/pgnreader.h"
+#include "game/book.h"
+#include "game/pgnreader.h"
 
 namespace brennik {
 

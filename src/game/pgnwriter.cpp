@@ -1,5 +1,5 @@
 // Export-form PGN output.
-#include "search/pgnwriter.h"
+#include "game/pgnwriter.h"
 
 #include <cctype>
 #include <cstdint>
