@@ -258,4 +258,16 @@ void printBookCandidate(int side) {
         int(c.performance), int(c.weight));
 }
 
+bool bookChoice(int mode, int side, uint16_t& key) {
+    if (!book.fromBook) return false;
+    weighBookCandidates();
+    if (mode == ModeBook) {
+        printBookCandidate(side);
+        return true;
+    }
+    orderBookCandidatesBySelection();
+    key = uint16_t(book.bookCandidates[0].moveKey);
+    return true;
+}
+
 }  // namespace brennik

@@ -75,4 +75,9 @@ void orderBookCandidatesBySelection();
 // The listing of "bk": the statistics of the first (best-weighted) candidate.
 void printBookCandidate(int side);
 
+// The book's choice at the root, for side: false when no candidate was
+// accepted. In mode 3 ("bk") it prints the listing; otherwise it orders the
+// candidates by the draw and answers the drawn move's key.
+bool bookChoice(int mode, int side, uint16_t& key);
+
 }  // namespace brennik
