@@ -48,7 +48,8 @@ std::vector<PgnGame> games;
 int analyseUsage() {
     std::fprintf(stderr,
                  "usage: brennik-tool analyse [--depth D | --time SECONDS] [--jobs N] [--out FILE.pgn]\n"
-                 "                            [--svg DIR] [--strip] [--rule chances|centipawns] FILE.pgn...\n");
+                 "                            [--svg DIR] [--strip] [--rule chances|centipawns] [--no-explain]\n"
+                 "                            FILE.pgn...\n");
     return 2;
 }
 
@@ -72,6 +73,8 @@ int readOptions(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--strip") {
             options.strip = true;
+        } else if (a == "--no-explain") {
+            options.judge.explain = false;
         } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--out" || a == "--svg" || a == "--rule") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "brennik-tool: %s needs a value\n", a.c_str());
@@ -150,11 +153,12 @@ GameReport analyseOne(size_t index, void (*progress)()) {
     AnnotateOptions a;
     a.strip = options.strip;
     a.rule = options.rule;
+    a.explain = options.judge.explain;
     a.annotator = std::string("Brennik ") + BrennikVersion;
     const AnnotatedGame annotated = annotateGame(game, j, a);
     GameReport r;
     r.pgn = annotated.pgn;
-    if (!options.svgDir.empty()) r.svg = evalCurveSvg(game, j);
+    if (!options.svgDir.empty()) r.svg = evalCurveSvg(game, j, options.rule);
     const std::string who =
         "game " + std::to_string(index + 1) + " (" + playerName(game, "White") + " - " + playerName(game, "Black") + ")";
     if (!j.stop.empty()) r.messages += "brennik-tool: " + who + ": analysis stopped: " + j.stop + "\n";

@@ -10,6 +10,9 @@
 #     "go" give a legal first move; a long search ("sd 40", "st 600") stops
 #     at "?" (so the engine sees input waiting in the pipe while it thinks);
 #     "quit" ends the program; the game log it wrote has CR LF line ends;
+#   - the same with "protover 2": the feature lines end with
+#     "feature done=1", "ping" is answered, and a "ping" sent during a
+#     search is answered after the move;
 #   - a UCI session over a pipe: "uci" names the engine, "isready",
 #     "go depth 6" give a legal first move, "isready" is answered during
 #     "go infinite" and "stop" ends it with a legal move, "quit" ends it;
@@ -173,6 +176,20 @@ end_session ""
 [ -f BRN_LOG.001 ] || fail "no game log BRN_LOG.001"
 crlf_only BRN_LOG.001 || fail "the game log does not end its lines with CR LF"
 say "quit ended the engine; the game log has CR LF lines"
+
+say "an xboard session of the second protocol generation"
+start_session
+send xboard "protover 2"
+expect_line '^(feature done=1)$' 60 "feature done=1 after protover 2"
+send "ping 3"
+expect_line '^(pong 3)$' 60 "pong 3"
+send new "st 600" go
+sleep 3
+send "ping 4" "?"
+expect_line "$movePattern" 120 "move after ? during a 600 s search"
+expect_line '^(pong 4)$' 60 "pong 4 after the move"
+end_session " of the second generation"
+say "protover 2 answered with the features; ping answered after the move"
 
 say "a UCI session over a pipe"
 start_session

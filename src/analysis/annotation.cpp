@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "analysis/explanation.h"
 #include "board/movegen.h"
 #include "board/score.h"
 #include "game/pgnwriter.h"
@@ -135,6 +136,21 @@ std::string evalText(int whiteScore) {
     return text;
 }
 
+void summarise(const GameJudgement& j, JudgeRule rule, SideSummary sides[2]) {
+    for (size_t i = 0; i < j.played.size(); ++i) {
+        const MoveJudgement mj = judgeMove(j, i, rule);
+        if (!mj.judged) continue;
+        SideSummary& s = sides[sideAt(j, i)];
+        ++s.moves;
+        s.lossSum += std::min(mj.loss, LossCap);
+        s.accuracySum += mj.accuracy;
+        s.inverseSum += 1.0 / std::max(mj.accuracy, 1.0);
+        s.inaccuracies += mj.verdict == Verdict::Inaccuracy;
+        s.mistakes += mj.verdict == Verdict::Mistake;
+        s.blunders += mj.verdict == Verdict::Blunder;
+    }
+}
+
 std::string summaryText(const SideSummary sides[2], JudgeRule rule) {
     std::string text;
     for (int c = 0; c < 2; ++c) {
@@ -220,24 +236,18 @@ AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const An
             lines.add(evalComment(whiteScore(j, i + 1)));
             numberNeeded = true;
         }
+        if (nag && options.explain) {
+            const std::string words = explanation(j, i, mj);
+            if (!words.empty()) lines.add("{" + words + "}");
+        }
         if (nag) {
             lines.add("(" + moveNumberText(j, i) + " " + j.positions[i].bestSan + " " +
                       evalComment(whiteScoreAfterBest(j, i)) + ")");
             numberNeeded = true;
         }
         numberNeeded = inputNotes(i + 1) || numberNeeded;
-
-        if (mj.judged) {
-            SideSummary& s = a.sides[side];
-            ++s.moves;
-            s.lossSum += std::min(mj.loss, LossCap);
-            s.accuracySum += mj.accuracy;
-            s.inverseSum += 1.0 / std::max(mj.accuracy, 1.0);
-            s.inaccuracies += mj.verdict == Verdict::Inaccuracy;
-            s.mistakes += mj.verdict == Verdict::Mistake;
-            s.blunders += mj.verdict == Verdict::Blunder;
-        }
     }
+    summarise(j, options.rule, a.sides);
     if (!j.stop.empty()) lines.add("{Analysis stopped: " + j.stop + "}");
     a.summary = summaryText(a.sides, options.rule);
     lines.add("{" + options.annotator + ": " + a.summary + "}");

@@ -80,6 +80,9 @@ int whiteScoreAfterBest(const GameJudgement& j, size_t i);
 // board.
 std::string evalText(int whiteScore);
 
+// Both sides' figures over the judged moves of the game.
+void summarise(const GameJudgement& j, JudgeRule rule, SideSummary sides[2]);
+
 // Both sides' figures on one line: the accuracy by winning chances, or the
 // average centipawn loss by the centipawn rule, and the marks.
 std::string summaryText(const SideSummary sides[2], JudgeRule rule = JudgeRule::WinningChances);
@@ -94,6 +97,7 @@ struct AnnotateOptions {
     bool strip = false;        // drop the input's comments, NAGs and variations
     std::string annotator;     // the Annotator tag's value
     JudgeRule rule = JudgeRule::WinningChances;
+    bool explain = true;  // a comment in words on the marked moves
 };
 
 AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const AnnotateOptions& options);

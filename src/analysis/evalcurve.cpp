@@ -3,7 +3,10 @@
 #include "analysis/evalcurve.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "board/score.h"
 
@@ -11,9 +14,14 @@ namespace brennik {
 
 namespace {
 
-constexpr int Width = 900, Height = 420;
-constexpr int Left = 56, Right = 20, Top = 58, Bottom = 52;
+constexpr int Width = 900, Height = 440;
+constexpr int Left = 56, Right = 24, Top = 78, Bottom = 52;
 constexpr int PlotWidth = Width - Left - Right, PlotHeight = Height - Top - Bottom;
+
+// The marks' colours, as analysis boards have them.
+constexpr const char* InaccuracyColour = "#56b4e9";
+constexpr const char* MistakeColour = "#e69f00";
+constexpr const char* BlunderColour = "#df5353";
 
 std::string number(double v) {
     char buf[32];
@@ -21,15 +29,44 @@ std::string number(double v) {
     return buf;
 }
 
-// Pawns for White, clamped; mates at the clamp.
-double curveValue(int whiteScore) {
-    const double limit = CurveClampPawns;
-    if (whiteScore > MateBound) return limit;
-    if (whiteScore < -MateBound) return -limit;
-    return std::clamp(whiteScore / 100.0, -limit, limit);
+// Height on the plot of White's winning chances (-1..1), White's upwards.
+double yOf(double chances) { return Top + PlotHeight / 2.0 * (1.0 - chances); }
+
+double yOfScore(int whiteScore) { return yOf(winningChances(whiteScore)); }
+
+std::string textAt(double x, double y, int size, const char* anchor, const char* colour, const std::string& text) {
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + std::to_string(size) +
+           "\" text-anchor=\"" + anchor + "\" fill=\"" + colour + "\">" + xmlText(text) + "</text>\n";
 }
 
-double yOf(double pawns) { return Top + PlotHeight / 2.0 - pawns * (PlotHeight / 2.0) / CurveClampPawns; }
+std::string line(double x1, double y1, double x2, double y2, const char* colour, double width = 1) {
+    return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" + number(y2) +
+           "\" stroke=\"" + colour + "\" stroke-width=\"" + number(width) + "\"/>\n";
+}
+
+std::string circle(double x, double y, double r, const char* colour, const std::string& title = "") {
+    std::string c = "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(r) + "\" fill=\"" + colour +
+                    "\" stroke=\"#222222\" stroke-width=\"1\"";
+    return title.empty() ? c + "/>\n" : c + "><title>" + xmlText(title) + "</title></circle>\n";
+}
+
+// A label on a pale box, so that it reads over either side's area.
+std::string label(double x, double y, const std::string& text, const char* colour) {
+    const double w = 6.6 * double(text.size()) + 6;
+    return "<rect x=\"" + number(x - w / 2) + "\" y=\"" + number(y - 11) + "\" width=\"" + number(w) +
+           "\" height=\"15\" rx=\"3\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"" + colour +
+           "\" stroke-width=\"1\"/>\n" + textAt(x, y, 11, "middle", "#111111", text);
+}
+
+std::string sideText(const char* side, const SideSummary& s, JudgeRule rule) {
+    std::string text = std::string(side) + ": ";
+    if (rule == JudgeRule::WinningChances)
+        text += "accuracy " + std::to_string(int(std::lround(s.accuracy()))) + " %";
+    else
+        text += "average loss " + std::to_string(s.averageLoss()) + " cp";
+    return text + ", " + std::to_string(s.inaccuracies) + " ?!, " + std::to_string(s.mistakes) + " ?, " +
+           std::to_string(s.blunders) + " ??";
+}
 
 // Length of one UTF-8 sequence starting at s[i] that is valid, else 0.
 size_t utf8Length(const std::string& s, size_t i) {
@@ -97,7 +134,7 @@ std::string curveFileName(int n, const PgnGame& game) {
     return std::string(num) + "-" + nameFor(game.tag("White")) + "-" + nameFor(game.tag("Black")) + ".svg";
 }
 
-std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j) {
+std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j, JudgeRule rule) {
     const size_t points = j.positions.size();  // positions 0..plies
     const size_t plies = points > 0 ? points - 1 : 0;
     const double step = plies > 0 ? double(PlotWidth) / double(plies) : 0.0;
@@ -108,32 +145,44 @@ std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j) {
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(Width) +
            "\" height=\"" + std::to_string(Height) + "\" viewBox=\"0 0 " + std::to_string(Width) + " " +
            std::to_string(Height) + "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
-    const std::string white = game.tag("White").empty() ? "?" : game.tag("White");
-    const std::string black = game.tag("Black").empty() ? "?" : game.tag("Black");
-    const std::string title = white + " \u2013 " + black + "  " + resultOf(game);
+    const std::string title = playerName(game, "White") + " \u2013 " + playerName(game, "Black") + "  " + resultOf(game);
     std::string event = game.tag("Event");
     if (!game.tag("Date").empty() && game.tag("Date") != "????.??.??") event += (event.empty() ? "" : ", ") + game.tag("Date");
     svg += "<title>" + xmlText(title) + "</title>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(Width) + "\" height=\"" + std::to_string(Height) +
            "\" fill=\"#ffffff\"/>\n";
-    svg += "<text x=\"" + std::to_string(Width / 2) + "\" y=\"24\" font-size=\"18\" text-anchor=\"middle\" fill=\"#111111\">" +
-           xmlText(title) + "</text>\n";
-    svg += "<text x=\"" + std::to_string(Width / 2) + "\" y=\"44\" font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\">" +
-           xmlText(event) + "</text>\n";
+    svg += textAt(Width / 2.0, 22, 18, "middle", "#111111", title);
+    svg += textAt(Width / 2.0, 40, 12, "middle", "#555555", event);
+    SideSummary sides[2];
+    summarise(j, rule, sides);
+    svg += textAt(Width / 2.0 - 12, 58, 12, "end", "#111111", sideText("White", sides[White], rule));
+    svg += textAt(Width / 2.0 + 12, 58, 12, "start", "#111111", sideText("Black", sides[Black], rule));
 
-    // The plot: Black's half shaded, White's half light, lines every 2.5 pawns.
-    const double zero = yOf(0);
+    // The plot: Black's share of the game dark above the curve, White's
+    // light below it.
+    svg += "<rect x=\"" + std::to_string(Left) + "\" y=\"" + std::to_string(Top) + "\" width=\"" +
+           std::to_string(PlotWidth) + "\" height=\"" + std::to_string(PlotHeight) + "\" fill=\"#4a4a4a\"/>\n";
+    if (points > 0) {
+        std::string curve;
+        for (size_t ply = 0; ply < points; ++ply)
+            curve += (ply == 0 ? "M" : " L") + number(xOf(ply)) + " " + number(yOfScore(whiteScore(j, ply)));
+        const std::string bottom = number(Top + PlotHeight);
+        svg += "<path d=\"" + curve + " L" + number(xOf(plies)) + " " + bottom + " L" + number(xOf(0)) + " " + bottom +
+               " Z\" fill=\"#f2efe6\" stroke=\"none\"/>\n";
+        svg += "<path d=\"" + curve + "\" fill=\"none\" stroke=\"#d48a1e\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
+    }
+    // The scale: even, and a few pawn counts on the curve of winning
+    // chances; the edges are the mates.
+    for (int pawns : {-8, -4, -2, -1, 0, 1, 2, 4, 8}) {
+        const double y = yOfScore(pawns * 100);
+        svg += line(Left, y, Left + PlotWidth, y, pawns == 0 ? "#9a9a9a" : "#b8b8b8", pawns == 0 ? 1.2 : 0.5);
+        svg += textAt(Left - 6, y + 4, 11, "end", "#333333", (pawns > 0 ? "+" : "") + std::to_string(pawns));
+    }
+    svg += textAt(Left - 6, Top + 4, 11, "end", "#333333", "#");
+    svg += textAt(Left - 6, Top + PlotHeight + 4, 11, "end", "#333333", "#");
     svg += "<rect x=\"" + std::to_string(Left) + "\" y=\"" + std::to_string(Top) + "\" width=\"" +
            std::to_string(PlotWidth) + "\" height=\"" + std::to_string(PlotHeight) +
-           "\" fill=\"#f7f7f2\" stroke=\"#888888\" stroke-width=\"1\"/>\n";
-    for (int p = -CurveClampPawns; p <= CurveClampPawns; p += 5) {
-        const double y = yOf(p);
-        svg += "<line x1=\"" + std::to_string(Left) + "\" y1=\"" + number(y) + "\" x2=\"" + std::to_string(Left + PlotWidth) +
-               "\" y2=\"" + number(y) + "\" stroke=\"" + (p == 0 ? "#444444" : "#d0d0d0") + "\" stroke-width=\"1\"/>\n";
-        svg += "<text x=\"" + std::to_string(Left - 6) + "\" y=\"" + number(y + 4) +
-               "\" font-size=\"11\" text-anchor=\"end\" fill=\"#333333\">" + (p > 0 ? "+" : "") + std::to_string(p) +
-               "</text>\n";
-    }
+           "\" fill=\"none\" stroke=\"#666666\" stroke-width=\"1\"/>\n";
 
     // Move numbers along the axis, about fifteen of them at most.
     const int moves = int((plies + 1) / 2);
@@ -146,49 +195,45 @@ std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j) {
         const int n = j.firstMoveNumber + int(half / 2);
         if (n % every != 0 && n != j.firstMoveNumber) continue;
         const double x = xOf(ply);
-        svg += "<line x1=\"" + number(x) + "\" y1=\"" + std::to_string(Top + PlotHeight) + "\" x2=\"" + number(x) +
-               "\" y2=\"" + std::to_string(Top + PlotHeight + 5) + "\" stroke=\"#444444\" stroke-width=\"1\"/>\n";
-        svg += "<text x=\"" + number(x) + "\" y=\"" + std::to_string(Top + PlotHeight + 18) +
-               "\" font-size=\"11\" text-anchor=\"middle\" fill=\"#333333\">" + std::to_string(n) + "</text>\n";
+        svg += line(x, Top + PlotHeight, x, Top + PlotHeight + 5, "#444444");
+        svg += textAt(x, Top + PlotHeight + 18, 11, "middle", "#333333", std::to_string(n));
     }
-    svg += "<text x=\"" + std::to_string(Left + PlotWidth / 2) + "\" y=\"" + std::to_string(Height - 10) +
-           "\" font-size=\"12\" text-anchor=\"middle\" fill=\"#333333\">move</text>\n";
+    svg += textAt(Left + PlotWidth / 2.0, Height - 10, 12, "middle", "#333333", "move");
 
-    if (points > 0) {
-        // White's advantage as an area over the zero line, and the curve.
-        std::string line;
-        for (size_t ply = 0; ply < points; ++ply)
-            line += (ply == 0 ? "M" : " L") + number(xOf(ply)) + " " + number(yOf(curveValue(whiteScore(j, ply))));
-        const std::string area = line + " L" + number(xOf(plies)) + " " + number(zero) + " L" + number(xOf(0)) + " " +
-                                 number(zero) + " Z";
-        svg += "<path d=\"" + area + "\" fill=\"#8aa6c1\" fill-opacity=\"0.35\" stroke=\"none\"/>\n";
-        svg += "<path d=\"" + line + "\" fill=\"none\" stroke=\"#1f3b57\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
-
-        // The mistakes and blunders, on the position the move led to.
-        for (size_t i = 0; i + 1 < points && i < j.played.size(); ++i) {
-            const Verdict v = judgeMove(j, i).verdict;
-            if (v != Verdict::Mistake && v != Verdict::Blunder) continue;
-            const bool blunder = v == Verdict::Blunder;
-            svg += "<circle cx=\"" + number(xOf(i + 1)) + "\" cy=\"" + number(yOf(curveValue(whiteScore(j, i + 1)))) +
-                   "\" r=\"" + (blunder ? "6" : "5") + "\" fill=\"" + (blunder ? "#d62728" : "#ff9f1c") +
-                   "\" stroke=\"#222222\" stroke-width=\"1\"><title>" +
-                   xmlText(moveNumberText(j, i) + " " + j.playedSan[i] + (blunder ? "??" : "?")) +
-                   "</title></circle>\n";
-        }
+    // Mates at the edge, the count at the start of each run of them.
+    for (size_t ply = 0; ply < points; ++ply) {
+        const int s = whiteScore(j, ply);
+        if (std::abs(s) <= MateBound) continue;
+        const bool white = s > 0;
+        const double x = xOf(ply), y = white ? Top + 3 : Top + PlotHeight - 3;
+        svg += circle(x, y, 3, white ? "#ffffff" : "#111111");
+        const int before = ply > 0 ? whiteScore(j, ply - 1) : 0;
+        if (ply > 0 && std::abs(before) > MateBound && (before > 0) == white) continue;
+        svg += label(x, white ? Top + 20 : Top + PlotHeight - 12, evalText(s), "#888888");
     }
 
-    // The key.
-    const int ky = Top - 10;
-    svg += "<circle cx=\"" + std::to_string(Width - 190) + "\" cy=\"" + std::to_string(ky) +
-           "\" r=\"5\" fill=\"#ff9f1c\" stroke=\"#222222\" stroke-width=\"1\"/>\n";
-    svg += "<text x=\"" + std::to_string(Width - 180) + "\" y=\"" + std::to_string(ky + 4) +
-           "\" font-size=\"11\" fill=\"#333333\">mistake</text>\n";
-    svg += "<circle cx=\"" + std::to_string(Width - 120) + "\" cy=\"" + std::to_string(ky) +
-           "\" r=\"6\" fill=\"#d62728\" stroke=\"#222222\" stroke-width=\"1\"/>\n";
-    svg += "<text x=\"" + std::to_string(Width - 110) + "\" y=\"" + std::to_string(ky + 4) +
-           "\" font-size=\"11\" fill=\"#333333\">blunder</text>\n";
-    svg += "<text x=\"" + std::to_string(Left) + "\" y=\"" + std::to_string(ky + 4) +
-           "\" font-size=\"11\" fill=\"#333333\">pawns for White</text>\n";
+    // The marked moves on the position each led to, the mistakes and
+    // blunders named beside them, away from the nearer edge.
+    for (size_t i = 0; i + 1 < points && i < j.played.size(); ++i) {
+        const Verdict v = judgeMove(j, i, rule).verdict;
+        if (v == Verdict::Good) continue;
+        const char* colour = v == Verdict::Blunder ? BlunderColour : v == Verdict::Mistake ? MistakeColour : InaccuracyColour;
+        const char* mark = v == Verdict::Blunder ? "??" : v == Verdict::Mistake ? "?" : "?!";
+        const std::string move = moveNumberText(j, i) + " " + j.playedSan[i] + mark;
+        const double x = xOf(i + 1), y = yOfScore(whiteScore(j, i + 1));
+        svg += circle(x, y, v == Verdict::Inaccuracy ? 4 : 5.5, colour, move);
+        if (v == Verdict::Inaccuracy) continue;
+        svg += label(x, y < Top + PlotHeight / 2.0 ? y + 22 : y - 12, move, colour);
+    }
+
+    // The key, in the corner under the plot.
+    double kx = Width - Right - 300;
+    for (const auto& [colour, name] : {std::pair{InaccuracyColour, "inaccuracy ?!"}, std::pair{MistakeColour, "mistake ?"},
+                                       std::pair{BlunderColour, "blunder ??"}}) {
+        svg += circle(kx, Height - 14, 5, colour);
+        svg += textAt(kx + 9, Height - 10, 11, "start", "#333333", name);
+        kx += 106;
+    }
     svg += "</svg>\n";
     return svg;
 }

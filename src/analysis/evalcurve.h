@@ -1,5 +1,8 @@
-// The picture of a game: the engine's evaluation move by move as an SVG
-// curve, White's advantage upwards, with the mistakes and blunders marked.
+// The picture of a game as players know it from analysis boards: the
+// engine's evaluation move by move on the scale of winning chances, White's
+// share of the game filled from below and Black's from above, the marked
+// moves in three colours with the mistakes and blunders named, mates at
+// the edge with their count, and both sides' summaries under the title.
 #pragma once
 
 #include <string>
@@ -11,11 +14,8 @@
 
 namespace brennik {
 
-// Evaluations beyond this many pawns, mates included, are drawn at it.
-constexpr int CurveClampPawns = 10;
-
-// The whole SVG document for the game.
-std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j);
+// The whole SVG document for the game, its moves marked by rule.
+std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j, JudgeRule rule = JudgeRule::WinningChances);
 
 // The file name for game number n (from 1): its number and players, in
 // letters, digits, '-' and '_' only.

@@ -16,9 +16,13 @@
 #include "board/notation.h"
 #include "board/san.h"
 #include "board/setup.h"
+#include "eval/endgame.h"
+#include "eval/evaluate.h"
 #include "eval/pawntable.h"
+#include "eval/scoretable.h"
 #include "platform/platform.h"
 #include "search/driver.h"
+#include "search/hashtable.h"
 #include "search/search.h"
 #include "shell/clocks.h"
 #include "shell/config.h"
@@ -30,6 +34,10 @@
 namespace brennik {
 
 namespace {
+
+// Moves of an expected line kept for the explanations: enough to see what
+// a mistake costs, few enough that the line's end is still the search's own.
+constexpr size_t MaxLineMoves = 12;
 
 void rootPly() {
     pos.ply = 1;
@@ -101,6 +109,13 @@ PositionJudgement judgePosition(int side, const JudgeSettings& s) {
     const GameEntry& e = gameHistory[pos.gameCount];
     p.score = e.score;
     p.best = Move{int8_t((e.move >> 6) & 63), int8_t(e.move & 63), 0, e.flags};
+    // The expected line, when it starts with the move played; else the
+    // move alone.
+    p.line.push_back(p.best);
+    const uint16_t* pv = pvLine.principalVariation;
+    if (pv[1] == e.move)
+        for (int k = 2; k <= MaxPly && pv[k] != 0 && p.line.size() < MaxLineMoves; ++k)
+            p.line.push_back(Move{int8_t((pv[k] >> 6) & 63), int8_t(pv[k] & 63), 0, pvLine.pvFlags[k]});
     takeBackMove();
     pos.sideToMove = uint8_t(side);
     driver.gameOver = 0;
@@ -109,6 +124,106 @@ PositionJudgement judgePosition(int side, const JudgeSettings& s) {
     moveToSan(side, p.best, san);
     p.bestSan = san;
     return p;
+}
+
+// The legal move of the generated list that want names (squares and
+// promotion), for side at the current ply; false when there is none.
+bool legalMove(int side, const Move& want, Move& found) {
+    hashMove = 0;
+    generateMoves(side);
+    for (int k = moveTree.treeStart[pos.ply]; k < moveTree.treeStart[pos.ply + 1]; ++k) {
+        const Move& m = moveTree.tree[k];
+        if (m.from != want.from || m.to != want.to) continue;
+        if ((m.flags & (FlagPromotion | FlagPromoKind)) != (want.flags & (FlagPromotion | FlagPromoKind))) continue;
+        makeMove(side, m);
+        const bool legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
+        unmakeMove(side, m);
+        if (!legal) return false;
+        found = m;
+        return true;
+    }
+    return false;
+}
+
+// Plays line from the board's position for side as far as its moves are
+// legal, evaluates the end as the evaluation judges any position (a full
+// evaluation, not a cached one) and takes the moves back.
+LineEnd lineEnd(int side, const std::vector<Move>& line) {
+    LineEnd end;
+    std::vector<Move> made;
+    int s = side;
+    for (const Move& want : line) {
+        Move m;
+        if (pos.gameCount + 2 >= MaxGamePlies || pos.ply + 2 >= MaxPly || !legalMove(s, want, m)) break;
+        if (m.flags & FlagEnPassant)
+            end.captures.push_back({Pawn, s ^ 1, m.to});
+        else if (pos.color[m.to] == (s ^ 1))
+            end.captures.push_back({pos.piece[m.to], s ^ 1, m.to});
+        makeMove(s, m);
+        made.push_back(m);
+        pos.ply = int8_t(pos.ply + 1);
+        s ^= 1;
+    }
+    end.plies = int(made.size());
+    for (int sq = 0; sq < 64; ++sq)
+        if (pos.color[sq] == White || pos.color[sq] == Black) ++end.pieces[pos.color[sq]][pos.piece[sq]];
+    if (scoreCache.entries) scoreEntryAt(scoreSlot(pos.hashKey)).scoreKey = 0xFF;
+    driver.engineSide = s;
+    driver.iterationDepth = 0;
+    prepareEvaluation();
+    endgameTrace = {"none", "none"};
+    const int score = evaluate(s, 0, -ScoreLimit, ScoreLimit);
+    const EvalState& ev = evalState;
+    if (ev.GameStage == 3) {
+        // The ending has rules of its own in place of the terms: what is
+        // not material is its judgement.
+        const int material = pos.material[s] - pos.material[s ^ 1];
+        end.terms[s][EndgameTerm] = score - material;
+        if (std::strcmp(endgameTrace.rule, "none") != 0) end.endgameRule = endgameTrace.rule;
+    } else {
+        for (int c = 0; c < 2; ++c) {
+            int* t = end.terms[c];
+            t[KingSafetyTerm] = ev.KingSafetyScore[c];
+            t[KingAttackTerm] = ev.KingPressureScore[c];
+            t[PawnStructureTerm] = ev.PawnScore[c];
+            t[PassedPawnTerm] = ev.PassedPawnScore[c];
+            t[MobilityTerm] = ev.MobilityScore[c];
+            t[LoosePieceTerm] = ev.LooseMaterialScore[c];
+            // The piece terms, the square control and what the positional
+            // sum holds besides the groups above.
+            t[PlacementTerm] = ev.PositionalScore[c] - ev.KingSafetyScore[c] - ev.KingPressureScore[c] -
+                               ev.PawnScore[c] - ev.PassedPawnScore[c] - ev.MobilityScore[c] - ev.LooseMaterialScore[c];
+        }
+    }
+    end.valid = true;
+    while (!made.empty()) {
+        s ^= 1;
+        pos.ply = int8_t(pos.ply - 1);
+        unmakeMove(s, made.back());
+        made.pop_back();
+    }
+    return end;
+}
+
+// The ends of both lines of every move, the game taken back move by move
+// from its end. Only after all its searches, which it would disturb.
+void explainMoves(GameJudgement& j) {
+    const size_t n = j.played.size();
+    j.bestEnds.assign(n, LineEnd{});
+    j.playedEnds.assign(n, LineEnd{});
+    for (size_t i = n; i-- > 0;) {
+        takeBackMove();
+        rootPly();
+        const int side = j.firstSide ^ int(i & 1);
+        pos.sideToMove = uint8_t(side);
+        const PositionJudgement& p = j.positions[i];
+        if (p.terminal || i + 1 >= j.positions.size()) continue;
+        j.bestEnds[i] = lineEnd(side, p.line);
+        std::vector<Move> played{j.played[i]};
+        const std::vector<Move>& reply = j.positions[i + 1].line;
+        played.insert(played.end(), reply.begin(), reply.end());
+        j.playedEnds[i] = lineEnd(side, played);
+    }
 }
 
 const char* sanProblem(SanResult r) {
@@ -202,6 +317,7 @@ GameJudgement judgeGame(const PgnGame& game, const JudgeSettings& settings, void
         side ^= 1;
         pos.sideToMove = uint8_t(side);
     }
+    if (settings.explain) explainMoves(j);
     return j;
 }
 

@@ -20,6 +20,7 @@ namespace brennik {
 struct JudgeSettings {
     int depth = 7;    // as "sd" takes it
     int seconds = 0;  // per position ("st"); when above 0 it wins over depth
+    bool explain = true;  // evaluate the ends of the lines for explanations
 };
 
 // Scores as the engine keeps them, for the side to move: beyond ±MateBound a mate,
@@ -31,6 +32,26 @@ struct PositionJudgement {
     int score = 0;
     Move best{0, 0, 0, 0};
     std::string bestSan;    // empty when terminal
+    std::vector<Move> line;  // the line the search expects, best first
+};
+
+// The groups of the evaluation's terms that an explanation names.
+enum EvalTerm { KingSafetyTerm, KingAttackTerm, PawnStructureTerm, PassedPawnTerm, MobilityTerm, PlacementTerm,
+                LoosePieceTerm, EndgameTerm, EvalTermCount };
+
+// The position at the end of a line, as the evaluation sees it: each
+// side's pieces by kind and its share of each group of terms (from its own
+// side, in centipawns), and the pieces the line took on the way.
+struct LineEnd {
+    bool valid = false;
+    int plies = 0;  // moves of the line played
+    int pieces[2][7] = {};
+    int terms[2][EvalTermCount] = {};
+    std::string endgameRule;  // the endgame rule that judged the end, empty for none
+    struct Capture {
+        int kind, color, square;
+    };
+    std::vector<Capture> captures;
 };
 
 struct GameJudgement {
@@ -43,6 +64,10 @@ struct GameJudgement {
     std::vector<PositionJudgement> positions;
     // Why the game's moves were not all judged; empty when they were.
     std::string stop;
+    // For move i, when the settings ask for explanations: the end of the
+    // engine's line from position i, and of the move played followed by the
+    // line the search expects after it.
+    std::vector<LineEnd> bestEnds, playedEnds;
 };
 
 // "12." before move i (from 0) of the game when White makes it, "12..."

@@ -391,6 +391,7 @@ void iterate() {
             ss.captureMark[1] = int8_t(captureMarkOf(m));
             styleBonus(m);
             ++control.nodeCount;
+            if (*searchLinks.uciMode) searchLinks.uciRootMove(m, driver.rootMoveIndex);
             if (k == 0)
                 searchFirstMove(i);
             else

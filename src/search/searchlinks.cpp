@@ -15,6 +15,7 @@ void noConsult(int, int, int, int) {}
 bool noChoice(int, int, uint16_t&) { return false; }
 void noFinish(int, Move, bool) {}
 int allMoves(Move*, int, int end) { return end; }
+void noRootMove(const Move&, int) {}
 bool noShorterMate(int) { return false; }
 void noRelease() {}
 
@@ -42,6 +43,7 @@ SearchLinks searchLinks{
     .bookChoice = noChoice,
     .finishMove = noFinish,
     .uciKeepSearchMoves = allMoves,
+    .uciRootMove = noRootMove,
     .uciSeeksShorterMate = noShorterMate,
     .uciAwaitRelease = noRelease,
 };

@@ -43,9 +43,11 @@ struct SearchLinks {
     // Plays and announces the move the driver chose.
     void (*finishMove)(int side, Move toPlay, bool fromBook);
 
-    // The UCI face: "go searchmoves", "go mate" and the wait of a ponder or
-    // infinite search for its release.
+    // The UCI face: "go searchmoves", "go mate", the report of the root move
+    // being searched, and the wait of a ponder or infinite search for its
+    // release.
     int (*uciKeepSearchMoves)(Move* tree, int first, int end);
+    void (*uciRootMove)(const Move& m, int n);
     bool (*uciSeeksShorterMate)(int score);
     void (*uciAwaitRelease)();
 };

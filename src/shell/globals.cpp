@@ -41,6 +41,7 @@ bool linkSession() {
     l.bookChoice = bookChoice;
     l.finishMove = finishMove;
     l.uciKeepSearchMoves = uciKeepSearchMoves;
+    l.uciRootMove = uciRootMove;
     l.uciSeeksShorterMate = uciSeeksShorterMate;
     l.uciAwaitRelease = uciAwaitRelease;
     return true;

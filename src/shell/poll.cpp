@@ -1,8 +1,9 @@
 // Input while a search runs: the poll that keeps the elapsed time current,
 // and the handling of the few commands that matter during a search (the
 // opponent's move while pondering, "?", "exit", "quit", "force", the clock
-// commands and the analysis status "."). Everything else stays in CBuf for
-// the command loop. Under UCI the lines go to the UCI face instead.
+// commands and the analysis status "."; under the second protocol generation
+// also "ping" and the informational words). Everything else stays in CBuf
+// for the command loop. Under UCI the lines go to the UCI face instead.
 #include <cstdio>
 #include <cstring>
 

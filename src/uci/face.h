@@ -13,6 +13,10 @@ void uciSay(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The answer to "uci": the engine's name and author, its options, "uciok".
 void uciIdentify();
 
+// "Move Overhead": milliseconds kept back from the clock for the GUI's and
+// the network's lag.
+extern int uciMoveOverhead;
+
 // "setoption name <id> [value <x>]": sets an option for this run, or answers
 // "info string" with the reason and changes nothing.
 void uciSetOption(const char* line);
@@ -23,9 +27,14 @@ void uciApplyPendingOptions();
 // "ucinewgame": a new game with the tables cleared.
 void uciNewGame();
 
-// "position startpos|fen <FEN> [moves ...]": sets up the game, or answers
-// "info string" and leaves it as it was.
-void uciPosition(const char* line);
+// "position startpos|fen <FEN> [moves ...]": sets up the game; a line cut
+// for its length (cut) or with a bad move is taken up to that move, with an
+// "info string". A line without a usable start leaves nothing to search.
+void uciPosition(const char* line, bool cut);
+
+// The last "position" line named no usable start: "go" answers
+// "bestmove 0000".
+bool uciPositionRefused();
 
 // Takes back the engine's moves played since the last "position" line.
 void uciBackToPosition();

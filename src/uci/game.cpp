@@ -6,8 +6,20 @@
 // taken back, or the game is set up again from its start. The engine's
 // move stays on the board after "bestmove" for that reason; a "go" without
 // a new "position" takes it back first, since UCI searches the position
-// last given. A line with a bad
-// FEN or a move that is unreadable or illegal leaves the game as it was.
+// last given.
+//
+// A line that cannot be taken in full never leaves an older game behind:
+// the start and the moves up to the first one that is unreadable or illegal
+// are taken, and "info string" names that move; a start that is no usable
+// position (a bad FEN, no "startpos" or "fen") leaves nothing to search, and
+// "go" answers "bestmove 0000" until the next good line.
+//
+// A game longer than the history holds keeps what the search looks at: the
+// positions since the last capture or pawn move (no earlier one can come
+// again) and the fifty-move count. When the history fills, the entries
+// before the last irreversible move are dropped; without one for a long
+// stretch, the latest positions are kept, enough that the count stays past
+// the fifty-move limit.
 #include <cstring>
 
 #include "board/attack.h"
@@ -40,7 +52,35 @@ struct GameStart {
 
 GameStart start;
 bool setUpAgain = true;  // the board must be set up from the start before the next moves
-int16_t positionPlies = 0;  // the game's length as the last "position" line gave it
+int16_t positionPlies = 0;  // the history's length as the last "position" line left it
+int32_t droppedPlies = 0;   // plies of the game no longer in the history
+bool positionRefused = false;  // the last line named no usable start: nothing to search
+
+// The history fills at this many plies; above it stay the engine's move, a
+// ponder move and the plies of a search.
+constexpr int HistoryFull = MaxGamePlies - 40;
+// Without an irreversible move for longer than this, only the latest
+// plies stay: more than the fifty-move limit, so that the count stays past it.
+constexpr int KeptPlies = 200;
+
+// Makes room in a full history (see the file's head).
+void dropOldHistory() {
+    const int G = pos.gameCount;
+    const int last = pos.lastIrreversible;
+    // The entry at the last irreversible move becomes entry 1.
+    const int drop = G - last <= KeptPlies ? last - 1 : G - KeptPlies;
+    if (drop <= 0) return;
+    std::memmove(&gameHistory[1], &gameHistory[1 + drop], size_t(G - drop) * sizeof(GameEntry));
+    for (int i = 1; i <= G - drop; ++i) {
+        int16_t& mark = gameHistory[i].savedLastIrreversible;
+        mark = int16_t(mark > drop ? mark - drop : 0);
+    }
+    pos.gameCount = int16_t(G - drop);
+    pos.lastIrreversible = int16_t(last > drop ? last - drop : 0);
+    droppedPlies += drop;
+    // Deep in a long game the book has nothing to say.
+    gameStatus.fromStartPosition = 0;
+}
 
 // The game as it stood before a "position" line, for a line that fails.
 struct Saved {
@@ -84,7 +124,7 @@ const char* playedText(int ply) {
 
 // The side to move follows from the game's start and its length. (The end
 // of a search without a legal move hands the move over all the same.)
-void settleSideToMove() { pos.sideToMove = uint8_t(start.sideToMove ^ (pos.gameCount & 1)); }
+void settleSideToMove() { pos.sideToMove = uint8_t(start.sideToMove ^ ((droppedPlies + pos.gameCount) & 1)); }
 
 bool setUpStart(bool fromFen, const char* fen) {
     const bool knowledgeOff = (engineOptions.optionBits & OptionKnowledgeOff) != 0;
@@ -132,6 +172,8 @@ void uciNewGame() {
     start = GameStart{};
     setUpAgain = true;
     positionPlies = 0;
+    droppedPlies = 0;
+    positionRefused = false;
 }
 
 void uciBackToPosition() {
@@ -174,94 +216,146 @@ bool moveFromText(const char* text, int& from, int& to, int& promotion) {
     return true;
 }
 
-void uciPosition(const char* line) {
-    if (input.discarding) {
-        uciSay("info string position: the line is too long");
-        return;
-    }
-    const int count = tokenize(line);
-    if (count >= TokenCount) {
-        uciSay("info string position: the line is too long");
-        return;
-    }
-    GameStart next;
-    int i = 2;
-    if (count >= 2 && std::strcmp(tokens[1], "startpos") == 0) {
-        next.fromFen = false;
-    } else if (count >= 3 && std::strcmp(tokens[1], "fen") == 0) {
-        next.fromFen = true;
-        size_t used = 0;
-        for (; i < count && std::strcmp(tokens[i], "moves") != 0; ++i) {
-            const size_t len = std::strlen(tokens[i]);
-            if (i - 2 >= FenFields || used + len + 2 > sizeof next.fen) {
-                uciSay("info string position: the FEN is too long");
-                return;
-            }
-            if (used) next.fen[used++] = ' ';
-            std::memcpy(next.fen + used, tokens[i], len + 1);
-            used += len;
-        }
-    } else {
-        uciSay("info string position: expected \"position startpos|fen <FEN> [moves ...]\"");
-        return;
-    }
-    int firstMove = count;
-    if (i < count) {
-        if (std::strcmp(tokens[i], "moves") != 0) {
-            uciSay("info string position: unexpected %s", tokens[i]);
-            return;
-        }
-        firstMove = i + 1;
-    }
-    const int moves = count - firstMove;
-    if (moves > MaxGamePlies) {
-        uciSay("info string position: more than %d moves", MaxGamePlies);
-        return;
-    }
-    for (int k = firstMove; k < count; ++k)
-        if (!coordinateText(tokens[k])) {
-            uciSay("info string position: unreadable move %s", tokens[k]);
-            return;
-        }
+namespace {
 
+// The words of a line one after another, however long the line; a word
+// longer than the room is cut and marked.
+struct Words {
+    explicit Words(const char* line) : p(line) {}
+    const char* p;
+    char word[TokenSize] = "";
+    bool cut = false;
+
+    bool next() {
+        while (*p == ' ') ++p;
+        if (!*p) return false;
+        size_t len = 0;
+        cut = false;
+        for (; *p && *p != ' '; ++p) {
+            if (len + 1 < sizeof word)
+                word[len++] = *p;
+            else
+                cut = true;
+        }
+        word[len] = '\0';
+        return true;
+    }
+};
+
+// The start of a line: "startpos" or "fen" and up to six fields. Leaves the
+// first word after it in w (empty when the line ends). False, with the
+// reason said, when the line names no usable start.
+bool readStart(Words& w, GameStart& next, bool& more) {
+    if (!w.next() || (std::strcmp(w.word, "startpos") != 0 && std::strcmp(w.word, "fen") != 0)) {
+        uciSay("info string position: expected \"position startpos|fen <FEN> [moves ...]\"");
+        return false;
+    }
+    next.fromFen = std::strcmp(w.word, "fen") == 0;
+    more = w.next();
+    if (!next.fromFen) return true;
+    size_t used = 0;
+    int fields = 0;
+    for (; more && std::strcmp(w.word, "moves") != 0; more = w.next()) {
+        const size_t len = std::strlen(w.word);
+        if (++fields > FenFields || w.cut || used + len + 2 > sizeof next.fen) {
+            uciSay("info string position: the FEN is too long");
+            return false;
+        }
+        if (used) next.fen[used++] = ' ';
+        std::memcpy(next.fen + used, w.word, len + 1);
+        used += len;
+    }
+    if (fields == 0) {
+        uciSay("info string position: the FEN is missing");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool uciPositionRefused() { return positionRefused; }
+
+void uciPosition(const char* line, bool cut) {
+    Words w(line);
+    w.next();  // "position"
+    GameStart next;
+    bool more = false;
     settleSideToMove();
     save();
+    if (!readStart(w, next, more)) {
+        restore();
+        positionRefused = true;
+        setUpAgain = true;
+        return;
+    }
+    if (more && std::strcmp(w.word, "moves") != 0) {
+        uciSay("info string position: unexpected %s; the game is taken without the rest of the line", w.word);
+        more = false;
+    } else if (more) {
+        more = w.next();
+    }
+
+    // The moves the line shares with the game on the board stay played.
     int kept = 0;
-    const bool sameStart = !setUpAgain && next.fromFen == start.fromFen && std::strcmp(next.fen, start.fen) == 0;
+    const bool sameStart = !setUpAgain && droppedPlies == 0 && next.fromFen == start.fromFen &&
+                           std::strcmp(next.fen, start.fen) == 0;
     if (sameStart) {
-        while (kept < pos.gameCount && kept < moves && std::strcmp(playedText(kept + 1), tokens[firstMove + kept]) == 0)
+        while (more && kept < pos.gameCount && std::strcmp(playedText(kept + 1), w.word) == 0) {
             ++kept;
+            more = w.next();
+        }
         while (pos.gameCount > kept) {
             const int16_t before = pos.gameCount;
             takeBackMove();
             if (pos.gameCount == before) break;
         }
     }
-    if (pos.gameCount != kept || !sameStart) kept = 0;
-    if (kept == 0 && !setUpStart(next.fromFen, next.fen)) {
-        restore();
-        uciSay("info string position: invalid FEN %s", next.fen);
-        return;
+    // A game set up again from its start is no new game for the hash ages:
+    // they advance by the plies beyond what the last line gave.
+    const uint8_t age = hashTables.hashAge;
+    const int32_t known = droppedPlies + positionPlies;
+    if (pos.gameCount != kept || !sameStart) {
+        kept = 0;
+        if (!setUpStart(next.fromFen, next.fen)) {
+            restore();
+            uciSay("info string position: invalid FEN %s", next.fen);
+            positionRefused = true;
+            setUpAgain = true;
+            return;
+        }
+        droppedPlies = 0;
     }
     next.sideToMove = kept > 0 ? start.sideToMove : pos.sideToMove;
-    for (int k = firstMove + kept; k < count; ++k) {
+    int32_t plies = droppedPlies + pos.gameCount;
+    const bool replayed = kept == 0;
+    for (; more; more = w.next()) {
+        if (pos.gameCount >= HistoryFull) dropOldHistory();
         // The move is matched as the opponent's moves are; it needs a copy,
         // since the matcher may rewrite its text.
         char text[TokenSize];
-        std::strcpy(text, tokens[k]);
+        std::strcpy(text, w.word);
         pos.ply = 1;
-        if (!enterUserMove(text)) {
-            restore();
-            uciSay("info string position: illegal move %s", tokens[k]);
-            return;
+        if (w.cut || !coordinateText(text) || !enterUserMove(text)) {
+            uciSay("info string position: illegal move %s (ply %ld); the game is taken up to the move before it",
+                   w.word, long(plies + 1));
+            break;
         }
         pos.sideToMove ^= 1;
+        ++plies;
+    }
+    if (!more && cut)
+        uciSay("info string position: the line is too long; the game is taken up to ply %ld", long(plies));
+    if (replayed) {
+        const int32_t grown = plies > known ? plies - known : 0;
+        hashTables.hashAge = uint8_t(age + grown >= 251 ? 251 : age + grown);
     }
     pos.ply = 1;
     driver.iterationDepth = 0;
     driver.gameOver = 0;
     start = next;
     setUpAgain = false;
+    positionRefused = false;
     positionPlies = pos.gameCount;
 }
 

@@ -24,6 +24,8 @@
 
 namespace brennik {
 
+int uciMoveOverhead = 10;
+
 namespace {
 
 // The numbers of one "go" line; -1 where the line gave none.
@@ -127,6 +129,10 @@ GoRequest readGo(int count) {
 
 int32_t centiseconds(int64_t ms) { return int32_t(clampTo(ms, 0, MaxMilliseconds) / 10); }
 
+// The time the engine may spend of a clock or a move time: what the GUI and
+// the network lose on the way is kept back.
+int64_t usable(int64_t ms) { return ms - uciMoveOverhead; }
+
 // The clock record as the xboard commands would have set it.
 void setClocks(const GoRequest& g, int side) {
     TimeControl& tc = timeControl;
@@ -140,11 +146,11 @@ void setClocks(const GoRequest& g, int side) {
         tc.timeControlMode = OneMovePerPeriod;
         tc.clockInUse = 1;
         tc.movesToGo[side] = 1;
-        tc.engineClock = tc.opponentClock = std::max<int32_t>(1, centiseconds(g.moveTime));
+        tc.engineClock = tc.opponentClock = std::max<int32_t>(1, centiseconds(usable(g.moveTime)));
     } else if (g.time[side] >= 0 || g.time[other] >= 0) {
         // A GUI that gives only the other side's clock gets it for both.
         tc.clockInUse = 1;
-        tc.engineClock = std::max<int32_t>(1, centiseconds(g.time[side] >= 0 ? g.time[side] : g.time[other]));
+        tc.engineClock = std::max<int32_t>(1, centiseconds(usable(g.time[side] >= 0 ? g.time[side] : g.time[other])));
         tc.opponentClock = g.time[other] >= 0 ? centiseconds(g.time[other]) : tc.engineClock;
         const int64_t inc = clampTo(g.increment[side], 0, MaxMilliseconds);
         tc.Bedienerzeit = int32_t(inc / 1000);
@@ -175,6 +181,19 @@ void uciGo(const char* line) {
     uciSearch = UciSearch{};
     const int count = tokenize(line);
     const GoRequest g = readGo(count);
+    if (uciPositionRefused()) {
+        // Nothing to search. An infinite or ponder search still answers
+        // only when released.
+        uciSay("info string go: no position to search, the last position line was refused");
+        if (g.infinite || g.ponder) {
+            uciSearch.ponder = g.ponder;
+            control.pondering = 1;
+            uciAwaitRelease();
+            control.pondering = 0;
+        }
+        uciSay("bestmove 0000");
+        return;
+    }
     const int side = pos.sideToMove;
     setClocks(g, side);
     // The info lines show the iteration plus two as the depth; "go depth"

@@ -1,6 +1,7 @@
 // What a UCI GUI hears of a search: "info" lines with the depth, score,
 // time, nodes and principal variation of the thinking lines, and
 // "bestmove" with the predicted reply.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
+#include "search/searchstate.h"
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "uci/face.h"
@@ -40,6 +42,24 @@ uint64_t searchMicroseconds() {
     return now > uciSearch.startMicros ? now - uciSearch.startMicros : 0;
 }
 
+// Per mille of the transposition entries written in this search, from a
+// sample of both tables.
+int hashfull() {
+    constexpr uint32_t Sample = 500;
+    if (!hashTables.table[0] || !hashTables.table[1]) return 0;
+    const uint32_t n = std::min(Sample, hashTables.mask + 1);
+    int used = 0;
+    for (int side = 0; side < 2; ++side)
+        for (uint32_t i = 0; i < n; ++i) {
+            const HashEntry& e = hashEntryAt(side, i);
+            if (e.depth != EmptyDepth && e.age == hashTables.hashAge) ++used;
+        }
+    return int(used * 1000 / (2 * n));
+}
+
+// The deepest ply the search has entered, never below the depth shown.
+int selectiveDepth(int depth) { return std::max<int>(searchState.maxPlyReached, depth); }
+
 }  // namespace
 
 void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
@@ -63,8 +83,9 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
         std::snprintf(value, sizeof value, "cp %d", score);
     // A failed aspiration window reports a bound, not the score.
     const char* bound = kind == 1 ? " upperbound" : (kind == 3 || kind == 4) ? " lowerbound" : "";
-    int n = std::snprintf(line, size_t(size), "info depth %d score %s%s time %u nodes %llu nps %llu",
-                          driver.iterationDepth + 2, value, bound, ms, nodes, nps);
+    const int depth = driver.iterationDepth + 2;
+    int n = std::snprintf(line, size_t(size), "info depth %d seldepth %d score %s%s time %u nodes %llu nps %llu hashfull %d",
+                          depth, selectiveDepth(depth), value, bound, ms, nodes, nps, hashfull());
     if (n < 0 || n >= size) return;
     if (pv[1] != 0 && n + 4 < size) {
         std::memcpy(line + n, " pv", 4);
@@ -74,6 +95,12 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
         moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
         n += std::snprintf(line + n, size_t(size - n), " %s", MoveTexts.form[0]);
     }
+}
+
+void uciRootMove(const Move& m, int n) {
+    if (searchMicroseconds() < 1000000) return;
+    moveToText(m.from, m.to, m.flags);
+    uciSay("info depth %d currmove %s currmovenumber %d", driver.iterationDepth + 2, MoveTexts.form[0], n);
 }
 
 bool uciSeeksShorterMate(int score) {

@@ -35,13 +35,73 @@ void blanksForTabs(char* line) {
         if (*p == '\t' || *p == '\v' || *p == '\f' || *p == '\r') *p = ' ';
 }
 
+// A line may be far longer than the input buffer: a "position" line of a
+// long game. It is read here in the buffer's pieces. Beyond this room (a
+// game of some 200,000 plies) the rest is dropped and the line counts as cut.
+constexpr size_t LongLineSize = size_t(1) << 20;
+char longLine[LongLineSize];
+
+// A line taken during a search to be handled after it, with whether more of
+// it is still to come from the input.
+struct PendingLine {
+    char text[LineSize];
+    bool waiting = false;
+    bool continues = false;
+} pending;
+
+// Appends a piece to the line; false when it no longer fits.
+bool append(char* line, size_t& length, const char* piece) {
+    const size_t n = std::strlen(piece);
+    if (length + n + 1 > LongLineSize) return false;
+    std::memcpy(line + length, piece, n + 1);
+    length += n;
+    return true;
+}
+
+// The next whole line into longLine; cut tells whether it had to be
+// shortened. False at the end of input with nothing read.
+bool readWholeLine(bool& cut) {
+    static char piece[LineSize];
+    size_t length = 0;
+    longLine[0] = '\0';
+    cut = false;
+    bool continues;
+    if (pending.waiting) {
+        pending.waiting = false;
+        append(longLine, length, pending.text);
+        continues = pending.continues;
+    } else {
+        if (!readCommandLine(piece)) return false;
+        append(longLine, length, piece);
+        continues = input.discarding != 0;
+    }
+    // The input layer cuts a line at its buffer's size and would drop the
+    // rest; here the rest is read on as the line's continuation.
+    while (continues) {
+        input.discarding = 0;
+        if (!readCommandLine(piece)) break;
+        continues = input.discarding != 0;
+        if (!cut && !append(longLine, length, piece)) {
+            cut = true;
+            // The word the room ended in is not taken in part.
+            char* last = std::strrchr(longLine, ' ');
+            if (last) *last = '\0';
+        }
+    }
+    return true;
+}
+
 // A line that belongs between searches arrived during one (a GUI must
 // send "stop" first): the search ends as if stopped, and the line is read
-// again once "bestmove" has gone out.
+// again once "bestmove" has gone out, with its rest when it was cut.
 void stopForLine(const char* line) {
     control.stopRequested = 1;
     uciSearch.released = 1;
-    readAgainFirst(line);
+    std::strncpy(pending.text, line, sizeof pending.text - 1);
+    pending.text[sizeof pending.text - 1] = '\0';
+    pending.waiting = true;
+    pending.continues = input.discarding != 0;
+    input.discarding = 0;
 }
 
 }  // namespace
@@ -65,14 +125,19 @@ bool isUciGreeting(const char* line) {
 }
 
 void uciLoop() {
+    // The commands but "position" read only the start of a line, as the
+    // tokenizer takes it.
     static char line[LineSize];
     uciIdentify();
     while (!protocol.quitRequested) {
-        if (!readCommandLine(line)) return;  // the GUI has gone
-        blanksForTabs(line);
+        bool cut;
+        if (!readWholeLine(cut)) return;  // the GUI has gone
+        blanksForTabs(longLine);
+        std::strncpy(line, longLine, sizeof line - 1);
+        line[sizeof line - 1] = '\0';
         const int count = tokenize(line);
         if (count == 0) continue;
-        logPrintf("%s\n", line);
+        logPrintf("%s\n", longLine);
         if (is("uci")) {
             uciIdentify();
         } else if (is("isready")) {
@@ -81,7 +146,7 @@ void uciLoop() {
         } else if (is("ucinewgame")) {
             uciNewGame();
         } else if (is("position")) {
-            uciPosition(line);
+            uciPosition(longLine, cut);
         } else if (is("go")) {
             uciGo(line);
         } else if (is("setoption")) {

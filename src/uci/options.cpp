@@ -26,7 +26,19 @@ namespace {
 
 enum class Kind { Spin, Check, Button };
 
-enum class Id { Hash, ClearHash, Ponder, OwnBook, Learning, Log, Selectivity, Combination, Knowledge };
+enum class Id {
+    Hash,
+    ClearHash,
+    Ponder,
+    OwnBook,
+    Learning,
+    Log,
+    Selectivity,
+    Combination,
+    Knowledge,
+    MoveOverhead,
+    AnalyseMode
+};
 
 struct OptionSpec {
     const char* name;
@@ -48,12 +60,16 @@ constexpr OptionSpec Options[] = {
     {"Selectivity", Id::Selectivity, Kind::Spin, 0, 4},
     {"Combination", Id::Combination, Kind::Check, 0, 1},
     {"Chess Knowledge", Id::Knowledge, Kind::Check, 0, 1},
+    {"Move Overhead", Id::MoveOverhead, Kind::Spin, 0, 5000},
+    {"UCI_AnalyseMode", Id::AnalyseMode, Kind::Check, 0, 1},
 };
 
 // The engine reads only the letters CA and RI from the SELECTIVITY line,
 // never its digit: the level is kept for the GUI's sake and changes nothing.
 int selectivity = 1;
 int pendingHash = 0;  // megabytes to allocate at the next "isready" or "go"; 0 for none
+// The GUI says it analyses rather than plays; the search is the same.
+int analyseMode = 0;
 
 int valueOf(Id id) {
     switch (id) {
@@ -65,6 +81,8 @@ int valueOf(Id id) {
     case Id::Selectivity: return selectivity;
     case Id::Combination: return (engineOptions.optionBits & OptionCombination) != 0;
     case Id::Knowledge: return (engineOptions.optionBits & OptionKnowledgeOff) == 0;
+    case Id::MoveOverhead: return uciMoveOverhead;
+    case Id::AnalyseMode: return analyseMode;
     case Id::ClearHash: break;
     }
     return 0;
@@ -134,20 +152,26 @@ void apply(Id id, int v) {
         uciPieceValuesChanged();
         clearTables();
         break;
+    case Id::MoveOverhead:
+        uciMoveOverhead = v;
+        break;
+    case Id::AnalyseMode:
+        analyseMode = v;
+        break;
     }
 }
 
-// A whole decimal number in [lo, hi], or false.
-bool readNumber(const char* text, int lo, int hi, int& out) {
+// A whole decimal number, cut to [lo, hi] (clamped tells whether it was),
+// or false for a text that is no number.
+bool readNumber(const char* text, int lo, int hi, int& out, bool& clamped) {
     if (!*text) return false;
     long v = 0;
     for (const char* p = text; *p; ++p) {
         if (*p < '0' || *p > '9') return false;
-        v = v * 10 + (*p - '0');
-        if (v > hi) return false;
+        if (v <= hi) v = v * 10 + (*p - '0');
     }
-    if (v < lo) return false;
-    out = int(v);
+    clamped = v < lo || v > hi;
+    out = int(v < lo ? lo : v > hi ? hi : v);
     return true;
 }
 
@@ -223,10 +247,18 @@ void uciSetOption(const char* line) {
             uciSay("info string setoption: %s takes true or false, not %s", entry->name, value);
             return;
         }
-    } else if (!readNumber(value, entry->min, entry->max, v)) {
-        uciSay("info string setoption: %s takes a whole number from %d to %d, not %s", entry->name, entry->min,
-               entry->max, value);
-        return;
+    } else {
+        bool clamped = false;
+        const bool number = readNumber(value, entry->min, entry->max, v, clamped);
+        if (number && clamped && entry->id == Id::Hash) {
+            // GUIs offer sizes of their own; the nearest one the engine
+            // takes serves.
+            uciSay("info string setoption: Hash takes %d to %d MB, %s is set to %d", entry->min, entry->max, value, v);
+        } else if (!number || clamped) {
+            uciSay("info string setoption: %s takes a whole number from %d to %d, not %s", entry->name, entry->min,
+                   entry->max, value);
+            return;
+        }
     }
     apply(entry->id, v);
 }

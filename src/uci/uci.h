@@ -60,6 +60,10 @@ int uciKeepSearchMoves(Move* tree, int first, int end);
 // arguments as printThinkingLine takes them.
 void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
 
+// The root move m, the n-th of its iteration, is about to be searched: a
+// search that has run for a second tells the GUI.
+void uciRootMove(const Move& m, int n);
+
 // "bestmove <move> [ponder <move>]" for move m of side, m made on the board
 // when made is true; "bestmove 0000" when there is none (m.from == m.to).
 // The ponder move is the principal variation's reply to m, when it is one

@@ -8,6 +8,7 @@
 
 #include "analysis/annotation.h"
 #include "analysis/evalcurve.h"
+#include "analysis/explanation.h"
 #include "analysis/gamejudge.h"
 
 namespace brennik::test {
@@ -131,6 +132,59 @@ TEST(Annotation, VariationEvaluationIsAfterTheEngineMove) {
     EXPECT_EQ(annotateGame(PgnGame{}, j, AnnotateOptions{}).pgn.find("(1."), std::string::npos);
 }
 
+// Both lines' ends for oneMove: White's pieces and Black's, the same in
+// both lines unless changed.
+LineEnd anEnd() {
+    LineEnd e;
+    e.valid = true;
+    for (int c = 0; c < 2; ++c) {
+        e.pieces[c][Pawn] = 8;
+        e.pieces[c][Knight] = e.pieces[c][Bishop] = e.pieces[c][Rook] = 2;
+        e.pieces[c][Queen] = e.pieces[c][King] = 1;
+    }
+    return e;
+}
+
+TEST(Explanation, SaysWhatTheMoveGivesAway) {
+    // A knight taken on c3 for a pawn.
+    GameJudgement j = oneMove(30, 100);
+    j.bestEnds = {anEnd()};
+    j.playedEnds = {anEnd()};
+    j.playedEnds[0].pieces[White][Knight] = 1;
+    j.playedEnds[0].pieces[Black][Pawn] = 7;
+    j.playedEnds[0].captures = {{Pawn, Black, 36}, {Knight, White, 18}};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Mistake: the knight on c3 is lost for the pawn on e5. Better was 1. d4, keeping the material.");
+    // The king's shelter and the passed pawns, the material even.
+    j.playedEnds = {anEnd()};
+    j.playedEnds[0].terms[White][KingSafetyTerm] = -80;
+    j.playedEnds[0].terms[Black][PassedPawnTerm] = 40;
+    j.playedEnds[0].terms[White][MobilityTerm] = -10;  // too small to name
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Mistake: it costs king safety 0.80 and passed pawns 0.40 in the evaluation. Better was 1. d4.");
+    // A mate allowed, and a mate missed.
+    j = oneMove(30, 9996);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this allows mate in 2. 1. d4 holds.");
+    j = oneMove(9998, 20);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this misses mate in 1. Better was 1. d4, mating.");
+    // Nothing to say of an inaccuracy that no term explains; the same for a
+    // mistake is said as it is.
+    j = oneMove(0, 60);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "");
+    j = oneMove(0, 150);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Mistake: no one term says why: the loss lies in the line the search sees. Better was 1. d4.");
+    // In the game's text, unless left out.
+    AnnotateOptions options;
+    EXPECT_NE(annotateGame(PgnGame{}, j, options).pgn.find("{Mistake: no one term"), std::string::npos);
+    options.explain = false;
+    EXPECT_EQ(annotateGame(PgnGame{}, j, options).pgn.find("{Mistake:"), std::string::npos);
+}
+
 PgnGame gameWith(std::vector<PgnTag> tags, std::vector<std::vector<std::string>> notes) {
     PgnGame g;
     g.tags = std::move(tags);
@@ -225,13 +279,27 @@ TEST(EvalCurve, XmlTextEscapesAndReplacesWhatXmlCannotHold) {
     EXPECT_EQ(xmlText("\xE0\x80\xAF"), "???");  // an overlong form
 }
 
-TEST(EvalCurve, CurveMarksMistakesAndBlundersOnly) {
+TEST(EvalCurve, MarksInThreeColoursNamesMistakesAndBlunders) {
     GameJudgement j = oneMove(350, -20);  // a blunder
-    const std::string svg = evalCurveSvg(PgnGame{}, j);
+    std::string svg = evalCurveSvg(PgnGame{}, j);
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_NE(svg.find("1. e4??"), std::string::npos);
-    j = oneMove(30, -25);  // an inaccuracy is not drawn
-    EXPECT_EQ(evalCurveSvg(PgnGame{}, j).find("1. e4?"), std::string::npos);
+    EXPECT_NE(svg.find(">1. e4?\?</text>"), std::string::npos) << svg;  // written beside the mark
+    EXPECT_NE(svg.find("#df5353"), std::string::npos);
+    EXPECT_NE(svg.find("White: accuracy "), std::string::npos);  // the summary under the title
+    j = oneMove(30, 25);  // an inaccuracy: marked, not named
+    svg = evalCurveSvg(PgnGame{}, j);
+    EXPECT_NE(svg.find("<title>1. e4?!</title>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find(">1. e4?!</text>"), std::string::npos);
+    // Twelve pawns to eight: a blunder by centipawns, nothing by chances.
+    EXPECT_NE(evalCurveSvg(PgnGame{}, oneMove(1200, -800), JudgeRule::Centipawns).find(">1. e4?\?</text>"),
+              std::string::npos);
+    EXPECT_EQ(evalCurveSvg(PgnGame{}, oneMove(1200, -800)).find("1. e4?"), std::string::npos);
+}
+
+TEST(EvalCurve, MatesAtTheEdgeWithTheirCount) {
+    GameJudgement j = oneMove(20, -9996);  // after 1. e4 White mates in 2
+    const std::string svg = evalCurveSvg(PgnGame{}, j);
+    EXPECT_NE(svg.find(">#2</text>"), std::string::npos) << svg;
 }
 
 }  // namespace

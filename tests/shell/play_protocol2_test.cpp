@@ -141,6 +141,25 @@ TEST(Protocol2, PingDuringPonderingAndAnalysisIsAnsweredAtOnce) {
     EXPECT_FALSE(std::regex_search(s.output(), std::regex(R"(3\. \.\.\. )"))) << s.output();
 }
 
+// What xboard sends to set up the next game while the engine ponders: the
+// ponder search ends for the setboard line, which keeps its FEN for the
+// command loop.
+TEST(Protocol2, SetboardWhilePonderingKeepsItsFen) {
+    Engine e;
+    PlaySession s(e.dir.path());
+    s.send(std::string(Handshake) + "new\nst 1\ne2e4\n");
+    ASSERT_TRUE(s.sees(R"(Hint: [a-h][1-8][a-h][1-8]\n)", 60)) << s.output();
+    // Black to move with the king alone against king and pawn.
+    s.send("force\nsetboard 4k3/8/8/8/8/8/7P/4K3 b - - 0 1\nst 1\ngo\n");
+    auto m = s.waitFor(R"((\d+)\. \.\.\. ([a-h][1-8][a-h][1-8])\n)", 60);
+    ASSERT_FALSE(m.empty()) << s.output();
+    EXPECT_EQ(m[1], "1") << s.output();
+    EXPECT_EQ(std::string(m[2]).substr(0, 2), "e8") << s.output();
+    EXPECT_FALSE(has(s.output(), "tellusererror")) << s.output();
+    s.send("quit\n");
+    EXPECT_EQ(s.finish(), 0);
+}
+
 // A user move after setboard tells what the FEN allowed: the engine answers
 // a legal one with its own move, and says nothing to an illegal one.
 TEST(Protocol2, SetboardCastlingAndEnPassant) {

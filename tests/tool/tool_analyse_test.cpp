@@ -89,6 +89,8 @@ TEST(ToolAnalyse, JudgesKnownGames) {
     // The engine's move is followed by the evaluation after it: mate on
     // the board.
     EXPECT_NE(out.find("(4. Qxf7# {[%eval #0]})"), std::string::npos) << out;
+    // And said in words.
+    EXPECT_NE(out.find("{Blunder: this misses mate in 1. Better was 4. Qxf7#, mating.}"), std::string::npos) << out;
     // Black's mate from White's side: mated in one, then mated on the board.
     EXPECT_NE(out.find("2. g4 $4 {[%eval #-1]}"), std::string::npos) << out;
     EXPECT_NE(out.find("2... Qh4# {[%eval #0]}"), std::string::npos) << out;
@@ -107,12 +109,13 @@ TEST(ToolAnalyse, JudgesKnownGames) {
     EXPECT_NE(r.out.find("[Black \"Lee\"]"), std::string::npos);
 }
 
-TEST(ToolAnalyse, CentipawnRuleOnRequest) {
+TEST(ToolAnalyse, CentipawnRuleAndNoExplanationsOnRequest) {
     TempDir dir;
     dir.write("games.pgn", ScholarMissed);
-    const AnalyseRun r = analyse(dir, std::string(Depth) + " --jobs 1 --rule centipawns games.pgn");
+    const AnalyseRun r = analyse(dir, std::string(Depth) + " --jobs 1 --rule centipawns --no-explain games.pgn");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(flat(r.out).find("4. Nc3 $4 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Blunder:"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("game 1 (Kim - Lee): White: average centipawn loss "), std::string::npos) << r.err;
 }
 

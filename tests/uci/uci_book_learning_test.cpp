@@ -80,7 +80,7 @@ struct Thought {
 
 std::vector<Thought> uciThoughts(const std::string& out) {
     std::vector<Thought> t;
-    const std::regex re(R"((^|\n)info depth (\d+)(?: score cp (-?\d+)(?: (?:upper|lower)bound)?)? time \d+ nodes (\d+) nps \d+(?: pv ([^\n]*))?)");
+    const std::regex re(R"((^|\n)info depth (\d+)(?: seldepth \d+ score cp (-?\d+)(?: (?:upper|lower)bound)?)? time \d+ nodes (\d+) nps \d+(?: hashfull \d+)?(?: pv ([^\n]*))?)");
     for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it) {
         // The xboard face leaves out the first two iterations (depths 4 and
         // 5) that a UCI GUI hears.

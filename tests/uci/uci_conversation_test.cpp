@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -53,6 +54,8 @@ TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
                                  "option name Selectivity type spin default 1 min 0 max 4\n"
                                  "option name Combination type check default true\n"
                                  "option name Chess Knowledge type check default false\n"
+                                 "option name Move Overhead type spin default 10 min 0 max 5000\n"
+                                 "option name UCI_AnalyseMode type check default false\n"
                                  "uciok\n";
     EXPECT_EQ(s.output(), expected);
     // The log records the conversation.
@@ -392,6 +395,60 @@ TEST_F(UciTest, BlanksAndTabsSeparateWordsEverywhere) {
     EXPECT_EQ(s.quit(), 0);
 }
 
+// The info lines: time and speed from the real clock, never ahead of the
+// GUI's; the selective depth at least the depth; the tables' use in per
+// mille; the root move being searched once a search has run for a second.
+TEST_F(UciTest, InfoLinesTellTheRealTimeAndWhatTheSearchKnows) {
+    UciSession s(dir.path());
+    const std::string position = "position startpos moves e2e4 e7e5 g1f3";
+    for (const char* go : {"go wtime 50 btime 50", "go depth 1", "go nodes 500", "go movetime 100", "go depth 8",
+                           "go wtime 3000 btime 3000 winc 100 binc 100"}) {
+        s.send(position + "\n");
+        ASSERT_TRUE(s.ready());
+        const auto sent = std::chrono::steady_clock::now();
+        s.send(std::string(go) + "\n");
+        const std::string out = s.untilBestMove(60);
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+        ASSERT_NE(out, "") << go << "\n" << s.output();
+        const std::vector<InfoLine> info = infoLines(out);
+        ASSERT_FALSE(info.empty()) << go << "\n" << out;
+        for (const InfoLine& l : info) {
+            EXPECT_LE(double(l.time), wall) << go << "\n" << out;
+            EXPECT_GE(l.seldepth, l.depth) << go << "\n" << out;
+            EXPECT_GE(l.hashfull, 0) << out;
+            EXPECT_LE(l.hashfull, 1000) << out;
+        }
+        // Speeds agree with the nodes and the time of their line.
+        const std::regex speed(R"(time (\d+) nodes (\d+) nps (\d+))");
+        for (std::sregex_iterator it(out.begin(), out.end(), speed), end; it != end; ++it) {
+            const double ms = std::stod((*it)[1]), nodes = std::stod((*it)[2]), nps = std::stod((*it)[3]);
+            EXPECT_GE(nps, nodes * 1000 / (ms + 1) - 1) << it->str();
+            if (ms > 0) {
+                EXPECT_LE(nps, nodes * 1000 / ms + 1) << it->str();
+            }
+        }
+        EXPECT_EQ(out.find("currmove"), std::string::npos) << go << "\n" << out;
+    }
+    // A longer search names its root moves, numbered among the legal ones.
+    const size_t before = s.output().size();
+    s.send(position + "\ngo infinite\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)info depth \d+ currmove )", 120)) << s.output();
+    ASSERT_TRUE(s.sees(R"((^|\n)info depth \d+ seldepth )", 120)) << s.output();
+    s.send("stop\n");
+    ASSERT_NE(s.untilBestMove(30), "") << s.output();
+    const std::string out = s.output().substr(before);
+    const std::regex current(R"((^|\n)info depth (\d+) currmove (\S+) currmovenumber (\d+)\n)");
+    int seen = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), current), end; it != end; ++it, ++seen) {
+        EXPECT_GE(std::stoi((*it)[4]), 1);
+        EXPECT_LE(std::stoi((*it)[4]), 29) << it->str();  // black's moves after 2. Nf3
+    }
+    EXPECT_GT(seen, 0) << out;
+    // The tables fill as the search goes on.
+    EXPECT_GT(infoLines(out).back().hashfull, 0) << out;
+    EXPECT_EQ(s.quit(), 0);
+}
+
 TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
     const std::string ini = configWith({{7, "LEARNING [ON or OFF]=OFF"}});
     UciSession s(dir.path());
@@ -402,7 +459,9 @@ TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
            "setoption name Log value true\n"
            "setoption name Selectivity value 3\n"
            "setoption name Combination value true\n"
-           "setoption name Chess Knowledge value false\n");
+           "setoption name Chess Knowledge value false\n"
+           "setoption name Move Overhead value 250\n"
+           "setoption name UCI_AnalyseMode value true\n");
     ASSERT_TRUE(s.ready()) << s.output();
     const size_t before = s.output().size();
     s.send("uci\n");
@@ -414,7 +473,9 @@ TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
                              "option name Log type check default true\n",
                              "option name Selectivity type spin default 3 min 0 max 4\n",
                              "option name Combination type check default true\n",
-                             "option name Chess Knowledge type check default false\n"})
+                             "option name Chess Knowledge type check default false\n",
+                             "option name Move Overhead type spin default 250 min 0 max 5000\n",
+                             "option name UCI_AnalyseMode type check default true\n"})
         EXPECT_NE(listing.find(line), std::string::npos) << line << listing;
     EXPECT_EQ(s.output().find("info string"), std::string::npos) << s.output();
     // The engine plays on with them; the log and the learning file now exist.
@@ -423,8 +484,12 @@ TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
     expectLegal(s, "position startpos moves e2e4", s.best);
     // Knowledge back on changes the piece values under a game in progress;
     // a failing position line leaves that game playable with them.
+    // A refused position line leaves nothing to search; the game given
+    // again plays with them.
     s.send("setoption name Chess Knowledge value true\nposition fen garbage\n");
     out = s.search("", "go depth 6");
+    EXPECT_EQ(s.best, "0000") << out;
+    out = s.search(game, "go depth 6");
     expectLegal(s, game, s.best);
     // Without book files, OwnBook cannot be switched on.
     s.send("setoption name OwnBook value true\n");
@@ -437,35 +502,227 @@ TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
     EXPECT_NE(dir.read("BRN_LOG.001").find("bestmove " + s.best), std::string::npos);
 }
 
-TEST_F(UciTest, MalformedInputIsAnsweredAndChangesNothing) {
-    std::string manyMoves = "position startpos moves";
-    for (int i = 0; i < 170; ++i) manyMoves += " g1f3 g8f6 f3g1 f6g8";
+// A position line that cannot be taken in full never leaves the game before
+// it: the start and the moves up to the first bad one are taken, or, without
+// a usable start, "go" answers "bestmove 0000".
+TEST_F(UciTest, APositionLineIsTakenUpToItsFirstBadMoveOrRefused) {
     const std::string longFen = "position fen " + std::string(200, '8');
+    const std::string longWord = "position startpos moves e2e4 " + std::string(300, 'e');
+    struct Case {
+        const char* line;
+        const char* taken;  // the game the engine then plays in; empty: none
+        const char* named;  // what the info string names
+    } cases[] = {
+        {"position fen garbage", "", "invalid FEN garbage"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "", "invalid FEN"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R b K - 0 1 extra fields beyond six", "", "the FEN is too long"},
+        {"position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "", "invalid FEN"},  // white could take the king
+        {"position fen", "", "the FEN is missing"},
+        {"position fen moves e2e4", "", "the FEN is missing"},
+        {"position", "", "expected"},
+        {"position middlegame", "", "expected"},
+        {longFen.c_str(), "", "the FEN is too long"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e3", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         "illegal move e1e3 (ply 1)"},
+        {"position startpos moves e2e5", "position startpos", "illegal move e2e5 (ply 1)"},
+        {"position startpos moves e2e4 e7e5 e1e3", "position startpos moves e2e4 e7e5", "illegal move e1e3 (ply 3)"},
+        {"position startpos moves e2e4 e7e5 Sf3 g1f3", "position startpos moves e2e4 e7e5", "illegal move Sf3 (ply 3)"},
+        {"position startpos moves e7e8q", "position startpos", "illegal move e7e8q (ply 1)"},
+        {"position startpos moves e2e4 xyz1", "position startpos moves e2e4", "illegal move xyz1 (ply 2)"},
+        {longWord.c_str(), "position startpos moves e2e4", "illegal move eeee"},
+        {"position startpos e2e4", "position startpos", "unexpected e2e4"},
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 f7f6 g1g3",
+         "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6 e1g1 f7f6", "illegal move g1g3 (ply 11)"},
+    };
+    UciSession s(dir.path());
+    const std::string good = "position startpos moves d2d4 d7d5 c1g5";
+    for (const Case& c : cases) {
+        // A game in progress before the bad line, the engine's move on the board.
+        s.search(good, "go depth 4");
+        const size_t before = s.output().size();
+        s.send(std::string(c.line) + "\n");
+        ASSERT_TRUE(s.ready()) << c.line;
+        const std::string said = s.output().substr(before);
+        EXPECT_NE(said.find(std::string("info string position: ") + c.named), std::string::npos) << c.line << "\n" << said;
+        // Refused, it stays so for every "go" until a good line.
+        for (int again = 0; again < (*c.taken ? 1 : 2); ++again) {
+            const std::string out = s.search("", "go depth 4");
+            ASSERT_NE(out, "") << c.line << "\n" << s.output();
+            if (*c.taken) {
+                expectLegal(s, c.taken, s.best);
+            } else {
+                EXPECT_EQ(s.best, "0000") << c.line << "\n" << out;
+                EXPECT_NE(out.find("info string go: no position to search"), std::string::npos) << out;
+            }
+        }
+    }
+    // Waiting for "stop" even so, when "go infinite" finds nothing to search.
+    s.send("position fen garbage\ngo infinite\n");
+    EXPECT_TRUE(s.untilBestMove(1).empty()) << s.output();
+    s.send("stop\n");
+    ASSERT_NE(s.untilBestMove(30), "") << s.output();
+    EXPECT_EQ(s.best, "0000");
+    // A good line, or a new game, ends it.
+    s.send("position fen garbage\nucinewgame\n");
+    ASSERT_NE(s.search("", "go depth 4"), "");
+    expectLegal(s, "position startpos", s.best);
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// White a queen up; both sides shuffle a knight and push their pawns.
+const char* const QueenUp = "position fen 4k1n1/pppppppp/8/8/8/8/PPPPPPPP/3QK1N1 w - - 0 1";
+
+// The moves of a long game from QueenUp: a pawn move by each side, then
+// twenty rounds of the knights out and back (every position of a round comes
+// again in the next), fifteen times: 1230 plies, never more than 80 of them
+// without a pawn move. Without pawns, the rounds alone, as many and two more.
+std::string longGame(bool pawns) {
+    const char* white[] = {"a2a3", "b2b3", "c2c3", "d2d3", "e2e3", "g2g3", "h2h3", "f2f4",
+                           "a3a4", "b3b4", "c3c4", "d3d4", "e3e4", "g3g4", "h3h4"};
+    const char* black[] = {"a7a6", "b7b6", "c7c6", "d7d6", "e7e6", "g7g6", "h7h6", "f7f5",
+                           "a6a5", "b6b5", "c6c5", "d6d5", "e6e5", "g6g5", "h6h5"};
+    const std::string round = " g1f3 g8f6 f3g1 f6g8";
+    std::string moves;
+    for (int i = 0; i < 15; ++i) {
+        moves += pawns ? std::string(" ") + white[i] + " " + black[i] : std::string();
+        for (int r = 0; r < 20; ++r) moves += round;
+    }
+    if (!pawns) moves += round + round + round + round;
+    return moves;
+}
+
+// A game longer than the history holds is taken whole, and the search sees
+// the repetitions since the last pawn move and the fifty-move count as it
+// would with the whole game.
+TEST_F(UciTest, LongGamesKeepRepetitionsAndTheFiftyMoveCount) {
+    const std::string game = longGame(true);
+    ASSERT_EQ(game.size() / 5, 1230u);
+    UciSession s(dir.path());
+    // Growing as a GUI sends it: the history fills and is emptied on the way.
+    for (size_t plies = 50; plies <= 1230; plies += 76) {
+        const std::string line = std::string(QueenUp) + " moves" + game.substr(0, plies * 5);
+        const size_t before = s.output().size();
+        ASSERT_NE(s.search(line, "go depth 4"), "") << plies;
+        EXPECT_EQ(s.output().find("info string", before), std::string::npos) << plies;
+        expectLegal(s, line, s.best);
+    }
+    struct Case {
+        std::string line;
+        const char* go;
+        bool drawn;
+    } cases[] = {
+        // Knights home, white to move: Nf3 brings a position for the 21st time.
+        {std::string(QueenUp) + " moves" + game, "go depth 5 searchmoves g1f3", true},
+        {std::string(QueenUp) + " moves" + game, "go depth 5 searchmoves g1h3", false},
+        // Without a pawn move for 1216 plies the fifty moves have long passed.
+        {std::string(QueenUp) + " moves" + longGame(false), "go depth 5 searchmoves g1h3", true},
+        // The same short of the fifty moves.
+        {std::string(QueenUp) + " moves" + longGame(false).substr(0, 96 * 5), "go depth 5 searchmoves g1h3", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* how : {"", "ucinewgame\n"}) {
+            const std::string out = s.search(how + c.line, c.go);
+            const std::vector<InfoLine> info = infoLines(out);
+            ASSERT_FALSE(info.empty()) << c.go << "\n" << out;
+            EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+            if (c.drawn) {
+                EXPECT_EQ(info.back().score, "cp 0") << c.go << "\n" << out;
+            } else {
+                EXPECT_GT(std::stoi(info.back().score.substr(3)), 500) << c.go << "\n" << out;
+            }
+        }
+    }
+    // The line arriving during a search, without "stop" first.
+    s.send("position startpos\ngo infinite\n");
+    ASSERT_TRUE(s.sees("info depth", 30)) << s.output();
+    s.send(std::string(QueenUp) + " moves" + game + "\n");
+    ASSERT_NE(s.untilBestMove(30), "") << s.output();
+    const std::string out = s.search("", "go depth 5 searchmoves g1f3");
+    ASSERT_FALSE(infoLines(out).empty()) << out;
+    EXPECT_EQ(infoLines(out).back().score, "cp 0") << out;
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// A line beyond the engine's room for one (over 200,000 plies) is taken up
+// to where the room ends.
+TEST_F(UciTest, ALineBeyondTheRoomIsTakenUpToItsEnd) {
+    std::string line = std::string(QueenUp) + " moves";
+    while (line.size() < (size_t(1) << 20) + 1000) line += " g1f3 g8f6 f3g1 f6g8";
+    UciSession s(dir.path());
+    s.send(line + " e2e4\nisready\n");
+    ASSERT_TRUE(s.sees("(^|\n)readyok\n", 120)) << s.rest();
+    EXPECT_NE(s.output().find("info string position: the line is too long; the game is taken up to ply "),
+              std::string::npos)
+        << s.rest();
+    const std::string out = s.search("", "go depth 4");
+    ASSERT_NE(out, "");
+    expectLegal(s, QueenUp, s.best);
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// Hash sizes a GUI offers beyond the engine's range get the nearest one.
+TEST_F(UciTest, HashSizesOutsideTheRangeAreClamped) {
+    struct Case {
+        const char* value;
+        int megabytes;
+    } cases[] = {{"1024", 384}, {"1", 2}, {"0", 2}, {"99999999999999999999", 384}, {"385", 384}, {"8", 8}};
+    UciSession s(dir.path());
+    for (const Case& c : cases) {
+        const size_t before = s.output().size();
+        s.send(std::string("setoption name Hash value ") + c.value + "\n");
+        ASSERT_TRUE(s.ready()) << c.value;
+        const std::string said = s.output().substr(before);
+        if (c.megabytes == std::atoi(c.value)) {
+            EXPECT_EQ(said.find("info string"), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find(std::string("info string setoption: Hash takes 2 to 384 MB, ") + c.value +
+                                " is set to " + std::to_string(c.megabytes)),
+                      std::string::npos)
+                << said;
+        }
+        s.send("uci\n");
+        ASSERT_TRUE(s.sees("uciok\n"));
+        EXPECT_NE(s.output().rfind("option name Hash type spin default " + std::to_string(c.megabytes) + " min 2 "),
+                  std::string::npos)
+            << c.value;
+        ASSERT_NE(s.search("position startpos", "go depth 5"), "") << c.value;
+    }
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// Move Overhead is kept back from the time the GUI gives.
+TEST_F(UciTest, MoveOverheadLowersTheTimeUsed) {
+    UciSession s(dir.path());
+    const std::string position = "position startpos moves e2e4 e7e5";
+    long used[2];
+    for (int i = 0; i < 2; ++i) {
+        s.send(std::string("setoption name Move Overhead value ") + (i == 0 ? "0" : "800") + "\nucinewgame\n");
+        const std::string out = s.search(position, "go movetime 1000");
+        ASSERT_FALSE(infoLines(out).empty()) << out;
+        used[i] = infoLines(out).back().time;
+        std::printf("movetime 1000, Move Overhead %d: %ld ms\n", i == 0 ? 0 : 800, used[i]);
+    }
+    EXPECT_LT(used[1], used[0]);
+    // All of a clock kept back: the engine still moves, at once.
+    s.send("setoption name Move Overhead value 5000\n");
+    ASSERT_NE(s.search(position, "go wtime 3000 btime 3000"), "");
+    expectLegal(s, position, s.best);
+    EXPECT_EQ(s.quit(), 0);
+}
+
+TEST_F(UciTest, MalformedInputIsAnsweredAndChangesNothing) {
     const char* badLines[] = {
-        "position fen garbage",
-        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
-        "position fen 4k3/8/8/8/8/8/8/4K2R b K - 0 1 extra fields beyond six",
-        "position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",  // white could take the king
-        "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e3",
-        "position startpos moves e2e5",
-        "position startpos moves e2e4 e7e5 e1e3",
-        "position startpos moves e2e4 e7e5 Sf3",
-        "position startpos moves e7e8q",
-        "position startpos moves e2e4 xyz1",
-        "position startpos e2e4",
-        "position",
-        "position middlegame",
-        manyMoves.c_str(),
-        longFen.c_str(),
-        "setoption name Hash value 1000",
-        "setoption name Hash value 1",
         "setoption name Hash value abc",
+        "setoption name Hash value -5",
+        "setoption name Move Overhead value 5001",
+        "setoption name Move Overhead value fast",
         "setoption name Hash",
         "setoption name Ponder value maybe",
         "setoption name Selectivity value 5",
         "setoption name Nothing Like This value 3",
         "setoption Hash 8",
         "frobnicate now",
+        "go searchmoves e2e5 depth 4",
     };
     UciSession s(dir.path());
     const std::string good = "position startpos moves e2e4 c7c5";
@@ -475,6 +732,9 @@ TEST_F(UciTest, MalformedInputIsAnsweredAndChangesNothing) {
     for (const char* bad : badLines) {
         const size_t before = s.output().size();
         s.send(std::string(bad) + "\n");
+        if (std::string(bad).rfind("go ", 0) == 0) {
+            ASSERT_NE(s.untilBestMove(), "") << s.output();
+        }
         ASSERT_TRUE(s.ready()) << bad;
         EXPECT_NE(s.output().find("info string", before), std::string::npos) << bad << "\n" << s.output().substr(before);
     }

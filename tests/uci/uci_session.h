@@ -14,23 +14,27 @@ namespace brennik::test {
 // One "info ... score ..." line taken apart.
 struct InfoLine {
     int depth = 0;
+    int seldepth = 0;
     std::string score;  // "cp 31" or "mate -2"
     long time = -1;
     long long nodes = -1;
+    int hashfull = -1;
     std::string pv;
 };
 
 inline std::vector<InfoLine> infoLines(const std::string& text) {
     std::vector<InfoLine> lines;
     const std::regex re(
-        R"((^|\n)info depth (\d+) score ((?:cp|mate) -?\d+)(?: (?:upper|lower)bound)? time (\d+) nodes (\d+) nps \d+(?: pv ([^\n]*))?)");
+        R"((^|\n)info depth (\d+) seldepth (\d+) score ((?:cp|mate) -?\d+)(?: (?:upper|lower)bound)? time (\d+) nodes (\d+) nps \d+ hashfull (\d+)(?: pv ([^\n]*))?)");
     for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) {
         InfoLine l;
         l.depth = std::stoi((*it)[2]);
-        l.score = (*it)[3];
-        l.time = std::stol((*it)[4]);
-        l.nodes = std::stoll((*it)[5]);
-        l.pv = (*it)[6];
+        l.seldepth = std::stoi((*it)[3]);
+        l.score = (*it)[4];
+        l.time = std::stol((*it)[5]);
+        l.nodes = std::stoll((*it)[6]);
+        l.hashfull = std::stoi((*it)[7]);
+        l.pv = (*it)[8];
         lines.push_back(l);
     }
     return lines;

@@ -1,0 +1,118 @@
+// Explanations of marked moves. Every claim is read off the judgement: the
+// scores say whether a mate is allowed or missed, the pieces at the two
+// lines' ends say what material changes hands, and the evaluation's term
+// groups there say what else the move gives away. Nothing else is said.
+#include "analysis/explanation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "board/position.h"
+
+namespace brennik {
+
+namespace {
+
+constexpr const char* KindNames[7] = {"", "pawn", "knight", "bishop", "rook", "queen", "king"};
+constexpr const char* KindPlurals[7] = {"", "pawns", "knights", "bishops", "rooks", "queens", "kings"};
+constexpr const char* TermNames[EvalTermCount] = {
+    "king safety", "the attack on the enemy king", "pawn structure", "passed pawns",
+    "mobility", "piece placement", "pieces left loose", "the ending's judgement"};
+constexpr int KindValue[7] = {0, 100, 300, 300, 500, 900, 0};
+
+std::string squareName(int sq) { return std::string(1, char('a' + (sq & 7))) + char('1' + (sq >> 3)); }
+
+std::string pawns(int centipawns) {
+    const int m = std::abs(centipawns);
+    std::string t = std::to_string(m / 100) + "." + char('0' + m % 100 / 10) + char('0' + m % 10);
+    return t;
+}
+
+// "the knight on c3", "two pawns", "a rook": count pieces of kind, the
+// first of them named by the square where the line took it when it did.
+std::string pieces(int kind, int count, int color, const LineEnd& where) {
+    if (count == 1) {
+        for (const LineEnd::Capture& c : where.captures)
+            if (c.kind == kind && c.color == color) return std::string("the ") + KindNames[kind] + " on " + squareName(c.square);
+        return std::string(kind == 0 ? "" : "a ") + KindNames[kind];
+    }
+    static const char* const Numbers[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight"};
+    return std::string(count <= 8 ? Numbers[count] : "many") + " " + KindPlurals[kind];
+}
+
+// "the knight on c3 and a pawn"
+std::string listOf(const std::vector<std::string>& items) {
+    std::string t;
+    for (size_t k = 0; k < items.size(); ++k) t += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return t;
+}
+
+int mateMoves(int score) { return (MateScore - std::abs(score)) / 2; }
+
+}  // namespace
+
+std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& mj) {
+    if (mj.verdict == Verdict::Good || i >= j.bestEnds.size() || i + 1 >= j.positions.size()) return "";
+    const LineEnd& a = j.bestEnds[i];    // the engine's line
+    const LineEnd& b = j.playedEnds[i];  // the move played and what follows
+    if (!a.valid || !b.valid) return "";
+    const int me = j.firstSide ^ int(i & 1), them = me ^ 1;
+    const int best = j.positions[i].score, played = -j.positions[i + 1].score;
+    const std::string better = moveNumberText(j, i) + " " + j.positions[i].bestSan;
+    const char* head = mj.verdict == Verdict::Blunder ? "Blunder: " : mj.verdict == Verdict::Mistake ? "Mistake: " : "Inaccuracy: ";
+
+    if (played < -MateBound && best >= -MateBound)
+        return head + std::string("this allows mate in ") + std::to_string(mateMoves(played)) + ". " + better + " holds.";
+    if (best > MateBound && played <= MateBound)
+        return head + std::string("this misses mate in ") + std::to_string(mateMoves(best)) + ". Better was " + better +
+               ", mating.";
+
+    // Material: what the mover has fewer of at the end of the move's line,
+    // and what the opponent has fewer of there, against the engine's line.
+    std::vector<std::string> lost, got, kept;
+    int balance = 0;
+    for (int k = Queen; k >= Pawn; --k) {
+        const int mine = a.pieces[me][k] - b.pieces[me][k], theirs = a.pieces[them][k] - b.pieces[them][k];
+        balance += KindValue[k] * (theirs - mine);
+        if (mine > 0) lost.push_back(pieces(k, mine, me, b));
+        if (theirs < 0) kept.push_back(pieces(k, -theirs, them, a));
+        if (theirs > 0 || mine < 0) got.push_back(pieces(k, theirs > 0 ? theirs : -mine, theirs > 0 ? them : me, b));
+    }
+    std::string text;
+    const bool material = balance <= -100;
+    if (material && !lost.empty()) {
+        text = listOf(lost) + (lost.size() == 1 && (lost[0].rfind("the ", 0) == 0 || lost[0].rfind("a ", 0) == 0) ? " is" : " are") + " lost";
+        if (!got.empty()) text += " for " + listOf(got);
+        text += ".";
+    } else if (material && !kept.empty()) {
+        text = "it does not win " + listOf(kept) + ".";
+    }
+
+    // The one or two groups of terms the move loses most in.
+    std::vector<std::pair<int, int>> changes;  // loss, group
+    for (int t = 0; t < EvalTermCount; ++t) {
+        const int change = (b.terms[me][t] - b.terms[them][t]) - (a.terms[me][t] - a.terms[them][t]);
+        if (change <= -ExplainedTermChange) changes.push_back({change, t});
+    }
+    std::sort(changes.begin(), changes.end());
+    if (changes.size() > 2) changes.resize(2);
+    if (!changes.empty()) {
+        std::vector<std::string> named;
+        for (const auto& [change, t] : changes) {
+            std::string name = TermNames[t];
+            if (t == EndgameTerm && !b.endgameRule.empty()) name += " (" + b.endgameRule + ")";
+            named.push_back(name + " " + pawns(change));
+        }
+        text += std::string(text.empty() ? "it" : " It also") + " costs " + listOf(named) + " in the evaluation.";
+    }
+    // An inaccuracy is explained only where the terms say it clearly.
+    if (text.empty() && mj.verdict == Verdict::Inaccuracy) return "";
+    if (text.empty()) text = "no one term says why: the loss lies in the line the search sees.";
+    text += " Better was " + better;
+    if (material && !lost.empty()) text += ", keeping the material";
+    else if (material && !kept.empty()) text += ", winning " + listOf(kept);
+    return head + text + ".";
+}
+
+}  // namespace brennik
