@@ -20,6 +20,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "game/book.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"

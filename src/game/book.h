@@ -36,6 +36,11 @@ struct BookState {
 
 extern BookState book;
 
+// Rating difference for a percentage score 0..100, filled at start-up and
+// read-only after.
+extern int16_t RatingTable[101];
+void fillRatingTable();
+
 // One decoded data record.
 struct BookRecord {
     uint32_t key;

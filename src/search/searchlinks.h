@@ -15,6 +15,9 @@
 
 namespace brennik {
 
+// The thinking-line mark that lets a line past the thinking line's filters.
+constexpr uint16_t ForceThinkingLine = 32;
+
 struct SearchLinks {
     // Input while a search runs (mode 1 from the nodes, 2 from the root).
     void (*pollInput)(int mode);
@@ -30,7 +33,7 @@ struct SearchLinks {
     const uint8_t* uciMode;
     const uint8_t* logEnabled;
     uint16_t* ponderMove;
-    uint16_t* thinkingPrinted;
+    uint16_t* thinkingPrinted;  // ForceThinkingLine: the next line passes the filters
     TimeControl* clocks;
 
     // The opening book at the root: cleared at the start of each search,

@@ -1,7 +1,8 @@
 // The instance of the protocol flags, and the links that give the layers
-// below the shell what they need of it: the move texts the "fritz" switch,
+// below the shell what they need of it: the move texts the "fritz" switch;
 // the search the input poller, the output, the flags and clocks, the book,
-// the end of the move and the UCI face. They are made here, with the flags
+// the end of the move and the UCI face; the game services the book's and
+// learning's switches and files and the announcement of the move. They are made here, with the flags
 // every part of the session uses, so that no program that has a session
 // can leave them out.
 #include "shell/protocol.h"
@@ -9,11 +10,14 @@
 #include "board/notation.h"
 #include "game/book.h"
 #include "game/gameend.h"
+#include "game/gamelinks.h"
 #include "search/searchlinks.h"
 #include "shell/clocks.h"
 #include "shell/config.h"
 #include "shell/output.h"
 #include "shell/polling.h"
+#include "shell/startup.h"
+#include "shell/usermove.h"
 #include "uci/uci.h"
 
 namespace brennik {
@@ -44,6 +48,17 @@ bool linkSession() {
     l.uciRootMove = uciRootMove;
     l.uciSeeksShorterMate = uciSeeksShorterMate;
     l.uciAwaitRelease = uciAwaitRelease;
+
+    GameLinks& g = gameLinks;
+    g.bookEnabled = &engineOptions.bookEnabled;
+    g.bookIndex = &startup.bookIndex;
+    g.bookData = &startup.bookData;
+    g.bookIndexCount = &startup.bookIndexCount;
+    g.fromStartPosition = &gameStatus.fromStartPosition;
+    g.learningEnabled = &engineOptions.learningEnabled;
+    g.learningFile = &startup.learningFile;
+    g.announceMove = announceMove;
+    g.uciBestMove = uciBestMove;
     return true;
 }
 
