@@ -189,6 +189,8 @@ send "ping 4" "?"
 expect_line "$movePattern" 120 "move after ? during a 600 s search"
 expect_line '^(pong 4)$' 60 "pong 4 after the move"
 end_session " of the second generation"
+# Its game log is not looked at: the next session's log takes its name.
+rm -f BRN_LOG.002
 say "protover 2 answered with the features; ping answered after the move"
 
 say "a UCI session over a pipe"
