@@ -20,6 +20,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "game/book.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
@@ -183,7 +184,7 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
     driver.iterationDepth = 0;
     prepareEvaluation();
     endgameTrace = {"none", "none"};
-    const int score = evaluate(s, 0, -9999, 9999);
+    const int score = evaluate(s, 0, -ScoreLimit, ScoreLimit);
     const EvalState& ev = evalState;
     if (ev.GameStage == 3) {
         // The ending has rules of its own in place of the terms: what is

@@ -12,17 +12,16 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "game/gamelinks.h"
 #include "search/driver.h"
 #include "search/search.h"
+#include "search/searchlinks.h"
 #include "search/searchstate.h"
-#include "shell/config.h"
-#include "shell/protocol.h"
-#include "shell/startup.h"
-#include "shell/usermove.h"
 
 namespace brennik {
 
 BookState book;
+int16_t RatingTable[101];
 
 namespace {
 
@@ -105,9 +104,9 @@ void clearBookCandidates() {
 
 bool bookGateOpen(int mode) {
     const int G = pos.gameCount;
-    if (driver.iterationDepth != 0 || G >= LastBookPly || gameStatus.fromStartPosition != 1) return false;
-    if (protocol.analyzeMode && mode != ModeBook) return false;
-    if (!engineOptions.bookEnabled) return false;
+    if (driver.iterationDepth != 0 || G >= LastBookPly || *gameLinks.fromStartPosition != 1) return false;
+    if (*searchLinks.analyzeMode && mode != ModeBook) return false;
+    if (!*gameLinks.bookEnabled) return false;
     // Once the engine has left the book it stays out.
     return !(G >= 3 && gameHistory[G - 1].fromBook == 0 && gameHistory[G - 2].fromBook == 0);
 }
@@ -116,12 +115,12 @@ int bookProbe(int from, int to, int slot, int side) {
     if (slot < 0 || slot >= MaxBookCandidates) return 0;
     const uint32_t lock = pos.hashLock;
     unsigned char buf[BookDataRecordSize];
-    int64_t lo = 0, hi = int64_t(startup.bookIndexCount) - 1;
+    int64_t lo = 0, hi = int64_t(*gameLinks.bookIndexCount) - 1;
     int32_t record = -1;
     bool found = false;
     while (lo <= hi) {
         const int64_t mid = (lo + hi) / 2;
-        if (!readAt(startup.bookIndex, uint64_t(mid) * BookIndexRecordSize, buf, BookIndexRecordSize)) return 0;
+        if (!readAt(*gameLinks.bookIndex, uint64_t(mid) * BookIndexRecordSize, buf, BookIndexRecordSize)) return 0;
         const uint32_t key = get32(buf);
         if (key < lock) {
             lo = mid + 1;
@@ -134,7 +133,7 @@ int bookProbe(int from, int to, int slot, int side) {
         }
     }
     if (!found || record < 0) return 0;
-    if (!readAt(startup.bookData, uint64_t(record) * BookDataRecordSize, buf, BookDataRecordSize)) return 0;
+    if (!readAt(*gameLinks.bookData, uint64_t(record) * BookDataRecordSize, buf, BookDataRecordSize)) return 0;
     const BookRecord r = decodeBookRecord(buf);
     if (r.key != lock || r.sideToMove != uint16_t(side ^ 1)) return 0;
 
@@ -256,6 +255,30 @@ void printBookCandidate(int side) {
         int(totalGames), MoveTexts.form[0], int(c.total), int(c.playerRating), int(c.opponentRating),
         side == White ? "White" : "Black", int(wins), int(c.draws), int(losses), percentage(wins, c.draws, c.total),
         int(c.performance), int(c.weight));
+}
+
+bool bookChoice(int mode, int side, uint16_t& key) {
+    if (!book.fromBook) return false;
+    weighBookCandidates();
+    if (mode == ModeBook) {
+        printBookCandidate(side);
+        return true;
+    }
+    orderBookCandidatesBySelection();
+    key = uint16_t(book.bookCandidates[0].moveKey);
+    return true;
+}
+
+void fillRatingTable() {
+    static const int16_t upper[50] = {7,   14,  21,  29,  36,  43,  50,  57,  65,  72,  80,  87,  95,
+                                      102, 110, 117, 125, 133, 141, 149, 158, 166, 175, 184, 193, 202,
+                                      211, 220, 230, 240, 251, 262, 273, 284, 296, 309, 322, 336, 351,
+                                      366, 383, 401, 422, 444, 470, 501, 538, 589, 677, 874};
+    RatingTable[50] = 0;
+    for (int p = 51; p <= 100; ++p) {
+        RatingTable[p] = upper[p - 51];
+        RatingTable[100 - p] = int16_t(-upper[p - 51]);
+    }
 }
 
 }  // namespace brennik

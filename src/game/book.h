@@ -36,6 +36,11 @@ struct BookState {
 
 extern BookState book;
 
+// Rating difference for a percentage score 0..100, filled at start-up and
+// read-only after.
+extern int16_t RatingTable[101];
+void fillRatingTable();
+
 // One decoded data record.
 struct BookRecord {
     uint32_t key;
@@ -74,5 +79,10 @@ void orderBookCandidatesBySelection();
 
 // The listing of "bk": the statistics of the first (best-weighted) candidate.
 void printBookCandidate(int side);
+
+// The book's choice at the root, for side: false when no candidate was
+// accepted. In mode 3 ("bk") it prints the listing; otherwise it orders the
+// candidates by the draw and answers the drawn move's key.
+bool bookChoice(int mode, int side, uint16_t& key);
 
 }  // namespace brennik

@@ -9,16 +9,13 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/score.h"
+#include "board/searchcontrol.h"
+#include "game/gamelinks.h"
 #include "game/learning.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
+#include "search/searchlinks.h"
 #include "search/timealloc.h"
-#include "shell/clocks.h"
-#include "shell/config.h"
-#include "shell/output.h"
-#include "shell/polling.h"
-#include "shell/protocol.h"
-#include "uci/uci.h"
 
 namespace brennik {
 
@@ -27,41 +24,41 @@ namespace {
 // Result lines, resignation and draw offers. A UCI GUI adjudicates the game
 // itself and hears none of them.
 void say(const char* text) {
-    if (protocol.uciMode) return;
+    if (*searchLinks.uciMode) return;
     std::fputs(text, stdout);
     std::fflush(stdout);
 }
 
 bool shouldResign(int side, int s, bool fromBook) {
-    const TimeControl& tc = timeControl;
+    const TimeControl& tc = *searchLinks.clocks;
     const int other = side ^ 1;
     if (tc.clockInUse != 1 || driver.iterationDepth < 7 || s > -800 || fromBook) return false;
     if (pos.kindCount[side][Queen] != 0 && driver.iterationDepth < 9) return false;
-    if (protocol.fritzMode) return tc.TimeC[side] > 5;
+    if (*searchLinks.fritzMode) return tc.TimeC[side] > 5;
     return tc.TimeC[other] > 40 || tc.TimeC[other] - 15 > tc.TimeC[side];
 }
 
 void resultLines(int side, Move& m, int s) {
-    const TimeControl& tc = timeControl;
+    const TimeControl& tc = *searchLinks.clocks;
     const int other = side ^ 1;
-    if (!protocol.fritzMode && pos.material[White] == pos.material[Black] && pos.lastPawn[White] == 0 &&
+    if (!*searchLinks.fritzMode && pos.material[White] == pos.material[Black] && pos.lastPawn[White] == 0 &&
         pos.lastPawn[Black] == 0 && s == 0 && (tc.TimeC[other] > 60 || tc.TimeC[other] > tc.TimeC[side]))
         say("offer draw\n");
     if (s == MatesAtOnce) {
         say(side == White ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
-        logPrintf("Checkmate!\n");
+        searchLinks.logPrintf("Checkmate!\n");
     } else if (pos.lastPiece[White] == 0 && pos.lastPiece[Black] == 0 && pos.lastPawn[White] == 0 &&
                pos.lastPawn[Black] == 0) {
         m.flags |= FlagGameEnd;
-        if (!protocol.fritzMode) say("1/2-1/2 {Insufficient material}\n");
-        logPrintf("Insufficient material !!!\n");
+        if (!*searchLinks.fritzMode) say("1/2-1/2 {Insufficient material}\n");
+        searchLinks.logPrintf("Insufficient material !!!\n");
     } else if (m.flags & FlagGameEnd) {
         if (pos.gameCount - pos.lastIrreversible > 99) {
-            if (!protocol.fritzMode) say("1/2-1/2 {Draw by 50 move rule}\n");
-            logPrintf("Draw by 50 move rule !!!\n");
+            if (!*searchLinks.fritzMode) say("1/2-1/2 {Draw by 50 move rule}\n");
+            searchLinks.logPrintf("Draw by 50 move rule !!!\n");
         } else {
-            if (!protocol.fritzMode) say("1/2-1/2 {Draw by repetition}\n");
-            logPrintf("Draw by repetition!!!\n");
+            if (!*searchLinks.fritzMode) say("1/2-1/2 {Draw by repetition}\n");
+            searchLinks.logPrintf("Draw by repetition!!!\n");
         }
     }
 }
@@ -74,11 +71,11 @@ void finishMove(int side, Move m, bool fromBook) {
     PrincipalVariation& pv = pvLine;
     control.searchAborted = 1;
 
-    if (protocol.uciMode && control.pondering) {
+    if (*searchLinks.uciMode && control.pondering) {
         // A UCI ponder or infinite search that was stopped: the GUI hears the
         // best move so far, but the game does not go on with it.
         if (driver.rootMoveCount == 0) m.from = m.to = 0;
-        uciBestMove(side, m, false, fromBook);
+        gameLinks.uciBestMove(side, m, false, fromBook);
         driver.iterationDepth = 0;
         return;
     }
@@ -95,10 +92,10 @@ void finishMove(int side, Move m, bool fromBook) {
     }
 
     if (fromBook) {
-        pollInput(2);
+        searchLinks.pollInput(2);
     } else {
-        protocol.ponderMove = pv.principalVariation[1] != 0 ? pv.principalVariation[2] : 0;
-        if ((m.flags & FlagPromotion) || protocol.fritzMode) protocol.ponderMove = 0;
+        *searchLinks.ponderMove = pv.principalVariation[1] != 0 ? pv.principalVariation[2] : 0;
+        if ((m.flags & FlagPromotion) || *searchLinks.fritzMode) *searchLinks.ponderMove = 0;
     }
 
     if (driver.rootMoveCount == 0) {
@@ -106,37 +103,37 @@ void finishMove(int side, Move m, bool fromBook) {
         // mating move.
         if (m.flags & FlagGameEnd) {
             say("1/2-1/2 {Stalemate}\n");
-            logPrintf("Stalemate !!!\n");
+            searchLinks.logPrintf("Stalemate !!!\n");
         }
-        if (protocol.uciMode) uciBestMove(side, Move{0, 0, 0, 0}, false, false);
+        if (*searchLinks.uciMode) gameLinks.uciBestMove(side, Move{0, 0, 0, 0}, false, false);
     } else {
         writeLearning(side, m, s, driver.passBest);
         makeMove(side, m);
-        printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
-        if (thinking.thinkingPrinted == 0 && protocol.fritzMode) {
-            thinking.thinkingPrinted = ForceThinkingLine;
-            printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
+        searchLinks.printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
+        if (*searchLinks.thinkingPrinted == 0 && *searchLinks.fritzMode) {
+            *searchLinks.thinkingPrinted = ForceThinkingLine;
+            searchLinks.printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
         }
         moveToText(m.from, m.to, m.flags);
-        if (protocol.uciMode)
-            uciBestMove(side, m, true, fromBook);
+        if (*searchLinks.uciMode)
+            gameLinks.uciBestMove(side, m, true, fromBook);
         else
-            announceMove(m.from, m.to);
+            gameLinks.announceMove(m.from, m.to);
         if (shouldResign(side, s, fromBook)) {
             say("resign\n");
-            logPrintf("Brennik resigns\n");
+            searchLinks.logPrintf("Brennik resigns\n");
         }
-        if (engineOptions.logEnabled) {
+        if (*searchLinks.logEnabled) {
             uint32_t nodes = control.nodeCount;
             int32_t el = control.elapsed;
             unsigned long nps = el >= 100 ? nodes / uint32_t(el / 100) : nodes;
-            logPrintf("Elapsed time: %ld centiseconds, nodes: %9lu (nps: %6lu)\n", long(el), (unsigned long)nodes,
+            searchLinks.logPrintf("Elapsed time: %ld centiseconds, nodes: %9lu (nps: %6lu)\n", long(el), (unsigned long)nodes,
                       nps);
         }
         resultLines(side, m, s);
     }
 
-    if (driver.gameOver) protocol.ponderMove = 0;
+    if (driver.gameOver) *searchLinks.ponderMove = 0;
     GameEntry& e = gameHistory[pos.gameCount];
     e.time = control.elapsed;
     e.score = int16_t(s);
@@ -144,7 +141,7 @@ void finishMove(int side, Move m, bool fromBook) {
     e.depth = int8_t(driver.iterationDepth);
     e.fromBook = fromBook ? 1 : 0;
 
-    if (timeControl.clockInUse == 1) clockStep(side);
+    if (searchLinks.clocks->clockInUse == 1) clockStep(side);
 
     driver.iterationDepth = 0;
     if ((m.flags & FlagGameEnd) || pos.gameCount == MaxGamePlies) {

@@ -12,11 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/gamelinks.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/timealloc.h"
-#include "shell/config.h"
-#include "shell/startup.h"
 
 namespace brennik {
 
@@ -44,7 +43,7 @@ bool writeAt(FILE* f, long offset, const unsigned char* bytes, size_t n) {
 }
 
 // A file the engine cannot write to is not used any further this run.
-void stopLearning() { engineOptions.learningEnabled = 0; }
+void stopLearning() { *gameLinks.learningEnabled = 0; }
 
 void enterIntoTable(const LearnedRecord& r) {
     HashEntry& e = hashEntryAt(r.side == White ? White : Black, r.key & hashTables.mask);
@@ -108,8 +107,8 @@ bool writeEmptyLearningHeader(FILE* f) {
 }
 
 void loadLearning() {
-    FILE* f = startup.learningFile;
-    if (!engineOptions.learningEnabled || !f) return;
+    FILE* f = *gameLinks.learningFile;
+    if (!*gameLinks.learningEnabled || !f) return;
     unsigned char bytes[LearnSlotBytes];
     if (!readAt(f, 0, bytes, sizeof bytes)) {
         // Shorter than a header, as a file is when the engine was stopped
@@ -135,8 +134,8 @@ bool worthLearning(int e, int s, int gameCount, int previous) {
 }
 
 void writeLearning(int side, const Move& move, int score, int passBest) {
-    FILE* f = startup.learningFile;
-    if (!engineOptions.learningEnabled || !f) return;
+    FILE* f = *gameLinks.learningFile;
+    if (!*gameLinks.learningEnabled || !f) return;
     if (timeAlloc.rootStage != 0 && timeAlloc.rootStage != 1) return;
     if (driver.iterationDepth < ShallowestLearned || pos.gameCount >= LastLearnedPly) return;
     const int previous = pos.gameCount >= 1 ? gameHistory[pos.gameCount - 1].score : 0;

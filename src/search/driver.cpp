@@ -11,21 +11,15 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/score.h"
+#include "board/searchcontrol.h"
 #include "eval/evaluate.h"
-#include "game/book.h"
-#include "game/gameend.h"
 #include "platform/platform.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/searchlinks.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
-#include "shell/clocks.h"
-#include "shell/config.h"
-#include "shell/output.h"
-#include "shell/polling.h"
-#include "shell/protocol.h"
-#include "uci/uci.h"
 
 namespace brennik {
 
@@ -78,7 +72,7 @@ void sortRoot() {
 }
 
 void think(int score, int kind) {
-    printThinkingLine(score, pvLine.principalVariation, pvLine.pvFlags, kind);
+    searchLinks.printThinkingLine(score, pvLine.principalVariation, pvLine.pvFlags, kind);
 }
 
 // The child search of a root move with the move on the board.
@@ -95,21 +89,21 @@ void resetSearch(int side, int mode) {
     hashMove = 0;
     timeLimits.rootFailLow = 0;
     timeAlloc.grantUsed = 0;
-    control.pondering = (mode == ModePonder || protocol.analyzeMode) ? 1 : 0;
-    thinking.thinkingPrinted = 0;
+    control.pondering = (mode == ModePonder || *searchLinks.analyzeMode) ? 1 : 0;
+    *searchLinks.thinkingPrinted = 0;
     clearSearchState();
     for (auto& b : driver.rootMoveBonus) b = 0;
     evalState.threatCode = 0;
     clearPrincipalVariation();
     resetOrdering();
     for (auto& t : moveTree.treeStart) t = 0;
-    clearBookCandidates();
+    searchLinks.clearBookCandidates();
     pos.ply = 1;
     driver.rootMoveCount = 0;
     driver.rootMoveIndex = 0;
     for (auto& c : driver.destinationCount) c = 0;
     pos.lastTo = -1;
-    if (mode == ModeThink) protocol.ponderMove = 0;
+    if (mode == ModeThink) *searchLinks.ponderMove = 0;
     driver.engineSide = side;
     ++driver.searchNumber;
     control.searchStart = int32_t(tickCount() / 10);
@@ -119,14 +113,9 @@ void resetSearch(int side, int mode) {
 // The book move, when the book accepted a candidate: listed (mode 3), or put
 // at the front of the root list to be played without a search.
 bool bookChooses(int mode) {
-    if (!book.fromBook) return false;
-    weighBookCandidates();
-    if (mode == ModeBook) {
-        printBookCandidate(root.side);
-        return true;
-    }
-    orderBookCandidatesBySelection();
-    const uint16_t key = uint16_t(book.bookCandidates[0].moveKey);
+    uint16_t key = 0;
+    if (!searchLinks.bookChoice(mode, root.side, key)) return false;
+    if (mode == ModeBook) return true;
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
         if (m.score == IllegalScore) continue;
@@ -150,7 +139,7 @@ void buildRootList(int mode) {
     generateMoves(root.side);
     root.first = moveTree.treeStart[1];
     root.end = moveTree.treeStart[2];
-    if (protocol.uciMode) root.end = uciKeepSearchMoves(tree(), root.first, root.end);
+    if (*searchLinks.uciMode) root.end = searchLinks.uciKeepSearchMoves(tree(), root.first, root.end);
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
         ss.captureMark[1] = int8_t(captureMarkOf(m));
@@ -160,7 +149,7 @@ void buildRootList(int mode) {
             m.score = IllegalScore;
         } else {
             ++driver.rootMoveIndex;
-            if (bookGateOpen(mode)) consultBookMove(root.side, m.from, m.to, driver.rootEval);
+            if (searchLinks.bookGateOpen(mode)) searchLinks.consultBookMove(root.side, m.from, m.to, driver.rootEval);
             // A quiet move whose history entry is untouched would sort below
             // every illegal move.
             if (m.score < -10000) m.score = int16_t(m.score + 32000);
@@ -247,12 +236,12 @@ void searchFirstMove(int i) {
     }
     if (v <= root.alpha0) {
         if (d > 5 && root.prevScore > -250 && root.prevScore < 500 &&
-            timeControl.timeControlMode != FixedTimePerMove) {
+            searchLinks.clocks->timeControlMode != FixedTimePerMove) {
             timeLimits.rootFailLow = 1;
-            logPrintf("fail low!\n");
+            searchLinks.logPrintf("fail low!\n");
         }
         think(v, 1);
-        pollInput(2);
+        searchLinks.pollInput(2);
         int w = childSearch(d - 1, -v - 1, ScoreLimit);
         m.score = int16_t(w);
         if (control.searchAborted) {
@@ -299,7 +288,7 @@ void searchOtherMove(int i, int k) {
     }
     uint16_t alone[3] = {0, keyOf(m), 0};
     uint16_t aloneFlags[3] = {0, uint16_t(m.flags), 0};
-    printThinkingLine(v, alone, aloneFlags, 4);
+    searchLinks.printThinkingLine(v, alone, aloneFlags, 4);
     int w;
     if (v < MateBound) {
         w = childSearch(d - 1, -(v + 100), 1 - v);
@@ -402,14 +391,14 @@ void iterate() {
             ss.captureMark[1] = int8_t(captureMarkOf(m));
             styleBonus(m);
             ++control.nodeCount;
-            if (protocol.uciMode) uciRootMove(m, driver.rootMoveIndex);
+            if (*searchLinks.uciMode) searchLinks.uciRootMove(m, driver.rootMoveIndex);
             if (k == 0)
                 searchFirstMove(i);
             else
                 searchOtherMove(i, k);
             markRootDraw(m);
             unmakeMove(root.side, m);
-            pollInput(2);
+            searchLinks.pollInput(2);
             if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
             if (driver.iterationDepth > 3 && control.searchAborted) break;
         }
@@ -421,10 +410,10 @@ void iterate() {
         if (!control.searchAborted) storeHash(root.side, front.score, driver.iterationDepth, keyOf(front), false, BoundExact);
         const Move& toPlay = tree()[indexOfKey(pvLine.principalVariation[1])];
         const int score = toPlay.score;
-        pollInput(2);
+        searchLinks.pollInput(2);
         if (!control.searchAborted &&
             (control.stopRequested || driver.iterationDepth >= driver.maxDepth ||
-             (score > MateBound && !uciSeeksShorterMate(score)) || iterationTimeUp()))
+             (score > MateBound && !searchLinks.uciSeeksShorterMate(score)) || iterationTimeUp()))
             control.searchAborted = 1;
         refreshKillers(pvLine.principalVariation);
         if (score <= -MatesAtOnce) control.searchAborted = 1;
@@ -488,13 +477,13 @@ void selectMove(int side, int mode) {
         iterate();
     }
 
-    if (protocol.uciMode)
-        uciAwaitRelease();  // a UCI ponder or infinite search answers even when stopped
-    else if (control.pondering || protocol.analyzeMode)
+    if (*searchLinks.uciMode)
+        searchLinks.uciAwaitRelease();  // a UCI ponder or infinite search answers even when stopped
+    else if (control.pondering || *searchLinks.analyzeMode)
         return;
     Move toPlay{0, 0, int16_t(IllegalScore), 0};
     if (root.end > root.first) toPlay = tree()[fromBook ? root.first : indexOfKey(pvLine.principalVariation[1])];
-    finishMove(side, toPlay, fromBook);
+    searchLinks.finishMove(side, toPlay, fromBook);
 }
 
 }  // namespace brennik

@@ -6,13 +6,13 @@
 #include "board/movegen.h"
 #include "board/raytables.h"
 #include "board/score.h"
+#include "board/searchcontrol.h"
+#include "eval/evallinks.h"
 #include "eval/evaluate.h"
 #include "search/driver.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/searchstate.h"
-#include "shell/config.h"
-#include "shell/polling.h"
 
 namespace brennik {
 
@@ -26,7 +26,7 @@ constexpr int RookUnit = 525;
 constexpr int QueenUnit = 1000;
 
 inline int absolute(int v) { return v < 0 ? -v : v; }
-inline bool combinationOn() { return (engineOptions.optionBits & OptionCombination) != 0; }
+inline bool combinationOn() { return (evalLinks.settings->optionBits & OptionCombination) != 0; }
 inline bool inCheckAt(int p) { return p >= 0 && (searchState.nodeFlags[p] & InCheck) != 0; }
 inline int moveFrom(uint16_t key) { return key >> 6; }
 inline int moveTo(uint16_t key) { return key & 63; }

@@ -9,6 +9,7 @@
 #include "board/position.h"
 #include "board/raytables.h"
 #include "board/score.h"
+#include "board/searchcontrol.h"
 #include "eval/evaluate.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
@@ -16,8 +17,6 @@
 #include "search/prefetch.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
-#include "shell/clocks.h"
-#include "shell/polling.h"
 
 namespace brennik {
 

@@ -8,6 +8,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/raytables.h"
+#include "board/searchcontrol.h"
+#include "eval/evallinks.h"
 #include "eval/evaluate.h"
 #include "search/driver.h"
 #include "search/extensions.h"
@@ -17,9 +19,6 @@
 #include "search/quiesce.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
-#include "shell/clocks.h"
-#include "shell/config.h"
-#include "shell/polling.h"
 
 namespace brennik {
 
@@ -111,7 +110,7 @@ void markRootMoveThreat() {
 
 namespace {
 
-inline bool combinationOn() { return (engineOptions.optionBits & OptionCombination) != 0; }
+inline bool combinationOn() { return (evalLinks.settings->optionBits & OptionCombination) != 0; }
 inline bool inCheckAt(int p) { return (searchState.nodeFlags[p] & InCheck) != 0; }
 inline int segmentFirst(int p) { return moveTree.treeStart[p]; }
 inline int segmentLast(int p) { return moveTree.treeStart[p + 1] - 1; }

@@ -8,13 +8,10 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/searchcontrol.h"
 #include "search/driver.h"
+#include "search/searchlinks.h"
 #include "search/searchstate.h"
-#include "shell/clocks.h"
-#include "shell/config.h"
-#include "shell/output.h"
-#include "shell/polling.h"
-#include "shell/protocol.h"
 
 namespace brennik {
 
@@ -23,7 +20,7 @@ TimeAllocation timeAlloc;
 namespace {
 
 int32_t suddenDeath(int32_t T, int other) {
-    const TimeControl& tc = timeControl;
+    const TimeControl& tc = *searchLinks.clocks;
     int32_t a;
     switch (timeAlloc.rootStage) {
     case 3:
@@ -46,13 +43,13 @@ int32_t suddenDeath(int32_t T, int other) {
         if (increment != 0) a += std::min<int32_t>((T - a) / 2, increment);
     }
     if (a < 400 && T > 8000) a += 100;
-    if (engineOptions.logEnabled) {
-        logPrintf("TimeC_Seite: %ld\n", long(T));
-        logPrintf("TimeC_GegenSeite: %ld\n", long(tc.TimeC[other]));
-        logPrintf("Responsetime: %ld\n", long(a));
-        logPrintf("Bedienerzeit: %ld\n", long(tc.Bedienerzeit) * 100 + tc.incrementFraction);
-        logPrintf("ComputerUhr: %ld\n", 0L);
-        logPrintf("GegnerUhr: %ld\n", 0L);
+    if (*searchLinks.logEnabled) {
+        searchLinks.logPrintf("TimeC_Seite: %ld\n", long(T));
+        searchLinks.logPrintf("TimeC_GegenSeite: %ld\n", long(tc.TimeC[other]));
+        searchLinks.logPrintf("Responsetime: %ld\n", long(a));
+        searchLinks.logPrintf("Bedienerzeit: %ld\n", long(tc.Bedienerzeit) * 100 + tc.incrementFraction);
+        searchLinks.logPrintf("ComputerUhr: %ld\n", 0L);
+        searchLinks.logPrintf("GegnerUhr: %ld\n", 0L);
     }
     return a;
 }
@@ -97,7 +94,7 @@ void grant(int32_t g) {
 }
 
 bool scoreRulesApply() {
-    uint8_t m = timeControl.timeControlMode;
+    uint8_t m = searchLinks.clocks->timeControlMode;
     return m == SuddenDeath || m == OneMovePerPeriod || m == Conventional;
 }
 
@@ -109,13 +106,13 @@ bool pastShare(int num, int den) {
 }  // namespace
 
 void allocateTime(int side) {
-    TimeControl& tc = timeControl;
+    TimeControl& tc = *searchLinks.clocks;
     TimeAllocation& ta = timeAlloc;
     const int other = side ^ 1;
     ta.grantedTime = 0;
     timeLimits.Responsetime = 0;
     ta.timeReserve = 0;
-    if (protocol.analyzeMode) {
+    if (*searchLinks.analyzeMode) {
         // No time test can fire during analysis (the search counts as
         // pondering). The clock setting is left as it is, so that a game
         // continued after "exit" still plays on its clock.
@@ -163,16 +160,16 @@ void allocateTime(int side) {
         std::fflush(stdout);
         std::exit(1);
     }
-    if ((tc.timeControlMode == SuddenDeath || tc.timeControlMode == Conventional) && !protocol.fritzMode)
+    if ((tc.timeControlMode == SuddenDeath || tc.timeControlMode == Conventional) && !*searchLinks.fritzMode)
         a = balance(a, tc.TimeC[side], tc.TimeC[other]);
     if (tc.TimeC[side] > 1300 && tc.timeControlMode != FixedTimePerMove)
         ta.timeReserve = std::min<int32_t>((tc.TimeC[side] - a) / 2, 4 * a);
     timeLimits.hardLimit = a + ta.timeReserve;
     timeLimits.Responsetime = a;
     if (control.pondering)
-        logPrintf("Pondering! Else Brennik would use about %ld centiseconds to think about his next move.\n", long(a));
+        searchLinks.logPrintf("Pondering! Else Brennik would use about %ld centiseconds to think about his next move.\n", long(a));
     else
-        logPrintf("Brennik will use about %ld centiseconds to think about his next move.\n", long(a));
+        searchLinks.logPrintf("Brennik will use about %ld centiseconds to think about his next move.\n", long(a));
 }
 
 void rootTimeRules(int k, int s, int prev, int to) {
@@ -241,12 +238,12 @@ void rootTimeRules(int k, int s, int prev, int to) {
 }
 
 bool iterationTimeUp() {
-    return control.pondering == 0 && timeControl.clockInUse == 1 && driver.iterationDepth > 3 &&
-           timeControl.timeControlMode != FixedTimePerMove && pastShare(8, 10);
+    return control.pondering == 0 && searchLinks.clocks->clockInUse == 1 && driver.iterationDepth > 3 &&
+           searchLinks.clocks->timeControlMode != FixedTimePerMove && pastShare(8, 10);
 }
 
 void clockStep(int side) {
-    TimeControl& tc = timeControl;
+    TimeControl& tc = *searchLinks.clocks;
     tc.movesToGo[side] = int16_t(tc.movesToGo[side] - 1);
     if (tc.movesToGo[side] == 0) {
         if (tc.timeControlMode == SuddenDeath)

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "board/searchcontrol.h"
 #include "search/driver.h"
+#include "search/searchlinks.h"
 #include "search/searchstate.h"
-#include "shell/clocks.h"
-#include "shell/polling.h"
 
 namespace brennik {
 
@@ -42,7 +42,7 @@ bool iterationTimeUp();
 // and analysis never stop for time, and a fail-low grant runs on to
 // hardLimit.
 inline bool pollAndTestClock() {
-    if (control.nodeCount > control.nextPoll) pollInput(1);
+    if (control.nodeCount > control.nextPoll) searchLinks.pollInput(1);
     if (driver.iterationDepth <= 3) return false;
     if (control.stopRequested) {
         control.searchAborted = 1;
@@ -51,7 +51,7 @@ inline bool pollAndTestClock() {
     }
     const int32_t elapsed = control.elapsed;
     const TimeLimits& tl = timeLimits;
-    if (elapsed >= tl.Responsetime && timeControl.clockInUse == 1 && (tl.rootFailLow == 0 || elapsed >= tl.hardLimit) &&
+    if (elapsed >= tl.Responsetime && searchLinks.clocks->clockInUse == 1 && (tl.rootFailLow == 0 || elapsed >= tl.hardLimit) &&
         control.pondering == 0 && (driver.iterationDepth > 5 || elapsed >= tl.hardLimit)) {
         control.searchAborted = 1;
         return true;

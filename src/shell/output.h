@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
+#include "search/searchlinks.h"
+
 namespace brennik {
 
-constexpr uint16_t ForceThinkingLine = 32;
-
 struct ThinkingOutput {
-    // 0 at the start of a search, 1 once a line was printed; the driver sets
-    // ForceThinkingLine for a line that must pass the filters.
+    // 0 at the start of a search, 1 once a line was printed; the end of the
+    // move sets ForceThinkingLine (search/searchlinks.h) for a line that
+    // must pass the filters.
     uint16_t thinkingPrinted = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "board/raytables.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "game/book.h"
 #include "game/learning.h"
 #include "platform/platform.h"
 #include "search/driver.h"
@@ -30,7 +31,6 @@
 namespace brennik {
 
 StartupState startup;
-int16_t RatingTable[101];
 
 namespace {
 
@@ -165,18 +165,6 @@ void shutdown() {
 }
 
 }  // namespace
-
-void fillRatingTable() {
-    static const int16_t upper[50] = {7,   14,  21,  29,  36,  43,  50,  57,  65,  72,  80,  87,  95,
-                                      102, 110, 117, 125, 133, 141, 149, 158, 166, 175, 184, 193, 202,
-                                      211, 220, 230, 240, 251, 262, 273, 284, 296, 309, 322, 336, 351,
-                                      366, 383, 401, 422, 444, 470, 501, 538, 589, 677, 874};
-    RatingTable[50] = 0;
-    for (int p = 51; p <= 100; ++p) {
-        RatingTable[p] = upper[p - 51];
-        RatingTable[100 - p] = int16_t(-upper[p - 51]);
-    }
-}
 
 TableSizes tableSizesFor(int32_t m) {
     uint32_t mask;

@@ -20,9 +20,6 @@ struct StartupState {
 
 extern StartupState startup;
 
-// Rating difference for a percentage score 0..100.
-extern int16_t RatingTable[101];
-void fillRatingTable();
 
 // Transposition-table mask and score-table entries for a budget in megabytes.
 struct TableSizes {

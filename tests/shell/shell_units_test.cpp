@@ -15,6 +15,7 @@
 #include "board/setup.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "game/book.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/clocks.h"
