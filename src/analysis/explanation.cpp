@@ -111,12 +111,22 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     if (changes.size() > 2) changes.resize(2);
     if (!changes.empty()) {
         std::vector<std::string> named;
+        int namedSum = 0;
         for (const auto& [change, t] : changes) {
             std::string name = TermNames[t];
             if (t == EndgameTerm && !b.endgameRule.empty()) name += " (" + b.endgameRule + ")";
             named.push_back(name + " " + pawns(change));
+            namedSum -= change;
         }
-        text += std::string(text.empty() ? "it" : " It also") + " costs " + listOf(named) + " in the evaluation.";
+        // Terms that make up less than half of what the search says the
+        // move loses do not explain it: the rest lies deeper in the line,
+        // and the comment says so rather than blame the terms.
+        if (text.empty() && 2 * namedSum < std::min(mj.loss, LossCap))
+            text = "the search sees it lose " + pawns(std::min(mj.loss, LossCap)) +
+                   " in its line; of the evaluation's terms at its end " + listOf(named) +
+                   (named.size() == 1 ? " changes" : " change") + " most.";
+        else
+            text += std::string(text.empty() ? "it" : " It also") + " costs " + listOf(named) + " in the evaluation.";
     }
     // An inaccuracy is explained only where the terms say it clearly.
     if (text.empty() && mj.verdict == Verdict::Inaccuracy) return "";

@@ -169,6 +169,13 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     j.playedEnds[0].terms[White][MobilityTerm] = -10;  // too small to name
     EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
               "Mistake: it costs king safety 0.80 and passed pawns 0.40 in the evaluation. Better was 1. d4.");
+    // Terms that make up too little of the loss are not blamed for it.
+    j = oneMove(30, 300);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    j.playedEnds[0].terms[White][MobilityTerm] = -60;
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Blunder: the search sees it lose 3.30 in its line; of the evaluation's terms at its end mobility 0.60 "
+              "changes most. Better was 1. d4.");
     // An inaccuracy names only a clear change.
     j = oneMove(0, 60);
     j.bestEnds = j.playedEnds = {anEnd()};
