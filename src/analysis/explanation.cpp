@@ -63,7 +63,8 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     const char* head = mj.verdict == Verdict::Blunder ? "Blunder: " : mj.verdict == Verdict::Mistake ? "Mistake: " : "Inaccuracy: ";
 
     if (played < -MateBound && best >= -MateBound)
-        return head + std::string("this allows mate in ") + std::to_string(mateMoves(played)) + ". " + better + " holds.";
+        return head + std::string("this allows mate in ") + std::to_string(mateMoves(played)) + ". " + better +
+               " avoids it.";
     if (best > MateBound && played <= MateBound)
         return head + std::string("this misses mate in ") + std::to_string(mateMoves(best)) + ". Better was " + better +
                ", mating.";
@@ -73,11 +74,18 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     std::vector<std::string> lost, got, kept;
     int balance = 0;
     for (int k = Queen; k >= Pawn; --k) {
+        // Pieces of a kind that both sides lose are an exchange: only what
+        // one side is short of by the end counts.
         const int mine = a.pieces[me][k] - b.pieces[me][k], theirs = a.pieces[them][k] - b.pieces[them][k];
-        balance += KindValue[k] * (theirs - mine);
-        if (mine > 0) lost.push_back(pieces(k, mine, me, b));
-        if (theirs < 0) kept.push_back(pieces(k, -theirs, them, a));
-        if (theirs > 0 || mine < 0) got.push_back(pieces(k, theirs > 0 ? theirs : -mine, theirs > 0 ? them : me, b));
+        const int net = theirs - mine;
+        balance += KindValue[k] * net;
+        if (net > 0) {
+            got.push_back(pieces(k, net, theirs > 0 ? them : me, b));
+        } else if (net < 0) {
+            const int own = std::min(std::max(mine, 0), -net);
+            if (own > 0) lost.push_back(pieces(k, own, me, b));
+            if (-net - own > 0) kept.push_back(pieces(k, -net - own, them, a));
+        }
     }
     // The two largest of each say enough; the rest is the lines' detail.
     for (std::vector<std::string>* list : {&lost, &got, &kept})
@@ -103,12 +111,22 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     if (changes.size() > 2) changes.resize(2);
     if (!changes.empty()) {
         std::vector<std::string> named;
+        int namedSum = 0;
         for (const auto& [change, t] : changes) {
             std::string name = TermNames[t];
             if (t == EndgameTerm && !b.endgameRule.empty()) name += " (" + b.endgameRule + ")";
             named.push_back(name + " " + pawns(change));
+            namedSum -= change;
         }
-        text += std::string(text.empty() ? "it" : " It also") + " costs " + listOf(named) + " in the evaluation.";
+        // Terms that make up less than half of what the search says the
+        // move loses do not explain it: the rest lies deeper in the line,
+        // and the comment says so rather than blame the terms.
+        if (text.empty() && 2 * namedSum < std::min(mj.loss, LossCap))
+            text = "the search sees it lose " + pawns(std::min(mj.loss, LossCap)) +
+                   " in its line; of the evaluation's terms at its end " + listOf(named) +
+                   (named.size() == 1 ? " changes" : " change") + " most.";
+        else
+            text += std::string(text.empty() ? "it" : " It also") + " costs " + listOf(named) + " in the evaluation.";
     }
     // An inaccuracy is explained only where the terms say it clearly.
     if (text.empty() && mj.verdict == Verdict::Inaccuracy) return "";

@@ -155,6 +155,13 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     j.playedEnds[0].captures = {{Pawn, Black, 36}, {Knight, White, 18}};
     EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
               "Mistake: the knight on c3 is lost for the pawn on e5. Better was 1. d4, keeping the material.");
+    // Rooks exchanged on the way do not count, only the knight.
+    j.playedEnds[0].pieces[White][Rook] = 1;
+    j.playedEnds[0].pieces[Black][Rook] = 1;
+    j.playedEnds[0].pieces[Black][Pawn] = 8;
+    j.playedEnds[0].captures = {{Rook, Black, 63}, {Rook, White, 0}, {Knight, White, 18}};
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Mistake: the knight on c3 is lost. Better was 1. d4, keeping the material.");
     // The king's shelter and the passed pawns, the material even.
     j.playedEnds = {anEnd()};
     j.playedEnds[0].terms[White][KingSafetyTerm] = -80;
@@ -162,6 +169,13 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     j.playedEnds[0].terms[White][MobilityTerm] = -10;  // too small to name
     EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
               "Mistake: it costs king safety 0.80 and passed pawns 0.40 in the evaluation. Better was 1. d4.");
+    // Terms that make up too little of the loss are not blamed for it.
+    j = oneMove(30, 300);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    j.playedEnds[0].terms[White][MobilityTerm] = -60;
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Blunder: the search sees it lose 3.30 in its line; of the evaluation's terms at its end mobility 0.60 "
+              "changes most. Better was 1. d4.");
     // An inaccuracy names only a clear change.
     j = oneMove(0, 60);
     j.bestEnds = j.playedEnds = {anEnd()};
@@ -173,7 +187,7 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     // A mate allowed, and a mate missed.
     j = oneMove(30, 9996);
     j.bestEnds = j.playedEnds = {anEnd()};
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this allows mate in 2. 1. d4 holds.");
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this allows mate in 2. 1. d4 avoids it.");
     j = oneMove(9998, 20);
     j.bestEnds = j.playedEnds = {anEnd()};
     EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this misses mate in 1. Better was 1. d4, mating.");
