@@ -57,8 +57,9 @@ uint32_t tickCount() {
     return clockMs;
 }
 
-// The same clock, read finer; reading it does not move it.
-uint64_t microsecondCount() { return uint64_t(clockMs) * 1000; }
+// The same racing clock, read without advancing it: the UCI face reports
+// times by it, and a run stays reproducible.
+uint64_t microsecondCount() { return uint64_t(clockMs) * 1000u; }
 
 // Everything is there from the start: bytes, or the end of input.
 bool inputWaiting() {

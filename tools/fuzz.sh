@@ -28,9 +28,12 @@ for t in "${targets[@]}"; do
   words=$t
   [ "$t" = analyse ] && words=bookbuild  # the same PGN words
   [ -f fuzz/"$words".dict ] && dict=(-dict="$(pwd)/fuzz/$words.dict")
+  # A UCI position line of a long game runs past the engine's input buffer.
+  maxlen=4096
+  [ "$t" = protocol ] && maxlen=16384
   echo "== fuzz-$t for ${seconds}s"
   # One input takes milliseconds; the generous timeout allows for a busy machine.
-  if ! "$out"/fuzz/fuzz-"$t" "$work" -max_total_time="$seconds" -timeout=30 -max_len=4096 \
+  if ! "$out"/fuzz/fuzz-"$t" "$work" -max_total_time="$seconds" -timeout=30 -max_len="$maxlen" \
       -artifact_prefix="$out/$t-" -print_final_stats=1 "${dict[@]}" 2>"$out/$t.log"; then
     status=1
     grep -v '^INFO\|^#' "$out/$t.log" | tail -60

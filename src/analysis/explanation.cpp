@@ -79,6 +79,9 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
         if (theirs < 0) kept.push_back(pieces(k, -theirs, them, a));
         if (theirs > 0 || mine < 0) got.push_back(pieces(k, theirs > 0 ? theirs : -mine, theirs > 0 ? them : me, b));
     }
+    // The two largest of each say enough; the rest is the lines' detail.
+    for (std::vector<std::string>* list : {&lost, &got, &kept})
+        if (list->size() > 2) list->resize(2);
     std::string text;
     const bool material = balance <= -100;
     if (material && !lost.empty()) {
@@ -91,9 +94,10 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
 
     // The one or two groups of terms the move loses most in.
     std::vector<std::pair<int, int>> changes;  // loss, group
+    const int least = mj.verdict == Verdict::Inaccuracy ? ClearTermChange : ExplainedTermChange;
     for (int t = 0; t < EvalTermCount; ++t) {
         const int change = (b.terms[me][t] - b.terms[them][t]) - (a.terms[me][t] - a.terms[them][t]);
-        if (change <= -ExplainedTermChange) changes.push_back({change, t});
+        if (change <= -least) changes.push_back({change, t});
     }
     std::sort(changes.begin(), changes.end());
     if (changes.size() > 2) changes.resize(2);

@@ -10,8 +10,11 @@
 
 namespace brennik {
 
-// A term group's change counts from this many centipawns on.
+// A term group's change counts from this many centipawns on; for an
+// inaccuracy, whose loss is small, only a change of the larger size is
+// clear enough to name.
 constexpr int ExplainedTermChange = 25;
+constexpr int ClearTermChange = 50;
 
 // The comment's text for move i, judged mj ("Mistake: ... Better was 14.
 // Rc1."); empty for a good move, an inaccuracy that no clear change

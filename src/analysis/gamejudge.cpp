@@ -152,14 +152,25 @@ bool legalMove(int side, const Move& want, Move& found) {
 LineEnd lineEnd(int side, const std::vector<Move>& line) {
     LineEnd end;
     std::vector<Move> made;
+    // Where each piece stood after the line's first move, so that a piece
+    // taken later is named by the square a player sees it on.
+    int8_t origin[64];
+    for (int sq = 0; sq < 64; ++sq) origin[sq] = int8_t(sq);
     int s = side;
     for (const Move& want : line) {
         Move m;
         if (pos.gameCount + 2 >= MaxGamePlies || pos.ply + 2 >= MaxPly || !legalMove(s, want, m)) break;
-        if (m.flags & FlagEnPassant)
-            end.captures.push_back({Pawn, s ^ 1, m.to});
-        else if (pos.color[m.to] == (s ^ 1))
-            end.captures.push_back({pos.piece[m.to], s ^ 1, m.to});
+        if (m.flags & FlagEnPassant) {
+            const int taken = m.to + (s == White ? -8 : 8);
+            end.captures.push_back({Pawn, s ^ 1, origin[taken]});
+        } else if (pos.color[m.to] == (s ^ 1)) {
+            end.captures.push_back({pos.piece[m.to], s ^ 1, origin[m.to]});
+        }
+        origin[m.to] = origin[m.from];
+        // From the position after the line's first move: the move played
+        // or the engine's, whose pieces the player sees where it left them.
+        if (made.empty())
+            for (int sq = 0; sq < 64; ++sq) origin[sq] = int8_t(sq);
         makeMove(s, m);
         made.push_back(m);
         pos.ply = int8_t(pos.ply + 1);

@@ -49,7 +49,7 @@ struct LineEnd {
     int terms[2][EvalTermCount] = {};
     std::string endgameRule;  // the endgame rule that judged the end, empty for none
     struct Capture {
-        int kind, color, square;
+        int kind, color, square;  // where the piece stood after the line's first move
     };
     std::vector<Capture> captures;
 };

@@ -33,14 +33,20 @@ void TimeLeft::finished(size_t game) {
 }
 
 double TimeLeft::secondsLeft(int parallel) const {
-    // Each place's mean, a place without measurements taking the one before.
+    // Each place's mean once it rests on a few positions (one position can
+    // be a table hit that takes nothing); a place without them, reached
+    // or not, takes the slowest place measured so far, since the times
+    // grow along a game more often than they shrink.
     std::vector<double> mean(sum_.size(), -1.0);
-    double latest = -1.0;
+    double slowest = -1.0, any = -1.0;
     for (size_t p = 0; p < sum_.size(); ++p) {
-        if (count_[p]) latest = sum_[p] / double(count_[p]);
-        mean[p] = latest;
+        if (count_[p]) any = std::max(any, sum_[p] / double(count_[p]));
+        if (count_[p] >= PlaceSamples) mean[p] = sum_[p] / double(count_[p]);
+        slowest = std::max(slowest, mean[p]);
     }
-    if (latest < 0) return -1.0;
+    if (any < 0) return -1.0;
+    if (slowest < 0) slowest = any;
+    const double latest = slowest;
     double milliseconds = 0;
     size_t open = 0;
     for (const Game& g : games_) {

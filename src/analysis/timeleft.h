@@ -3,8 +3,8 @@
 // opening is searched fast, the middlegame and the ending that follow it
 // take many times longer at the same depth. So the times are kept by the
 // position's place in its game, and each position still to come is counted
-// at the time measured for its place, or where nothing was measured there
-// yet, at the time of the latest place measured.
+// at the time measured for its place, or where too little was measured
+// there yet, at the time of the slowest place measured.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,10 @@ public:
     // before any position was measured.
     double secondsLeft(int parallel) const;
 
-    // Half-moves per place in a game.
+    // Half-moves per place in a game, and the positions a place's mean
+    // needs before it counts.
     static constexpr size_t PlaceWidth = 16;
+    static constexpr size_t PlaceSamples = 4;
 
 private:
     struct Game {

@@ -15,6 +15,7 @@ void uciIdentify();
 
 // "Move Overhead": milliseconds kept back from the clock for the GUI's and
 // the network's lag.
+constexpr int DefaultMoveOverhead = 10;
 extern int uciMoveOverhead;
 
 // "setoption name <id> [value <x>]": sets an option for this run, or answers
@@ -23,6 +24,10 @@ void uciSetOption(const char* line);
 
 // Settings that wait for the next "isready" or "go" (the table size).
 void uciApplyPendingOptions();
+
+// The conversation begins: no game from "position" lines yet (the board is
+// the one start-up set up).
+void uciForgetGame();
 
 // "ucinewgame": a new game with the tables cleared.
 void uciNewGame();

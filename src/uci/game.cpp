@@ -167,6 +167,14 @@ void uciPieceValuesChanged() {
     setUpAgain = true;
 }
 
+void uciForgetGame() {
+    start = GameStart{};
+    setUpAgain = true;
+    positionPlies = 0;
+    droppedPlies = 0;
+    positionRefused = false;
+}
+
 void uciNewGame() {
     newGame();
     start = GameStart{};

@@ -24,7 +24,7 @@
 
 namespace brennik {
 
-int uciMoveOverhead = 10;
+int uciMoveOverhead = DefaultMoveOverhead;
 
 namespace {
 

@@ -128,6 +128,9 @@ void uciLoop() {
     // The commands but "position" read only the start of a line, as the
     // tokenizer takes it.
     static char line[LineSize];
+    uciForgetGame();
+    pending = PendingLine{};
+    uciMoveOverhead = DefaultMoveOverhead;
     uciIdentify();
     while (!protocol.quitRequested) {
         bool cut;

@@ -162,6 +162,14 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     j.playedEnds[0].terms[White][MobilityTerm] = -10;  // too small to name
     EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
               "Mistake: it costs king safety 0.80 and passed pawns 0.40 in the evaluation. Better was 1. d4.");
+    // An inaccuracy names only a clear change.
+    j = oneMove(0, 60);
+    j.bestEnds = j.playedEnds = {anEnd()};
+    j.playedEnds[0].terms[White][PawnStructureTerm] = -30;
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "");
+    j.playedEnds[0].terms[White][PawnStructureTerm] = -60;
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Inaccuracy: it costs pawn structure 0.60 in the evaluation. Better was 1. d4.");
     // A mate allowed, and a mate missed.
     j = oneMove(30, 9996);
     j.bestEnds = j.playedEnds = {anEnd()};

@@ -19,9 +19,14 @@ TEST(TimeLeft, CountsEachPositionAtTheTimeOfItsPlaceInTheGame) {
     EXPECT_NEAR(t.secondsLeft(1), 8.0 + 1.6 + 16.0 + 8.0, 1e-9);
     EXPECT_NEAR(t.secondsLeft(2), (8.0 + 1.6 + 16.0 + 8.0) / 2, 1e-9);
     EXPECT_NEAR(t.secondsLeft(8), (8.0 + 1.6 + 16.0 + 8.0) / 2, 1e-9);  // two games, two searches at most
+    // Two quick positions of a new place (table hits) do not yet make it
+    // quick: its remaining six still count at the slowest place's time.
+    t.measured(0, now += 1);
+    t.measured(0, now += 1);
+    EXPECT_NEAR(t.secondsLeft(1), 6.0 + 1.6 + 16.0 + 8.0, 1e-9);
     t.finished(1);
-    EXPECT_NEAR(t.secondsLeft(2), 8.0, 1e-9);
-    for (int k = 0; k < 8; ++k) t.measured(0, now += 500);
+    EXPECT_NEAR(t.secondsLeft(2), 6.0, 1e-9);
+    for (int k = 0; k < 6; ++k) t.measured(0, now += 500);
     EXPECT_NEAR(t.secondsLeft(1), 0.0, 1e-9);
 }
 

@@ -119,6 +119,16 @@ TEST(ToolAnalyse, CentipawnRuleAndNoExplanationsOnRequest) {
     EXPECT_NE(r.err.find("game 1 (Kim - Lee): White: average centipawn loss "), std::string::npos) << r.err;
 }
 
+TEST(ToolAnalyse, ExplainsAPieceHungInWords) {
+    // 2. Qg4 puts the queen where the bishop takes it.
+    TempDir dir;
+    dir.write("games.pgn", "[Event \"Hung\"]\n\n1. e4 d5 2. Qg4 *\n\n");
+    const AnalyseRun r = analyse(dir, std::string(Depth) + " --jobs 1 games.pgn");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(flat(r.out).find("2. Qg4 $4 {[%eval "), std::string::npos) << r.out;
+    EXPECT_NE(flat(r.out).find("{Blunder: the queen on g4"), std::string::npos) << r.out;
+}
+
 TEST(ToolAnalyse, RepetitionIsADrawOnlyTheThirdTime) {
     // Black has a mate at hand; the queen's checks go round instead, and
     // each position comes back. The second time a position stands it still
