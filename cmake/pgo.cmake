@@ -18,19 +18,30 @@ set(PGO_DATA ${PGO_DIR}/profile)
 set(PGO_STAMP ${PGO_DIR}/bench.done)
 set(PGO_OBJECTS ${CMAKE_BINARY_DIR}/CMakeFiles)
 
-add_library(brennik-core-training STATIC EXCLUDE_FROM_ALL ${CORE_SOURCES})
-target_include_directories(brennik-core-training PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(brennik-core-training PUBLIC -Wall -Wextra)
-target_compile_definitions(brennik-core-training PUBLIC BRENNIK_VERSION="${PROJECT_VERSION}")
-target_compile_options(brennik-core-training PRIVATE -fprofile-generate=${PGO_DATA} -fprofile-update=single
-                       -fprofile-prefix-path=${PGO_OBJECTS}/brennik-core-training.dir)
+# The copy is built layer by layer like the real core, each layer against
+# the same include root, so that every header has the same path in both.
+set(training_below)
+foreach(layer ${BRENNIK_LAYERS})
+  get_target_property(sources ${layer} SOURCES)
+  get_target_property(roots ${layer} INCLUDE_DIRECTORIES)
+  add_library(${layer}-training STATIC EXCLUDE_FROM_ALL ${sources})
+  target_include_directories(${layer}-training PRIVATE ${roots})
+  target_compile_options(${layer}-training PUBLIC -Wall -Wextra)
+  target_compile_definitions(${layer}-training PUBLIC BRENNIK_VERSION="${PROJECT_VERSION}")
+  target_compile_options(${layer}-training PRIVATE -fprofile-generate=${PGO_DATA} -fprofile-update=single
+                         -fprofile-prefix-path=${PGO_OBJECTS}/${layer}-training.dir)
+  target_link_libraries(${layer}-training PUBLIC ${training_below})
+  # The counts come from the optimiser's view before inlining; the copy
+  # needs no link-time optimisation.
+  set_target_properties(${layer}-training PROPERTIES INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF)
+  set(training_below ${layer}-training)
+endforeach()
+target_include_directories(${training_below} PUBLIC ${CMAKE_SOURCE_DIR}/src)
 add_executable(brennik-tool-training EXCLUDE_FROM_ALL ${TOOL_SOURCES})
 target_include_directories(brennik-tool-training PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(brennik-tool-training PRIVATE brennik-core-training)
+target_link_libraries(brennik-tool-training PRIVATE ${training_below})
 target_link_options(brennik-tool-training PRIVATE -fprofile-generate=${PGO_DATA})
-# The counts come from the optimiser's view before inlining; the copy needs
-# no link-time optimisation.
-set_target_properties(brennik-core-training brennik-tool-training PROPERTIES INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF)
+set_target_properties(brennik-tool-training PROPERTIES INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF)
 
 add_custom_command(OUTPUT ${PGO_STAMP}
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:brennik-tool-training> -DDEPTH=${BRENNIK_PGO_BENCH_DEPTH}
