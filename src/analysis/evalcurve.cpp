@@ -200,7 +200,9 @@ std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j, JudgeRule 
     }
     svg += textAt(Left + PlotWidth / 2.0, Height - 10, 12, "middle", "#333333", "move");
 
-    // Mates at the edge, the count at the start of each run of them.
+    // Mates at the edge, the count at the start of each run of them (not
+    // where it would cover the label before it).
+    double lastLabel[2] = {-1000.0, -1000.0};
     for (size_t ply = 0; ply < points; ++ply) {
         const int s = whiteScore(j, ply);
         if (std::abs(s) <= MateBound) continue;
@@ -209,6 +211,8 @@ std::string evalCurveSvg(const PgnGame& game, const GameJudgement& j, JudgeRule 
         svg += circle(x, y, 3, white ? "#ffffff" : "#111111");
         const int before = ply > 0 ? whiteScore(j, ply - 1) : 0;
         if (ply > 0 && std::abs(before) > MateBound && (before > 0) == white) continue;
+        if (x - lastLabel[white] < 44) continue;
+        lastLabel[white] = x;
         svg += label(x, white ? Top + 20 : Top + PlotHeight - 12, evalText(s), "#888888");
     }
 
