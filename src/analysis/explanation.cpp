@@ -29,13 +29,23 @@ std::string pawns(int centipawns) {
     return t;
 }
 
-// "the knight on c3", "two pawns", "a rook": count pieces of kind, the
-// first of them named by the square where the line took it when it did.
-std::string pieces(int kind, int count, int color, const LineEnd& where) {
+// "the knight on c3", "two pawns", "a rook": count pieces of kind and
+// color. A single piece is named by its square only when its line took
+// exactly one such piece and the other line none: where a trade took
+// several, which of them the side ends short of is not the line's to say.
+std::string pieces(int kind, int count, int color, const LineEnd& where, const LineEnd& other) {
     if (count == 1) {
-        for (const LineEnd::Capture& c : where.captures)
-            if (c.kind == kind && c.color == color) return std::string("the ") + KindNames[kind] + " on " + squareName(c.square);
-        return std::string(kind == 0 ? "" : "a ") + KindNames[kind];
+        auto taken = [&](const LineEnd& e, const LineEnd::Capture*& found) {
+            int n = 0;
+            for (const LineEnd::Capture& c : e.captures)
+                if (c.kind == kind && c.color == color) ++n, found = &c;
+            return n;
+        };
+        const LineEnd::Capture* found = nullptr;
+        const LineEnd::Capture* unused = nullptr;
+        if (taken(where, found) == 1 && taken(other, unused) == 0)
+            return std::string("the ") + KindNames[kind] + " on " + squareName(found->square);
+        return std::string("a ") + KindNames[kind];
     }
     static const char* const Numbers[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight"};
     return std::string(count <= 8 ? Numbers[count] : "many") + " " + KindPlurals[kind];
@@ -72,27 +82,40 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     // Material: what the mover has fewer of at the end of the move's line,
     // and what the opponent has fewer of there, against the engine's line.
     std::vector<std::string> lost, got, kept;
-    int balance = 0;
+    int balance = 0, nets[7] = {}, ownRooks = 0;
     for (int k = Queen; k >= Pawn; --k) {
         // Pieces of a kind that both sides lose are an exchange: only what
         // one side is short of by the end counts.
         const int mine = a.pieces[me][k] - b.pieces[me][k], theirs = a.pieces[them][k] - b.pieces[them][k];
         const int net = theirs - mine;
+        nets[k] = net;
         balance += KindValue[k] * net;
         if (net > 0) {
-            got.push_back(pieces(k, net, theirs > 0 ? them : me, b));
+            got.push_back(pieces(k, net, theirs > 0 ? them : me, b, a));
         } else if (net < 0) {
             const int own = std::min(std::max(mine, 0), -net);
-            if (own > 0) lost.push_back(pieces(k, own, me, b));
-            if (-net - own > 0) kept.push_back(pieces(k, -net - own, them, a));
+            if (own > 0) lost.push_back(pieces(k, own, me, b, a));
+            if (k == Rook) ownRooks = own;
+            if (-net - own > 0) kept.push_back(pieces(k, -net - own, them, a, b));
         }
     }
     // The two largest of each say enough; the rest is the lines' detail.
     for (std::vector<std::string>* list : {&lost, &got, &kept})
         if (list->size() > 2) list->resize(2);
     std::string text;
-    const bool material = balance <= -100;
-    if (material && !lost.empty()) {
+    // Halfway through a trade the count says nothing yet; better to say
+    // less than to name a piece that is about to be taken back.
+    const bool material = a.settled && b.settled && balance <= -100;
+    // A rook given for a knight or a bishop is the exchange, whatever the
+    // pawns did.
+    const bool exchange = nets[Queen] == 0 && nets[Rook] == -1 && ownRooks == 1 && nets[Knight] >= 0 &&
+                          nets[Bishop] >= 0 && nets[Knight] + nets[Bishop] == 1;
+    if (material && exchange) {
+        const int p = std::abs(nets[Pawn]);
+        const std::string pawnCount = p == 1 ? "a pawn" : pieces(Pawn, p, me, a, a);
+        text = nets[Pawn] > 0 ? "it gives up the exchange for " + pawnCount + "."
+                              : "it loses the exchange" + (p > 0 ? " and " + pawnCount : std::string()) + ".";
+    } else if (material && !lost.empty()) {
         text = listOf(lost) + (lost.size() == 1 && (lost[0].rfind("the ", 0) == 0 || lost[0].rfind("a ", 0) == 0) ? " is" : " are") + " lost";
         if (!got.empty()) text += " for " + listOf(got);
         text += ".";

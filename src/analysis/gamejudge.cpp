@@ -162,10 +162,13 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
         if (pos.gameCount + 2 >= MaxGamePlies || pos.ply + 2 >= MaxPly || !legalMove(s, want, m)) break;
         if (m.flags & FlagEnPassant) {
             const int taken = m.to + (s == White ? -8 : 8);
-            end.captures.push_back({Pawn, s ^ 1, origin[taken]});
+            end.captures.push_back({Pawn, s ^ 1, origin[taken], int(made.size())});
         } else if (pos.color[m.to] == (s ^ 1)) {
-            end.captures.push_back({pos.piece[m.to], s ^ 1, origin[m.to]});
+            end.captures.push_back({pos.piece[m.to], s ^ 1, origin[m.to], int(made.size())});
         }
+        char san[16];
+        moveToSan(s, m, san);
+        end.san.push_back(san);
         origin[m.to] = origin[m.from];
         // From the position after the line's first move: the move played
         // or the engine's, whose pieces the player sees where it left them.
@@ -177,6 +180,8 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
         s ^= 1;
     }
     end.plies = int(made.size());
+    if (!made.empty() && !end.captures.empty() && end.captures.back().ply + 1 == end.plies)
+        end.settled = !isAttacked(made.back().to, s);
     for (int sq = 0; sq < 64; ++sq)
         if (pos.color[sq] == White || pos.color[sq] == Black) ++end.pieces[pos.color[sq]][pos.piece[sq]];
     if (scoreCache.entries) scoreEntryAt(scoreSlot(pos.hashKey)).scoreKey = 0xFF;

@@ -45,11 +45,16 @@ enum EvalTerm { KingSafetyTerm, KingAttackTerm, PawnStructureTerm, PassedPawnTer
 struct LineEnd {
     bool valid = false;
     int plies = 0;  // moves of the line played
+    std::vector<std::string> san;  // those moves, as a reader would cite them
+    // False when the line's last move took a piece that the side to move
+    // can take back: the material there is only halfway through a trade.
+    bool settled = true;
     int pieces[2][7] = {};
     int terms[2][EvalTermCount] = {};
     std::string endgameRule;  // the endgame rule that judged the end, empty for none
     struct Capture {
         int kind, color, square;  // where the piece stood after the line's first move
+        int ply = 0;              // the line's move that took it, from 0
     };
     std::vector<Capture> captures;
 };

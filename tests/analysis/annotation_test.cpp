@@ -207,6 +207,58 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     EXPECT_EQ(annotateGame(PgnGame{}, j, options).pgn.find("{Mistake:"), std::string::npos);
 }
 
+TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
+    // White's material at the end of the move's line against the engine's,
+    // where nothing changed: the pieces each side has, the pieces the line
+    // took on the way (square, then the line's move), and what it says.
+    struct Removed {
+        int color, kind, count;
+    };
+    struct Case {
+        const char* why;
+        std::vector<Removed> removed;
+        std::vector<LineEnd::Capture> captures;
+        bool settled;
+        const char* text;
+    } cases[] = {
+        {"rooks traded on c1 and the knight there lost: the knight is named, no rook",
+         {{White, Rook, 2}, {Black, Rook, 2}, {White, Knight, 1}},
+         {{Knight, White, 2, 1}, {Rook, Black, 2, 2}, {Rook, White, 2, 3}, {Rook, Black, 2, 4}, {Rook, White, 4, 5}},
+         true,
+         "Blunder: the knight on c1 is lost. Better was 1. d4, keeping the material."},
+        {"both of White's rooks taken, one of Black's and a pawn: which rook is short is not known",
+         {{White, Rook, 2}, {Black, Rook, 1}, {Black, Pawn, 1}},
+         {{Rook, White, 4, 1}, {Rook, Black, 58, 2}, {Rook, White, 5, 5}, {Pawn, Black, 54, 6}},
+         true,
+         "Blunder: a rook is lost for the pawn on g7. Better was 1. d4, keeping the material."},
+        {"a rook for a bishop is the exchange",
+         {{White, Rook, 1}, {Black, Bishop, 1}},
+         {{Bishop, Black, 61, 1}, {Rook, White, 5, 2}},
+         true,
+         "Blunder: it loses the exchange. Better was 1. d4, keeping the material."},
+        {"the exchange and a pawn",
+         {{White, Rook, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
+         {{Knight, Black, 62, 1}, {Rook, White, 0, 2}, {Pawn, White, 13, 4}},
+         true,
+         "Blunder: it loses the exchange and a pawn. Better was 1. d4, keeping the material."},
+        {"the line ends as a knight takes a rook that can be taken back: no material is named",
+         {{White, Rook, 1}},
+         {{Rook, White, 0, 3}},
+         false,
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
+    };
+    for (const Case& c : cases) {
+        GameJudgement j = oneMove(30, 400);
+        j.bestEnds = j.playedEnds = {anEnd()};
+        LineEnd& e = j.playedEnds[0];
+        for (const Removed& r : c.removed) e.pieces[r.color][r.kind] -= r.count;
+        e.captures = c.captures;
+        e.plies = 7;
+        e.settled = c.settled;
+        EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), c.text) << c.why;
+    }
+}
+
 PgnGame gameWith(std::vector<PgnTag> tags, std::vector<std::vector<std::string>> notes) {
     PgnGame g;
     g.tags = std::move(tags);
