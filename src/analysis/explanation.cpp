@@ -60,6 +60,82 @@ std::string listOf(const std::vector<std::string>& items) {
 
 int mateMoves(int score) { return (MateScore - std::abs(score)) / 2; }
 
+std::string pawnCount(int count) {
+    static const char* const Numbers[] = {"", "a pawn", "two pawns", "three pawns", "four pawns"};
+    return count <= 4 ? Numbers[count] : "many pawns";
+}
+
+// "the knight on c3 is lost for a pawn", "the exchange is lost": nets
+// holds, by kind, how many more pieces the opponent lost than the mover.
+// A rook given for a knight or a bishop is the exchange, whatever the pawns
+// did.
+std::string lossText(const int* nets, bool ownRook, const std::vector<std::string>& lost,
+                     const std::vector<std::string>& got) {
+    const bool exchange = nets[Queen] == 0 && nets[Rook] == -1 && ownRook && nets[Knight] >= 0 && nets[Bishop] >= 0 &&
+                          nets[Knight] + nets[Bishop] == 1;
+    if (exchange) {
+        const int p = std::abs(nets[Pawn]);
+        if (nets[Pawn] < 0) return "the exchange and " + pawnCount(p) + " are lost";
+        return "the exchange is lost" + (p > 0 ? " for " + pawnCount(p) : std::string());
+    }
+    const bool one = lost.size() == 1 && (lost[0].rfind("the ", 0) == 0 || lost[0].rfind("a ", 0) == 0);
+    return listOf(lost) + (one ? " is" : " are") + " lost" + (got.empty() ? "" : " for " + listOf(got));
+}
+
+// The square a move in SAN goes to ("" for castling).
+std::string target(std::string san) {
+    while (!san.empty() && (san.back() == '+' || san.back() == '#')) san.pop_back();
+    return san.size() >= 2 && san[0] != 'O' ? san.substr(san.size() - 2) : "";
+}
+
+// Where the move's line loses material on the way and never wins it back,
+// the moves up to that point and what is lost there ("after 25... Rxc1
+// the knight on c1 is lost"); empty when the line says it no clearer than
+// its end does. Only where the engine's line gives nothing up, and a point
+// is counted only once no recapture on the same square follows.
+std::string lossOnTheWay(const GameJudgement& j, size_t i, const LineEnd& a, const LineEnd& b, int me) {
+    auto balanceAt = [me](const LineEnd& e, int ply) {
+        int sum = 0;
+        for (const LineEnd::Capture& c : e.captures)
+            if (c.ply <= ply) sum += c.color == me ? -KindValue[c.kind] : KindValue[c.kind];
+        return sum;
+    };
+    if (!a.settled || !b.settled || balanceAt(a, a.plies) < 0 || b.plies != int(b.san.size())) return "";
+    for (const std::string& m : b.san)
+        if (m.find('=') != std::string::npos) return "";  // a promotion changes material the captures do not show
+    auto settledAt = [&](int t) {
+        return t + 1 >= b.plies || b.san[t + 1].find('x') == std::string::npos || target(b.san[t + 1]) != target(b.san[t]);
+    };
+    constexpr int MostCited = 4;  // a longer way is the line's detail
+    for (int t = 1; t < b.plies && t <= MostCited; ++t) {
+        const int lossThere = balanceAt(b, t);
+        if (!settledAt(t) || lossThere > -100) continue;
+        for (int u = t + 1; u < b.plies; ++u)
+            if (settledAt(u) && balanceAt(b, u) > lossThere) return "";
+        int nets[7] = {}, taken[2][7] = {};
+        for (const LineEnd::Capture& c : b.captures)
+            if (c.ply <= t) nets[c.kind] += c.color == me ? -1 : 1, ++taken[c.color][c.kind];
+        std::vector<std::string> lost, got;
+        for (int k = Queen; k >= Pawn; --k) {
+            const int color = nets[k] < 0 ? me : me ^ 1, count = std::abs(nets[k]);
+            if (count == 0) continue;
+            std::string name = k == Pawn ? pawnCount(count) : count == 1 ? std::string("a ") + KindNames[k] : pieces(k, count, color, b, b);
+            if (count == 1 && taken[color][k] == 1)
+                for (const LineEnd::Capture& c : b.captures)
+                    if (c.ply <= t && c.kind == k && c.color == color) name = std::string("the ") + KindNames[k] + " on " + squareName(c.square);
+            (nets[k] < 0 ? lost : got).push_back(name);
+        }
+        if (lost.empty()) return "";
+        std::string way = "after";
+        for (int k = 1; k <= t; ++k) {
+            const bool white = (me ^ (k & 1)) == White;
+            way += " " + (k == 1 || white ? moveNumberText(j, i + size_t(k)) + " " : std::string()) + b.san[size_t(k)];
+        }
+        return way + " " + lossText(nets, nets[Rook] < 0, lost, got) + ".";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& mj) {
@@ -106,19 +182,9 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     // Halfway through a trade the count says nothing yet; better to say
     // less than to name a piece that is about to be taken back.
     const bool material = a.settled && b.settled && balance <= -100;
-    // A rook given for a knight or a bishop is the exchange, whatever the
-    // pawns did.
-    const bool exchange = nets[Queen] == 0 && nets[Rook] == -1 && ownRooks == 1 && nets[Knight] >= 0 &&
-                          nets[Bishop] >= 0 && nets[Knight] + nets[Bishop] == 1;
-    if (material && exchange) {
-        const int p = std::abs(nets[Pawn]);
-        const std::string pawnCount = p == 1 ? "a pawn" : pieces(Pawn, p, me, a, a);
-        text = nets[Pawn] > 0 ? "it gives up the exchange for " + pawnCount + "."
-                              : "it loses the exchange" + (p > 0 ? " and " + pawnCount : std::string()) + ".";
-    } else if (material && !lost.empty()) {
-        text = listOf(lost) + (lost.size() == 1 && (lost[0].rfind("the ", 0) == 0 || lost[0].rfind("a ", 0) == 0) ? " is" : " are") + " lost";
-        if (!got.empty()) text += " for " + listOf(got);
-        text += ".";
+    if (material && !lost.empty()) {
+        text = lossOnTheWay(j, i, a, b, me);
+        if (text.empty()) text = lossText(nets, ownRooks == 1, lost, got) + ".";
     } else if (material && !kept.empty()) {
         text = "it does not win " + listOf(kept) + ".";
     }

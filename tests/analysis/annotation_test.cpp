@@ -220,6 +220,7 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
         std::vector<LineEnd::Capture> captures;
         bool settled;
         const char* text;
+        std::vector<std::string> san = {};  // the line's moves, where the case cites them
     } cases[] = {
         {"rooks traded on c1 and the knight there lost: the knight is named, no rook",
          {{White, Rook, 2}, {Black, Rook, 2}, {White, Knight, 1}},
@@ -235,17 +236,29 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
          {{White, Rook, 1}, {Black, Bishop, 1}},
          {{Bishop, Black, 61, 1}, {Rook, White, 5, 2}},
          true,
-         "Blunder: it loses the exchange. Better was 1. d4, keeping the material."},
+         "Blunder: the exchange is lost. Better was 1. d4, keeping the material."},
         {"the exchange and a pawn",
          {{White, Rook, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
          {{Knight, Black, 62, 1}, {Rook, White, 0, 2}, {Pawn, White, 13, 4}},
          true,
-         "Blunder: it loses the exchange and a pawn. Better was 1. d4, keeping the material."},
+         "Blunder: the exchange and a pawn are lost. Better was 1. d4, keeping the material."},
         {"the line ends as a knight takes a rook that can be taken back: no material is named",
          {{White, Rook, 1}},
          {{Rook, White, 0, 3}},
          false,
          "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
+        {"the knight lost at once and never won back is cited where the line takes it",
+         {{White, Knight, 1}, {White, Rook, 1}, {Black, Rook, 1}},
+         {{Knight, White, 2, 1}, {Rook, White, 4, 3}, {Rook, Black, 2, 4}},
+         true,
+         "Blunder: after 1... Rxc1 the knight on c1 is lost. Better was 1. d4, keeping the material.",
+         {"Re1", "Rxc1", "d4", "Rxe1+", "Rxe1", "Qb7", "Qf5"}},
+        {"a knight lost and won back is not cited: the end's pawn is what is short",
+         {{White, Knight, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
+         {{Knight, White, 18, 1}, {Knight, Black, 45, 2}, {Pawn, White, 12, 5}},
+         true,
+         "Blunder: the pawn on e2 is lost. Better was 1. d4, keeping the material.",
+         {"Nc3", "Nxc3", "Bxf6", "e6", "h3", "Qxe2", "h4"}},
     };
     for (const Case& c : cases) {
         GameJudgement j = oneMove(30, 400);
@@ -253,7 +266,8 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
         LineEnd& e = j.playedEnds[0];
         for (const Removed& r : c.removed) e.pieces[r.color][r.kind] -= r.count;
         e.captures = c.captures;
-        e.plies = 7;
+        e.san = c.san;
+        e.plies = c.san.empty() ? 7 : int(c.san.size());
         e.settled = c.settled;
         EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), c.text) << c.why;
     }

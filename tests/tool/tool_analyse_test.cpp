@@ -126,7 +126,7 @@ TEST(ToolAnalyse, ExplainsAPieceHungInWords) {
     const AnalyseRun r = analyse(dir, std::string(Depth) + " --jobs 1 games.pgn");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(flat(r.out).find("2. Qg4 $4 {[%eval "), std::string::npos) << r.out;
-    EXPECT_NE(flat(r.out).find("{Blunder: the queen on g4"), std::string::npos) << r.out;
+    EXPECT_NE(flat(r.out).find("{Blunder: after 2... Bxg4 the queen on g4 is lost."), std::string::npos) << r.out;
 }
 
 TEST(ToolAnalyse, RepetitionIsADrawOnlyTheThirdTime) {
