@@ -82,6 +82,14 @@ std::string lossText(const int* nets, bool ownRook, const std::vector<std::strin
     return listOf(lost) + (one ? " is" : " are") + " lost" + (got.empty() ? "" : " for " + listOf(got));
 }
 
+// A knight for a bishop is a trade too, not a piece lost for another:
+// nets (as lossText takes it) loses what the two kinds cancel.
+void cancelMinorTrade(int* nets) {
+    if (nets[Knight] * nets[Bishop] >= 0) return;
+    const int traded = std::min(std::abs(nets[Knight]), std::abs(nets[Bishop]));
+    for (int k : {Knight, Bishop}) nets[k] += nets[k] < 0 ? traded : -traded;
+}
+
 // The square a move in SAN goes to ("" for castling).
 std::string target(std::string san) {
     while (!san.empty() && (san.back() == '+' || san.back() == '#')) san.pop_back();
@@ -115,6 +123,7 @@ std::string lossOnTheWay(const GameJudgement& j, size_t i, const LineEnd& a, con
         int nets[7] = {}, taken[2][7] = {};
         for (const LineEnd::Capture& c : b.captures)
             if (c.ply <= t) nets[c.kind] += c.color == me ? -1 : 1, ++taken[c.color][c.kind];
+        cancelMinorTrade(nets);
         std::vector<std::string> lost, got;
         for (int k = Queen; k >= Pawn; --k) {
             const int color = nets[k] < 0 ? me : me ^ 1, count = std::abs(nets[k]);
@@ -158,14 +167,18 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     // Material: what the mover has fewer of at the end of the move's line,
     // and what the opponent has fewer of there, against the engine's line.
     std::vector<std::string> lost, got, kept;
-    int balance = 0, nets[7] = {}, ownRooks = 0;
+    int balance = 0, nets[7] = {}, ownRooks = 0, lostBy[2][7] = {};
     for (int k = Queen; k >= Pawn; --k) {
         // Pieces of a kind that both sides lose are an exchange: only what
         // one side is short of by the end counts.
-        const int mine = a.pieces[me][k] - b.pieces[me][k], theirs = a.pieces[them][k] - b.pieces[them][k];
-        const int net = theirs - mine;
-        nets[k] = net;
-        balance += KindValue[k] * net;
+        lostBy[me][k] = a.pieces[me][k] - b.pieces[me][k];
+        lostBy[them][k] = a.pieces[them][k] - b.pieces[them][k];
+        nets[k] = lostBy[them][k] - lostBy[me][k];
+        balance += KindValue[k] * nets[k];
+    }
+    cancelMinorTrade(nets);
+    for (int k = Queen; k >= Pawn; --k) {
+        const int mine = lostBy[me][k], theirs = lostBy[them][k], net = nets[k];
         if (net > 0) {
             got.push_back(pieces(k, net, theirs > 0 ? them : me, b, a));
         } else if (net < 0) {
