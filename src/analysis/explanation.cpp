@@ -96,6 +96,30 @@ std::string target(std::string san) {
     return san.size() >= 2 && san[0] != 'O' ? san.substr(san.size() - 2) : "";
 }
 
+// The replies of a line a comment cites at the most: further on it is the
+// line's detail.
+constexpr int MostCited = 4;
+
+// The replies of the move's line up to its move upto, as a reader cites
+// them: "26. Rxc1 Rxc1+ 27. Kh2".
+std::string lineText(const GameJudgement& j, size_t i, const LineEnd& b, int me, int upto) {
+    std::string text;
+    for (int k = 1; k <= upto; ++k) {
+        const bool white = (me ^ (k & 1)) == White;
+        if (k > 1) text += " ";
+        text += (k == 1 || white ? moveNumberText(j, i + size_t(k)) + " " : std::string()) + b.san[size_t(k)];
+    }
+    return text;
+}
+
+// ", which goes 29. Rf7 Qe8 30. Raf1": the search's line after the move,
+// its first replies only when it is longer; empty when it has none.
+std::string lineCited(const GameJudgement& j, size_t i, const LineEnd& b, int me) {
+    if (b.plies < 2 || b.plies != int(b.san.size())) return "";
+    const int upto = std::min(b.plies - 1, MostCited);
+    return std::string(upto + 1 < b.plies ? ", which begins " : ", which goes ") + lineText(j, i, b, me, upto);
+}
+
 // Where the move's line loses material on the way and never wins it back,
 // the moves up to that point and what is lost there ("after 25... Rxc1
 // the knight on c1 is lost"); empty when the line says it no clearer than
@@ -114,7 +138,6 @@ std::string lossOnTheWay(const GameJudgement& j, size_t i, const LineEnd& a, con
     auto settledAt = [&](int t) {
         return t + 1 >= b.plies || b.san[t + 1].find('x') == std::string::npos || target(b.san[t + 1]) != target(b.san[t]);
     };
-    constexpr int MostCited = 4;  // a longer way is the line's detail
     for (int t = 1; t < b.plies && t <= MostCited; ++t) {
         const int lossThere = balanceAt(b, t);
         if (!settledAt(t) || lossThere > -100) continue;
@@ -135,12 +158,7 @@ std::string lossOnTheWay(const GameJudgement& j, size_t i, const LineEnd& a, con
             (nets[k] < 0 ? lost : got).push_back(name);
         }
         if (lost.empty()) return "";
-        std::string way = "after";
-        for (int k = 1; k <= t; ++k) {
-            const bool white = (me ^ (k & 1)) == White;
-            way += " " + (k == 1 || white ? moveNumberText(j, i + size_t(k)) + " " : std::string()) + b.san[size_t(k)];
-        }
-        return way + " " + lossText(nets, nets[Rook] < 0, lost, got) + ".";
+        return "after " + lineText(j, i, b, me, t) + " " + lossText(nets, nets[Rook] < 0, lost, got) + ".";
     }
     return "";
 }
@@ -225,14 +243,14 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
         // and the comment says so rather than blame the terms.
         if (text.empty() && 2 * namedSum < std::min(mj.loss, LossCap))
             text = "the search sees it lose " + pawns(std::min(mj.loss, LossCap)) +
-                   " in its line; of the evaluation's terms at its end " + listOf(named) +
+                   " in its line" + lineCited(j, i, b, me) + "; of the evaluation's terms at its end " + listOf(named) +
                    (named.size() == 1 ? " changes" : " change") + " most.";
         else
             text += std::string(text.empty() ? "it" : " It also") + " costs " + listOf(named) + " in the evaluation.";
     }
     // An inaccuracy is explained only where the terms say it clearly.
     if (text.empty() && mj.verdict == Verdict::Inaccuracy) return "";
-    if (text.empty()) text = "no one term says why: the loss lies in the line the search sees.";
+    if (text.empty()) text = "no one term says why: the loss lies in the line the search sees" + lineCited(j, i, b, me) + ".";
     text += " Better was " + better;
     if (material && !lost.empty()) text += ", keeping the material";
     else if (material && !kept.empty()) text += ", winning " + listOf(kept);

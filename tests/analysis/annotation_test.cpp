@@ -176,6 +176,18 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
               "Blunder: the search sees it lose 3.30 in its line; of the evaluation's terms at its end mobility 0.60 "
               "changes most. Better was 1. d4.");
+    // The search's line is cited where it is known: all of a short one,
+    // the first replies of a longer one.
+    j.playedEnds[0].san = {"e4", "Qh4", "g3", "Qxe4+"};
+    j.playedEnds[0].plies = 4;
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Blunder: the search sees it lose 3.30 in its line, which goes 1... Qh4 2. g3 Qxe4+; of the evaluation's "
+              "terms at its end mobility 0.60 changes most. Better was 1. d4.");
+    j.playedEnds[0].san = {"e4", "Qh4", "g3", "Qxe4+", "Kf2", "Qxh1", "Nf3"};
+    j.playedEnds[0].plies = 7;
+    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+              "Blunder: the search sees it lose 3.30 in its line, which begins 1... Qh4 2. g3 Qxe4+ 3. Kf2; of the "
+              "evaluation's terms at its end mobility 0.60 changes most. Better was 1. d4.");
     // An inaccuracy names only a clear change.
     j = oneMove(0, 60);
     j.bestEnds = j.playedEnds = {anEnd()};
