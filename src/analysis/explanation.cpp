@@ -1,7 +1,10 @@
 // Explanations of marked moves. Every claim is read off the judgement: the
 // scores say whether a mate is allowed or missed, the pieces at the two
-// lines' ends say what material changes hands, and the evaluation's term
-// groups there say what else the move gives away. Nothing else is said.
+// lines' ends say what material changes hands (and the move's line, where
+// it takes the material early and keeps it, says where), and the
+// evaluation's term groups there say what else the move gives away; the
+// search's own line is quoted where nothing else explains the loss.
+// Nothing else is said.
 #include "analysis/explanation.h"
 
 #include <algorithm>
