@@ -1,31 +1,32 @@
-// The analysis's time left, from the positions' times by their place in
-// the game.
+// The analysis's time left, from each game's own pace and the order in
+// which the workers get the games.
 #include "analysis/timeleft.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 
 namespace brennik {
 
 TimeLeft::TimeLeft(std::vector<size_t> positions) {
-    for (size_t n : positions) games_.push_back(Game{n, 0, 0, true});
+    for (size_t n : positions) games_.push_back(Game{n, 0, 0.0, 0, false, true});
 }
 
 void TimeLeft::started(size_t game, uint32_t now) {
-    if (game < games_.size()) games_[game].last = now;
+    if (game >= games_.size()) return;
+    games_[game].last = now;
+    games_[game].started = true;
 }
 
 void TimeLeft::measured(size_t game, uint32_t now) {
     if (game >= games_.size()) return;
     Game& g = games_[game];
-    const size_t place = g.done / PlaceWidth;
-    if (place >= sum_.size()) {
-        sum_.resize(place + 1, 0.0);
-        count_.resize(place + 1, 0);
-    }
-    sum_[place] += double(now - g.last);
-    ++count_[place];
+    const double took = double(now - g.last);
+    g.milliseconds += took;
     g.last = now;
     ++g.done;
+    milliseconds_ += took;
+    ++measured_;
 }
 
 void TimeLeft::finished(size_t game) {
@@ -33,32 +34,43 @@ void TimeLeft::finished(size_t game) {
 }
 
 double TimeLeft::secondsLeft(int parallel) const {
-    // Each place's mean once it rests on a few positions (one position can
-    // be a table hit that takes nothing); a place without them, reached
-    // or not, takes the slowest place measured so far, since the times
-    // grow along a game more often than they shrink.
-    std::vector<double> mean(sum_.size(), -1.0);
-    double slowest = -1.0, any = -1.0;
-    for (size_t p = 0; p < sum_.size(); ++p) {
-        if (count_[p]) any = std::max(any, sum_[p] / double(count_[p]));
-        if (count_[p] >= PlaceSamples) mean[p] = sum_[p] / double(count_[p]);
-        slowest = std::max(slowest, mean[p]);
-    }
-    if (any < 0) return -1.0;
-    if (slowest < 0) slowest = any;
-    const double latest = slowest;
-    double milliseconds = 0;
-    size_t open = 0;
+    if (measured_ == 0) return -1.0;
+    const double runMean = milliseconds_ / double(measured_);
+    // When each worker is free: those with a game after its own positions
+    // still to come, the others now.
+    const size_t workers = size_t(std::max(parallel, 1));
+    std::priority_queue<double, std::vector<double>, std::greater<double>> freeAt;
+    std::vector<double> waiting;  // the games no worker has yet, in order
     for (const Game& g : games_) {
         if (!g.open || g.done >= g.total) continue;
-        ++open;
-        for (size_t k = g.done; k < g.total; ++k) {
-            const size_t place = k / PlaceWidth;
-            milliseconds += place < mean.size() && mean[place] >= 0 ? mean[place] : latest;
-        }
+        const double mean = (g.milliseconds + RunWeight * runMean) / (double(g.done) + RunWeight);
+        const double left = mean * double(g.total - g.done);
+        if (g.started)
+            freeAt.push(left);
+        else
+            waiting.push_back(left);
     }
-    const size_t running = std::max<size_t>(1, std::min<size_t>(open, size_t(std::max(parallel, 1))));
-    return milliseconds / 1000.0 / double(running);
+    // More games begun than workers (none should be): the two to end
+    // first count one after the other, on one worker.
+    while (freeAt.size() > workers) {
+        const double first = freeAt.top();
+        freeAt.pop();
+        const double second = freeAt.top();
+        freeAt.pop();
+        freeAt.push(first + second);
+    }
+    while (freeAt.size() < workers) freeAt.push(0.0);
+    for (double left : waiting) {
+        const double at = freeAt.top();
+        freeAt.pop();
+        freeAt.push(at + left);
+    }
+    double end = 0;
+    while (!freeAt.empty()) {
+        end = std::max(end, freeAt.top());
+        freeAt.pop();
+    }
+    return end / 1000.0;
 }
 
 }  // namespace brennik

@@ -1,10 +1,12 @@
 // The time an analysis still needs, from the times its positions took so
-// far. A position's time depends most on where it stands in its game: the
-// opening is searched fast, the middlegame and the ending that follow it
-// take many times longer at the same depth. So the times are kept by the
-// position's place in its game, and each position still to come is counted
-// at the time measured for its place, or where too little was measured
-// there yet, at the time of the slowest place measured.
+// far. At a fixed depth the time a position takes varies most from game to
+// game: one game's middlegame takes five times its opening, another's
+// ending next to nothing. So each game's positions still to come count at
+// the mean time of that game's own positions measured so far, blended with
+// the mean of all positions measured (which alone counts for a game not
+// begun), and the games are handed out in order to the worker that is free
+// first, as the tool hands them out: the time left is when the last worker
+// is done, not the sum of the games' times shared among the workers.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +17,10 @@ namespace brennik {
 
 class TimeLeft {
 public:
-    // Positions per game, in the order of the games.
+    // Positions per game, in the order of the games, which is the order
+    // they are handed to the workers.
     explicit TimeLeft(std::vector<size_t> positions);
-    // The game's first search starts at now (milliseconds).
+    // The game's first search starts at now (milliseconds): a worker has it.
     void started(size_t game, uint32_t now);
     // One more of the game's positions was searched by now.
     void measured(size_t game, uint32_t now);
@@ -27,20 +30,21 @@ public:
     // before any position was measured.
     double secondsLeft(int parallel) const;
 
-    // Half-moves per place in a game, and the positions a place's mean
-    // needs before it counts.
-    static constexpr size_t PlaceWidth = 16;
-    static constexpr size_t PlaceSamples = 4;
+    // The positions' worth of the mean of all positions measured that a
+    // game's own mean is blended with: a game's first few positions (one
+    // of them a table hit that takes nothing) do not yet set its pace.
+    static constexpr double RunWeight = 8.0;
 
 private:
     struct Game {
         size_t total = 0, done = 0;
+        double milliseconds = 0;  // the sum of its positions measured
         uint32_t last = 0;
-        bool open = true;
+        bool started = false, open = true;
     };
     std::vector<Game> games_;
-    std::vector<double> sum_;  // milliseconds per place
-    std::vector<size_t> count_;
+    double milliseconds_ = 0;  // all positions measured
+    size_t measured_ = 0;
 };
 
 }  // namespace brennik
