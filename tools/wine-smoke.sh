@@ -16,7 +16,10 @@
 #   - a UCI session over a pipe: "uci" names the engine, "isready",
 #     "go depth 6" give a legal first move, "isready" is answered during
 #     "go infinite" and "stop" ends it with a legal move, "quit" ends it;
-#   - brennik-tool.exe perft 4 prints 197281.
+#   - brennik-tool.exe perft 4 prints 197281;
+#   - crew-check.exe (tools/crew_check.cpp) runs the platform's threads,
+#     lock and condition with the helper crew and prints "crew-check: ok"
+#     (the 32-bit one is only built).
 # Without the cross compilers or wine it prints "SKIPPED: <reason>" and exits
 # with status 0; any failure exits with status 1.
 set -euo pipefail
@@ -57,6 +60,13 @@ done
 # The GUI's side of the engine's input pipe (see tools/gui_pipe.cpp).
 x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -static tools/gui_pipe.cpp \
     -o build/windows-x86_64/gui-pipe.exe || fail "building gui-pipe.exe"
+# The platform's threads, lock and condition with the helper crew on them
+# (see tools/crew_check.cpp), for both kinds of Windows.
+for arch in i686 x86_64; do
+    $arch-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -static -Isrc tools/crew_check.cpp \
+        src/platform/helpercrew.cpp src/platform/windows.cpp src/platform/codepage.cpp src/platform/inputrules.cpp \
+        -o build/windows-$arch/crew-check.exe || fail "building crew-check.exe for $arch"
+done
 
 # Each .exe: a console program of the right kind, statically linked.
 check_exe() { # file triple format
@@ -222,5 +232,10 @@ say "quit ended the UCI session"
 say "perft 4 by brennik-tool.exe"
 count=$(timeout 300 "$wine" "$tool" perft 4 2>/dev/null | tr -d '\r' | tail -n 1) || fail "brennik-tool.exe perft 4 did not end"
 [ "$count" = 197281 ] || fail "perft 4 printed $count, not 197281"
+
+say "threads, lock and condition: crew-check.exe"
+check=$(timeout 120 "$wine" "$root/build/windows-x86_64/crew-check.exe" 2>/dev/null | tr -d '\r') ||
+    fail "crew-check.exe: $check"
+[ "$check" = "crew-check: ok" ] || fail "crew-check.exe printed: $check"
 
 say "passed"

@@ -1,7 +1,8 @@
 // The few operating-system services the engine needs: a millisecond clock,
 // non-blocking knowledge of waiting input, the blocking read of standard
-// input, the process's signals, a way to silence standard output, and the
-// worker processes of the game annotator. One
+// input, the process's signals, a way to silence standard output, the
+// worker processes of the game annotator, and threads with a lock and a
+// condition. One
 // implementation per operating system sits beside this header, and the build
 // compiles the one for its target.
 #pragma once
@@ -94,5 +95,61 @@ bool outputClosed(int error);
 // are undefined; release it with the same size.
 void* allocateLargeTable(size_t bytes);
 void releaseLargeTable(void* memory, size_t bytes);
+
+// Threads of this process, for searches that run side by side. A thread
+// runs body(argument) until it returns; startThread is false when the
+// system could not start one. The Thread record must stay in place until
+// joinThread, which waits for the end.
+struct Thread {
+    intptr_t handle = 0;
+    void (*body)(void*) = nullptr;
+    void* argument = nullptr;
+};
+bool startThread(Thread& t, void (*body)(void*), void* argument);
+void joinThread(Thread& t);
+
+// A lock, and a condition to wait on under it, in storage of their own so
+// that no system header reaches the layers above. Neither is copied.
+class Mutex {
+public:
+    Mutex();
+    ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+    void lock();
+    void unlock();
+
+private:
+    friend class Condition;
+    alignas(16) unsigned char store[64];
+};
+
+class Condition {
+public:
+    Condition();
+    ~Condition();
+    Condition(const Condition&) = delete;
+    Condition& operator=(const Condition&) = delete;
+    // Releases m (held by the caller), waits for a notification and takes m
+    // again. A wait may also end without one: callers test their condition
+    // in a loop.
+    void wait(Mutex& m);
+    void notifyAll();
+
+private:
+    alignas(16) unsigned char store[64];
+};
+
+// Holds a mutex for a scope.
+class LockHeld {
+public:
+    explicit LockHeld(Mutex& m) : mutex(m) { mutex.lock(); }
+    ~LockHeld() { mutex.unlock(); }
+    LockHeld(const LockHeld&) = delete;
+    LockHeld& operator=(const LockHeld&) = delete;
+
+private:
+    Mutex& mutex;
+};
 
 }  // namespace brennik

@@ -1,5 +1,6 @@
 // Windows implementation of the platform layer: the console or pipe behind
-// standard input, GetTickCount, and the C runtime's signals and descriptors.
+// standard input, GetTickCount, the C runtime's signals and descriptors, and
+// the system's threads, critical sections and condition variables.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -168,5 +169,53 @@ const char* consoleText(const char* utf8) {
 void* allocateLargeTable(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
 
 void releaseLargeTable(void* memory, size_t) { std::free(memory); }
+
+// ---- threads ----
+
+// The C++ library of the compilers' win32 thread model has no std::thread
+// or std::mutex: the system's threads, critical sections and condition
+// variables (Vista on) serve.
+static_assert(sizeof(CRITICAL_SECTION) <= 64 && alignof(CRITICAL_SECTION) <= 16);
+static_assert(sizeof(CONDITION_VARIABLE) <= 64 && alignof(CONDITION_VARIABLE) <= 16);
+
+namespace {
+
+DWORD WINAPI threadStart(LPVOID record) {
+    Thread& t = *static_cast<Thread*>(record);
+    t.body(t.argument);
+    return 0;
+}
+
+CRITICAL_SECTION* sectionIn(unsigned char* store) { return reinterpret_cast<CRITICAL_SECTION*>(store); }
+CONDITION_VARIABLE* conditionIn(unsigned char* store) { return reinterpret_cast<CONDITION_VARIABLE*>(store); }
+
+}  // namespace
+
+bool startThread(Thread& t, void (*body)(void*), void* argument) {
+    t.body = body;
+    t.argument = argument;
+    HANDLE h = CreateThread(nullptr, 0, threadStart, &t, 0, nullptr);
+    if (h == nullptr) return false;
+    t.handle = intptr_t(h);
+    return true;
+}
+
+void joinThread(Thread& t) {
+    if (t.handle == 0) return;
+    HANDLE h = HANDLE(t.handle);
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+    t.handle = 0;
+}
+
+Mutex::Mutex() { InitializeCriticalSection(sectionIn(store)); }
+Mutex::~Mutex() { DeleteCriticalSection(sectionIn(store)); }
+void Mutex::lock() { EnterCriticalSection(sectionIn(store)); }
+void Mutex::unlock() { LeaveCriticalSection(sectionIn(store)); }
+
+Condition::Condition() { InitializeConditionVariable(conditionIn(store)); }
+Condition::~Condition() {}
+void Condition::wait(Mutex& m) { SleepConditionVariableCS(conditionIn(store), sectionIn(m.store), INFINITE); }
+void Condition::notifyAll() { WakeAllConditionVariable(conditionIn(store)); }
 
 }  // namespace brennik

@@ -76,7 +76,9 @@ void expectSoundReports(const std::vector<std::vector<NumberedLine>>& all, size_
             EXPECT_EQ(r[i].depth, r[0].depth) << out;
             EXPECT_FALSE(r[i].bound) << out;
             EXPECT_FALSE(r[i].pv.empty()) << out;
-            if (i > 0) EXPECT_LE(r[i].score, r[i - 1].score) << out;
+            if (i > 0) {
+                EXPECT_LE(r[i].score, r[i - 1].score) << out;
+            }
             moves.insert(firstMove(r[i].pv));
         }
         EXPECT_EQ(moves.size(), r.size()) << out;
@@ -142,7 +144,9 @@ TEST_F(UciMultiPvTest, OneLineSearchesAndReportsAsWithoutTheOption) {
     std::string outputs[2];
     for (int run = 0; run < 2; ++run) {
         UciSession s(dir.path());
-        if (run == 1) ASSERT_TRUE(s.ready("setoption name MultiPV value 3\nsetoption name MultiPV value 1\n"));
+        if (run == 1) {
+            ASSERT_TRUE(s.ready("setoption name MultiPV value 3\nsetoption name MultiPV value 1\n"));
+        }
         outputs[run] = s.search(position, "go depth 8");
         ASSERT_NE(outputs[run], "") << s.output();
         EXPECT_EQ(s.quit(), 0);
