@@ -3,9 +3,11 @@
 
 Runs the engine once per position and setting, each time in a fresh folder
 (its own brennik.ini with learning off, empty tables), sends the options,
-"position fen ..." and "go depth N", and reads the last "info" line with a
-score before "bestmove": its time, nodes and speed. Prints one line a run
-and, per setting, the sums over the positions.
+"position fen ..." and "go infinite" (an analysis, which no time rule ends
+early, as they may "go depth"), and waits for the line that opens the
+iteration after depth N: its time and nodes are those of depth N finished.
+Then "stop". Prints one line a run and, per setting, the sums over the
+positions.
 
 Usage: depth_time.py [--engine PATH] [--depth N] [--repeat R]
                      SETTING [SETTING ...]
@@ -32,8 +34,8 @@ MIDDLEGAMES = [
     "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BP2N1P/PP1P1PP1/RNBQR1K1 b - - 0 9",
 ]
 
-INFO = re.compile(r"^info depth (\d+) seldepth \d+(?: multipv \d+)? score \S+ -?\d+(?: \S+bound)? "
-                  r"time (\d+) nodes (\d+) nps (\d+)")
+# The plain line that opens an iteration.
+OPENS = re.compile(r"^info depth (\d+) time (\d+) nodes (\d+) nps (\d+)$")
 
 
 def prepare(engine, folder):
@@ -55,7 +57,7 @@ def run(engine, setting, fen, depth):
         for option in setting:
             name, value = option.split("=", 1)
             lines.append(f"setoption name {name} value {value}")
-        lines += ["isready", f"position fen {fen}", f"go depth {depth}"]
+        lines += ["isready", f"position fen {fen}", "go infinite"]
         p = subprocess.Popen([engine], cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         p.stdin.write("\n".join(lines) + "\n")
         p.stdin.flush()
@@ -63,9 +65,11 @@ def run(engine, setting, fen, depth):
         for line in p.stdout:
             if line.startswith("info string"):
                 print("  " + line.rstrip(), file=sys.stderr)
-            m = INFO.match(line)
-            if m:
-                last = tuple(int(x) for x in m.groups())
+            m = OPENS.match(line.rstrip())
+            if m and last is None and int(m.group(1)) == depth + 1:
+                last = (depth,) + tuple(int(x) for x in m.groups()[1:])
+                p.stdin.write("stop\n")
+                p.stdin.flush()
             if line.startswith("bestmove"):
                 break
         p.stdin.write("quit\n")

@@ -345,24 +345,57 @@ int indexOfMove(const Move& m) {
     return root.first;
 }
 
-// With several lines, a root move other than the first is searched with the
-// window from the score of the last line kept up to the full top, so that
-// every move that enters the kept lines comes back with its exact score.
-// Answers that score, or NoScore when the move stays out (or the search
-// was interrupted).
+// With several lines, a root move other than the first must come back with
+// its exact score when it enters the kept lines. Once they are full, a null
+// window at the last kept score proves most moves stay out, as the narrow
+// window does with one line; a move that passes it, or any move while lines
+// are missing, is searched in a window of 60 around what is known of it (the
+// null window's result, or the move's score of the last iteration), opened
+// towards the side it fails to, and fully after two failures. Answers the
+// exact score, or NoScore when the move stays out (or the search was
+// interrupted).
 int searchOtherLine(int i, int k) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
-    const int bound = root.lineCount >= root.lines ? root.line[root.lines - 1].score : -ScoreLimit;
-    const int level = bound > -ScoreLimit ? bound : root.best;
+    const bool full = root.lineCount >= root.lines;
+    const int bound = full ? root.line[root.lines - 1].score : -ScoreLimit;
+    const int level = full ? bound : root.best;
     searchValues.firstRootMove = 0;
     searchValues.rootThreshold[1] = int16_t(level - 75);
     searchValues.rootThreshold[0] = int16_t(-75 - level);
-    const int v = childSearch(d - 1, -ScoreLimit, -bound);
-    m.score = int16_t(v);
-    if (control.searchAborted || v <= bound) return NoScore;
-    if (v > root.best) adopt(i, k, v);
-    return v;
+    int lo = bound, hi = ScoreLimit;
+    const int last = m.score;
+    if (full) {
+        const int v = childSearch(d - 1, -(bound + 1), -bound);
+        m.score = int16_t(v);
+        if (control.searchAborted || v <= bound) return NoScore;
+        hi = std::min(v + 60, ScoreLimit);
+    } else if (d > 2 && last > -MateBound && last < MateBound) {
+        // From the second iteration on, a move's score is the last one's
+        // result (exact for the moves that were kept lines).
+        lo = std::max(last - 30, bound);
+        hi = last + 30;
+    }
+    for (int failures = 0;; ++failures) {
+        if (failures == 2) {
+            lo = bound;
+            hi = ScoreLimit;
+        }
+        const int w = childSearch(d - 1, -hi, -lo);
+        m.score = int16_t(w);
+        if (control.searchAborted) return NoScore;
+        if (w <= lo && lo > bound) {
+            hi = w + 1;
+            lo = bound;
+        } else if (w >= hi && hi < ScoreLimit) {
+            lo = w - 1;
+            hi = ScoreLimit;
+        } else {
+            if (w <= bound) return NoScore;
+            if (w > root.best) adopt(i, k, w);
+            return w;
+        }
+    }
 }
 
 // Files the root move just searched (still on the board) among the kept
