@@ -14,6 +14,8 @@
 #include <string>
 
 #include "app/tool.h"
+
+#include "board/board.h"
 #include "version.h"
 #include "board/attack.h"
 #include "board/makemove.h"
@@ -45,21 +47,21 @@ namespace brennik {
 // FEN, quoted or not). False with a message when the FEN is unreadable.
 bool setUp(int argc, char** argv, int first) {
     buildBoardTables();
-    setStartPosition();
+    mainSearch.setStartPosition();
     if (first < argc) {
         std::string text = "setboard ";
         for (int i = first; i < argc; ++i) {
             if (i > first) text += ' ';
             text += argv[i];
         }
-        if (!readPosition(text.c_str())) {
+        if (!mainSearch.readPosition(text.c_str())) {
             std::fprintf(stderr, "brennik-tool: cannot read the position \"%s\"\n", text.c_str() + 9);
             return false;
         }
-        countKinds();
+        mainSearch.countKinds();
     }
-    pos.ply = 1;
-    pos.lastTo = -1;
+    mainSearch.pos.ply = 1;
+    mainSearch.pos.lastTo = -1;
     return true;
 }
 
@@ -100,11 +102,11 @@ const int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPositions
 bool setBenchPosition(int n) {
     newGame();
     const std::string text = std::string("setboard ") + BenchPositions[n];
-    if (!readPosition(text.c_str())) {
+    if (!mainSearch.readPosition(text.c_str())) {
         std::fprintf(stderr, "brennik-tool: bench position %d unreadable\n", n + 1);
         return false;
     }
-    countKinds();
+    mainSearch.countKinds();
     return true;
 }
 
@@ -149,25 +151,25 @@ int runPerft(int argc, char** argv, bool divide) {
     int depth;
     if (argc < 3) return usage();
     if (!parseDepth(argv[2], depth) || !setUp(argc, argv, 3)) return 2;
-    int side = pos.sideToMove;
+    int side = mainSearch.pos.sideToMove;
     uint64_t total = 0;
     if (divide && depth > 0) {
-        generateMoves(side);
-        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-            const Move m = moveTree.tree[i];
-            makeMove(side, m);
-            if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
-                pos.ply = 2;
-                uint64_t n = perftBulk(side ^ 1, depth - 1);
-                pos.ply = 1;
-                moveToText(m.from, m.to, m.flags);
-                std::printf("%s %llu\n", MoveTexts.form[0], (unsigned long long)n);
+        mainSearch.generateMoves(side);
+        for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+            const Move m = mainSearch.moveTree.tree[i];
+            mainSearch.makeMove(side, m);
+            if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
+                mainSearch.pos.ply = 2;
+                uint64_t n = mainSearch.perftBulk(side ^ 1, depth - 1);
+                mainSearch.pos.ply = 1;
+                mainSearch.moveToText(m.from, m.to, m.flags);
+                std::printf("%s %llu\n", mainSearch.MoveTexts.form[0], (unsigned long long)n);
                 total += n;
             }
-            unmakeMove(side, m);
+            mainSearch.unmakeMove(side, m);
         }
     } else {
-        total = perftBulk(side, depth);
+        total = mainSearch.perftBulk(side, depth);
     }
     std::printf("%llu\n", (unsigned long long)total);
     return 0;
@@ -175,7 +177,7 @@ int runPerft(int argc, char** argv, bool divide) {
 
 int runHash(int argc, char** argv) {
     if (!setUp(argc, argv, 2)) return 2;
-    std::printf("%u %u %u\n", pos.hashKey, pos.hashLock, pos.pawnHash);
+    std::printf("%u %u %u\n", mainSearch.pos.hashKey, mainSearch.pos.hashLock, mainSearch.pos.pawnHash);
     return 0;
 }
 
@@ -202,19 +204,19 @@ int runBench(int argc, char** argv) {
     int n = 0;
     while (n < BenchPositionCount) {
         if (!setBenchPosition(n)) return 2;
-        pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+        mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
         protocol.analyzeMode = 0;
         protocol.forceMode = 0;
         sdCommand(depthText);
-        pos.ply = 1;
+        mainSearch.pos.ply = 1;
         driver.iterationDepth = 0;
         muteOutput();  // the engine's own output of the search goes nowhere
-        selectMove(pos.sideToMove, 1);
+        selectMove(mainSearch.pos.sideToMove, 1);
         restoreOutput();
         ++n;
-        std::printf("position %2d nodes %10lu\n", n, (unsigned long)control.nodeCount);
+        std::printf("position %2d nodes %10lu\n", n, (unsigned long)mainSearch.nodeCount);
         std::fflush(stdout);
-        total += control.nodeCount;
+        total += mainSearch.nodeCount;
     }
     uint32_t ms = tickCount() - start;
     std::printf("depth %d\n", depth);

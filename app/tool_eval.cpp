@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/tool.h"
+#include "board/board.h"
 #include "board/position.h"
 #include "board/score.h"
 #include "eval/attackmaps.h"
@@ -37,9 +38,9 @@ PieceTrace replayPieceTerms() {
     PieceTrace t{};
     resetPieceTerms();
     for (int c = 0; c < 2; ++c) {
-        for (int i = pos.lastPiece[c]; i >= 1; --i) {
-            const int s = pos.pieceList[c][i];
-            if (pos.piece[s] >= Knight && pos.piece[s] <= Queen) t.kinds[c][pos.piece[s] - Knight] += pieceTerm(c, s);
+        for (int i = mainSearch.pos.lastPiece[c]; i >= 1; --i) {
+            const int s = mainSearch.pos.pieceList[c][i];
+            if (mainSearch.pos.piece[s] >= Knight && mainSearch.pos.piece[s] <= Queen) t.kinds[c][mainSearch.pos.piece[s] - Knight] += pieceTerm(c, s);
         }
     }
     for (int c = 0; c < 2; ++c) t.safety[c] = kingSafety(c);
@@ -60,7 +61,7 @@ constexpr const char* FileFlagNames[] = {"doubled",     "isolated",  "backward",
 void printFileFlags(int c) {
     std::printf("pawn files %s\n", c == White ? "white" : "black");
     for (int f = 0; f < 8; ++f) {
-        if (pos.pawnsOnFile[c][f] == 0) continue;
+        if (mainSearch.pos.pawnsOnFile[c][f] == 0) continue;
         const uint16_t flags = pawnStructure.PawnFileFlags[c][f];
         std::printf("  %c:", 'a' + f);
         const char* sep = " ";
@@ -87,7 +88,7 @@ int runEval(int argc, char** argv) {
     clearScoreTable();
     clearPawnTable();
     clearSearchState();
-    const int side = pos.sideToMove;
+    const int side = mainSearch.pos.sideToMove;
     driver.engineSide = side;
     driver.iterationDepth = 0;
     prepareEvaluation();
@@ -104,7 +105,7 @@ int runEval(int argc, char** argv) {
     std::printf("threatCode %d\n", ev.threatCode);
     std::printf("%-20s %6s %6s\n", "term", "white", "black");
     auto row = [](const char* name, int w, int b) { std::printf("%-20s %6d %6d\n", name, w, b); };
-    row("material", pos.material[White], pos.material[Black]);
+    row("material", mainSearch.pos.material[White], mainSearch.pos.material[Black]);
     row("SideBonus", ev.SideBonus[White], ev.SideBonus[Black]);
     row("PositionalScore", ev.PositionalScore[White], ev.PositionalScore[Black]);
     row("LazyKingDanger", ev.LazyKingDanger[White], ev.LazyKingDanger[Black]);

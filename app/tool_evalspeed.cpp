@@ -7,6 +7,7 @@
 
 #include "app/tool.h"
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -29,19 +30,19 @@ struct Sample {
 
 // The position and the positions of its legal moves `depth` plies on.
 void collect(std::vector<Sample>& out, int side, int depth) {
-    out.push_back({pos, side});
+    out.push_back({mainSearch.pos, side});
     if (depth == 0) return;
-    generateMoves(side);
-    const int first = moveTree.treeStart[pos.ply], last = moveTree.treeStart[pos.ply + 1];
+    mainSearch.generateMoves(side);
+    const int first = mainSearch.moveTree.treeStart[mainSearch.pos.ply], last = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1];
     for (int i = first; i < last; ++i) {
-        const Move m = moveTree.tree[i];
-        makeMove(side, m);
-        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
-            ++pos.ply;
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.makeMove(side, m);
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
+            ++mainSearch.pos.ply;
             collect(out, side ^ 1, depth - 1);
-            --pos.ply;
+            --mainSearch.pos.ply;
         }
-        unmakeMove(side, m);
+        mainSearch.unmakeMove(side, m);
     }
 }
 
@@ -69,9 +70,9 @@ int runEvalSpeed(int argc, char** argv) {
     std::vector<Sample> samples;
     for (int n = 0; n < BenchPositionCount; ++n) {
         if (!setBenchPosition(n)) return 2;
-        pos.ply = 1;
-        pos.lastTo = -1;
-        collect(samples, pos.sideToMove, 2);
+        mainSearch.pos.ply = 1;
+        mainSearch.pos.lastTo = -1;
+        collect(samples, mainSearch.pos.sideToMove, 2);
     }
 
     // No lazy bound before the second iteration: every call runs in full.
@@ -82,7 +83,7 @@ int runEvalSpeed(int argc, char** argv) {
     const uint32_t start = tickCount();
     for (int p = 0; p < passes; ++p) {
         for (const Sample& s : samples) {
-            pos = s.position;
+            mainSearch.pos = s.position;
             driver.engineSide = s.side;
             scoreEntryAt(0).scoreKey = 0xFF;
             checksum += evaluate(s.side, 0, -ScoreLimit, ScoreLimit);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -52,9 +53,9 @@ bool samePosition(const Position& a, const Position& b) {
 }
 
 void playOpening(const char* line) {
-    setStartPosition();
-    pos.ply = 1;
-    pos.lastTo = -1;
+    mainSearch.setStartPosition();
+    mainSearch.pos.ply = 1;
+    mainSearch.pos.lastTo = -1;
     int side = White;
     std::string text(line);
     size_t at = 0;
@@ -62,11 +63,11 @@ void playOpening(const char* line) {
         size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
         Move m;
-        fuzz::require(findSanMove(side, text.substr(at, end - at).c_str(), m) == SanResult::Found, "an opening move");
-        makeMove(side, m);
-        gameHistory[pos.gameCount].fromBook = 1;
+        fuzz::require(mainSearch.findSanMove(side, text.substr(at, end - at).c_str(), m) == SanResult::Found, "an opening move");
+        mainSearch.makeMove(side, m);
+        mainSearch.gameHistory[mainSearch.pos.gameCount].fromBook = 1;
         side ^= 1;
-        pos.sideToMove = uint8_t(side);
+        mainSearch.pos.sideToMove = uint8_t(side);
         at = end + 1;
     }
 }
@@ -74,14 +75,14 @@ void playOpening(const char* line) {
 // The legal moves of side, each made and taken back.
 std::vector<Move> legalMoves(int side) {
     std::vector<Move> legal;
-    pos.ply = 1;
-    moveTree.treeStart[1] = 0;
-    generateMoves(side);
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-        const Move m = moveTree.tree[i];
-        makeMove(side, m);
-        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) legal.push_back(m);
-        unmakeMove(side, m);
+    mainSearch.pos.ply = 1;
+    mainSearch.moveTree.treeStart[1] = 0;
+    mainSearch.generateMoves(side);
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.makeMove(side, m);
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) legal.push_back(m);
+        mainSearch.unmakeMove(side, m);
     }
     return legal;
 }
@@ -119,9 +120,9 @@ bool fromTheFiles(const BookCandidate& c, uint32_t lock, int side) {
 void requireFromTheFiles(const BookCandidate& c, const std::vector<Move>& legal, int side) {
     const Move* m = moveWithKey(legal, uint16_t(c.moveKey));
     fuzz::require(m != nullptr, "a candidate is a legal move");
-    makeMove(side, *m);
-    const uint32_t lock = pos.hashLock;
-    unmakeMove(side, *m);
+    mainSearch.makeMove(side, *m);
+    const uint32_t lock = mainSearch.pos.hashLock;
+    mainSearch.unmakeMove(side, *m);
     fuzz::require(fromTheFiles(c, lock, side), "a candidate comes from a whole record of its position");
 }
 
@@ -129,10 +130,10 @@ void requireFromTheFiles(const BookCandidate& c, const std::vector<Move>& legal,
 void probeEveryMove(int side, const std::vector<Move>& legal) {
     int slot = 0;
     for (const Move& m : legal) {
-        makeMove(side, m);
-        const uint32_t lock = pos.hashLock;
+        mainSearch.makeMove(side, m);
+        const uint32_t lock = mainSearch.pos.hashLock;
         const int found = bookProbe(m.from, m.to, slot, side);
-        unmakeMove(side, m);
+        mainSearch.unmakeMove(side, m);
         fuzz::require(found == 0 || found == 1, "a probe answers 0 or 1");
         if (found) {
             const BookCandidate& c = book.bookCandidates[slot];
@@ -148,7 +149,7 @@ void probeEveryMove(int side, const std::vector<Move>& legal) {
 void chooseAsTheEngine(int side, const std::vector<Move>& legal) {
     driver.iterationDepth = 0;
     driver.maxDepth = fuzz::DepthLimit;
-    control.nextPoll = 0xFFFFFFFFu;
+    mainSearch.nextPoll = 0xFFFFFFFFu;
     selectMove(side, ModeBook);
     fuzz::require(book.bookCandidateCount >= 0 && book.bookCandidateCount <= MaxBookCandidates,
                   "candidates within their table");
@@ -192,14 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clearPawnTable();
     for (const char* opening : Openings) {
         playOpening(opening);
-        const int side = pos.sideToMove;
-        const Position before = pos;
+        const int side = mainSearch.pos.sideToMove;
+        const Position before = mainSearch.pos;
         const std::vector<Move> legal = legalMoves(side);
         clearBookCandidates();
         probeEveryMove(side, legal);
-        fuzz::require(samePosition(pos, before), "probing leaves the board alone");
+        fuzz::require(samePosition(mainSearch.pos, before), "probing leaves the board alone");
         chooseAsTheEngine(side, legal);
-        fuzz::require(samePosition(pos, before), "the choice leaves the board alone");
+        fuzz::require(samePosition(mainSearch.pos, before), "the choice leaves the board alone");
         fuzz::checkEngineState();
     }
 

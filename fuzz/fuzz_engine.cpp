@@ -5,6 +5,7 @@
 // timed searches end after a few root moves. Each reading and each read also
 // holds the iteration limit at DepthLimit: a "sd" in the input cannot start a
 // long search.
+#include "board/board.h"
 #include "fuzz_engine.h"
 
 #include <unistd.h>
@@ -125,6 +126,7 @@ void resetEngineState() {
     driver.searchNumber = searchNumber;
     protocol = ProtocolFlags{};
     control = SearchControl{};
+    mainSearch.nodeCount = mainSearch.nextPoll = 0;
     timeControl = TimeControl{};
     timeLimits = TimeLimits{};
     timeAlloc = TimeAllocation{};
@@ -133,13 +135,13 @@ void resetEngineState() {
     gameStatus = GameStatus{};
     thinking = ThinkingOutput{};
     searchState = SearchState{};
-    killers = KillerTable{};
+    mainSearch.killers = KillerTable{};
     pvLine = PrincipalVariation{};
-    hashMove = 0;
-    std::memset(HistoryTable, 0, sizeof HistoryTable);
-    pos = Position{};
-    moveTree = MoveTree{};
-    std::memset(gameHistory, 0, sizeof gameHistory);
+    mainSearch.hashMove = 0;
+    std::memset(mainSearch.HistoryTable, 0, sizeof mainSearch.HistoryTable);
+    mainSearch.pos = Position{};
+    mainSearch.moveTree = MoveTree{};
+    std::memset(mainSearch.gameHistory, 0, sizeof mainSearch.gameHistory);
 }
 
 int runEngine(const std::vector<std::string>& args) {
@@ -200,15 +202,15 @@ void require(bool holds, const char* rule) {
 }
 
 void checkEngineState() {
-    std::string faults = positionFaults();
+    std::string faults = mainSearch.positionFaults();
     if (!faults.empty()) std::fprintf(stderr, "position: %s\n", faults.c_str());
     require(faults.empty(), "the position rebuilds to what make and unmake kept");
     for (int c = 0; c < 2; ++c) {
-        int k = pos.pieceList[c][0];
-        require(k >= 0 && k < 64 && pos.piece[k] == King && pos.color[k] == c, "one king a side, first in its list");
+        int k = mainSearch.pos.pieceList[c][0];
+        require(k >= 0 && k < 64 && mainSearch.pos.piece[k] == King && mainSearch.pos.color[k] == c, "one king a side, first in its list");
     }
-    require(pos.sideToMove == White || pos.sideToMove == Black, "a side to move");
-    require(pos.gameCount >= 0 && pos.gameCount <= MaxGamePlies, "the game inside its history");
+    require(mainSearch.pos.sideToMove == White || mainSearch.pos.sideToMove == Black, "a side to move");
+    require(mainSearch.pos.gameCount >= 0 && mainSearch.pos.gameCount <= MaxGamePlies, "the game inside its history");
     require(input.length < CBufSize && input.CBuf[input.length] == '\0', "CBuf terminated within its room");
 }
 

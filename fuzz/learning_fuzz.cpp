@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/setup.h"
 #include "fuzz_engine.h"
@@ -92,8 +93,8 @@ void requireTables(const std::string& file) {
 // The record the engine's move writes, and where the file gets it.
 std::string writtenFile(std::string file, uint32_t& nextSlot) {
     LearnedRecord r;
-    r.lock = pos.hashLock;
-    r.key = pos.hashKey;
+    r.lock = mainSearch.pos.hashLock;
+    r.key = mainSearch.pos.hashKey;
     r.score = SearchScore;
     r.bound = BoundExact;
     r.depth = SearchDepth;
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     fuzz::writeFile("BRENNIK.LRN", input);
     fuzz::resetEngineState();
-    setStartPosition();
+    mainSearch.setStartPosition();
     clearHashTable();
     learning = LearningState{};
     engineOptions.learningEnabled = 1;

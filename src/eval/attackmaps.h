@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 
 namespace brennik {
@@ -59,7 +60,7 @@ int16_t attackedLooseValue(int side, int s, int kind, int att);
 // call.
 inline int16_t looseValue(int side, int s, int kind) {
     const int other = side ^ 1;
-    const int att = pos.pawnAttacks[other][s] + attackerCount(attackMaps.AttackMap[other][s]);
+    const int att = mainSearch.pos.pawnAttacks[other][s] + attackerCount(attackMaps.AttackMap[other][s]);
     if (att != 0) return attackedLooseValue(side, s, kind, att);
     return int16_t(attackMaps.DiscoveryInfo[s] != 0 ? -8 : 0);
 }

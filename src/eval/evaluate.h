@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 
 namespace brennik {
@@ -53,9 +54,9 @@ int lazyPasserValue(int c, int f);
 template <typename Visit>
 void forEachPiece(Visit visit) {
     for (int c = 0; c < 2; ++c)
-        for (int i = pos.lastPiece[c]; i >= 1; --i) {
-            const int s = pos.pieceList[c][i];
-            visit(c, s, int(pos.piece[s]));
+        for (int i = mainSearch.pos.lastPiece[c]; i >= 1; --i) {
+            const int s = mainSearch.pos.pieceList[c][i];
+            visit(c, s, int(mainSearch.pos.piece[s]));
         }
 }
 

@@ -6,6 +6,7 @@
 // Written from white's side; black reads every square and table mirrored.
 #include "eval/kingsafety.h"
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
@@ -73,11 +74,11 @@ inline bool onRim(int s) { return fileOf(s) == 0 || fileOf(s) == 7 || rankOf(s) 
 
 inline int minimum(int a, int b) { return a < b ? a : b; }
 
-inline bool pawnOn(int s) { return pos.piece[s] == Pawn; }
-inline bool pawnOf(int c, int s) { return pos.piece[s] == Pawn && pos.color[s] == c; }
-inline bool rookOn(int s) { return pos.piece[s] == Rook; }
-inline bool occupied(int s) { return pos.color[s] != Empty; }
-inline int kingOf(int c) { return pos.pieceList[c][0]; }
+inline bool pawnOn(int s) { return mainSearch.pos.piece[s] == Pawn; }
+inline bool pawnOf(int c, int s) { return mainSearch.pos.piece[s] == Pawn && mainSearch.pos.color[s] == c; }
+inline bool rookOn(int s) { return mainSearch.pos.piece[s] == Rook; }
+inline bool occupied(int s) { return mainSearch.pos.color[s] != Empty; }
+inline int kingOf(int c) { return mainSearch.pos.pieceList[c][0]; }
 inline int dangerScale(int pieces) { return KingDangerScale[pieces < 16 ? pieces : 16]; }
 
 // The engine judges its own king more warily ("CA") or the enemy king more
@@ -101,7 +102,7 @@ int fianchettoHole(int c, int hole, int bare, int bareAgainst, int covered, int 
     const int o = c ^ 1;
     const bool enemyBishop = bishopsOnShadeOf(o, hole) != 0;
     if (!bishopsOnShadeOf(c, hole)) return enemyBishop ? bareAgainst : bare;
-    if (pos.piece[hole] != Bishop && !(attackMaps.AttackMap[c][hole] & ControlBishop))
+    if (mainSearch.pos.piece[hole] != Bishop && !(attackMaps.AttackMap[c][hole] & ControlBishop))
         return enemyBishop ? coveredAgainst : covered;
     return 0;
 }
@@ -111,8 +112,8 @@ int fianchettoHole(int c, int hole, int bare, int bareAgainst, int covered, int 
 void pawnStorm(int c, int fileA, int fileB, int& w, int& s) {
     const int o = c ^ 1;
     for (int f : {fileA, fileB}) {
-        if (pos.pawnsOnFile[o][f] == 0)
-            w += 2 * pos.kindCount[o][Rook];
+        if (mainSearch.pos.pawnsOnFile[o][f] == 0)
+            w += 2 * mainSearch.pos.kindCount[o][Rook];
         else if (!(pawnStructure.PawnFileFlags[o][f] & PawnFreePath))
             s += 4 * sideRank(c, frontPawnRank(o, f)) - 28;
     }
@@ -130,7 +131,7 @@ void kingWing(int king, int pieces, int& w, int& s) {
         if (king == at(G1) && !pawnOn(at(F2))) w += 2;
     }
     const int f3 = at(F3);
-    if (pos.color[f3] == o && (pos.piece[f3] == Pawn || pos.piece[f3] == Bishop) && pawnOn(at(F2)) &&
+    if (mainSearch.pos.color[f3] == o && (mainSearch.pos.piece[f3] == Pawn || mainSearch.pos.piece[f3] == Bishop) && pawnOn(at(F2)) &&
         !pawnOn(at(G2)))
         w += 10;
     if (!pawnOn(at(G2))) w += fianchettoHole(c, at(G2), 3, 5, 2, 5);
@@ -139,7 +140,7 @@ void kingWing(int king, int pieces, int& w, int& s) {
         pawnStorm(c, 6, 7, w, s);
     }
     // An open h-file with an enemy rook already on it.
-    if (pos.pawnsOnFile[White][7] == 0 && pos.pawnsOnFile[Black][7] == 0 && pos.kindCount[o][Rook] > 0 &&
+    if (mainSearch.pos.pawnsOnFile[White][7] == 0 && mainSearch.pos.pawnsOnFile[Black][7] == 0 && mainSearch.pos.kindCount[o][Rook] > 0 &&
         (pawnOn(at(F2)) || pawnOf(o, at(G3))) && (rookOn(at(H8)) || rookOn(at(H7)) || rookOn(at(H6))))
         w += 25;
 }
@@ -172,7 +173,7 @@ void centreKing(int pieces, int& w) {
     for (int f : {3, 4}) {
         if (pawnOn(at(f + 8))) continue;
         w += 3;
-        if (!pawnOf(c, at(f + 16))) w += pos.pawnsOnFile[c][f] == 0 ? 5 : 3;
+        if (!pawnOf(c, at(f + 16))) w += mainSearch.pos.pawnsOnFile[c][f] == 0 ? 5 : 3;
     }
     if (!kingSafetyState.CastlingPending[c]) return;
 
@@ -185,9 +186,9 @@ void centreKing(int pieces, int& w) {
     if (enemyFile <= 2) kingSide += 3;
 
     int target;
-    if (pos.moveCount[at(A1)] != 0)
+    if (mainSearch.pos.moveCount[at(A1)] != 0)
         target = kingSide;
-    else if (pos.moveCount[at(H1)] != 0)
+    else if (mainSearch.pos.moveCount[at(H1)] != 0)
         target = queenSide;
     else
         target = minimum(kingSide, queenSide);
@@ -200,17 +201,17 @@ template <int C>
 int16_t kingSafetyOf() {
     constexpr int c = C, o = C ^ 1;
     const int king = kingOf(c);
-    const int pieces = pos.lastPiece[o];
+    const int pieces = mainSearch.pos.lastPiece[o];
     auto at = [](int sq) { return sideSquare(c, sq); };
     int w = 0, s = 0, pressure = 0;
     kingSafetyState.CastlingPending[c] = 0;
 
-    const bool danger = pos.kindCount[o][Queen] > 0 && pieces >= 2;
+    const bool danger = mainSearch.pos.kindCount[o][Queen] > 0 && pieces >= 2;
     if (danger) {
         s = -KingDangerSquare.t[c][king] * (pieces - 1);
-        if (pos.castled[c] == 0 && kingSafetyState.CastlingPossible[c]) {
+        if (mainSearch.pos.castled[c] == 0 && kingSafetyState.CastlingPossible[c]) {
             // Castling was possible at the root: still pending, or lost in the search.
-            if (pos.moveCount[at(E1)] == 0 && (pos.moveCount[at(A1)] == 0 || pos.moveCount[at(H1)] == 0))
+            if (mainSearch.pos.moveCount[at(E1)] == 0 && (mainSearch.pos.moveCount[at(A1)] == 0 || mainSearch.pos.moveCount[at(H1)] == 0))
                 kingSafetyState.CastlingPending[c] = 1;
             else
                 s -= 50;
@@ -234,9 +235,9 @@ int16_t kingSafetyOf() {
             const int f = fileOf(king) + df;
             if (f < 0 || f > 7) continue;
             const int z = front + df;
-            if (!pawnOn(z) && attackMaps.AttackMap[o][z] == 0 && pos.pawnAttacks[o][z] == 0) escape = true;
+            if (!pawnOn(z) && attackMaps.AttackMap[o][z] == 0 && mainSearch.pos.pawnAttacks[o][z] == 0) escape = true;
         }
-        if (!escape) s -= 2 * (2 + pos.kindCount[o][Rook] + pos.kindCount[o][Queen]);
+        if (!escape) s -= 2 * (2 + mainSearch.pos.kindCount[o][Rook] + mainSearch.pos.kindCount[o][Queen]);
     }
 
     // The squares around the king: free ones, attacked ones, and those the
@@ -245,13 +246,13 @@ int16_t kingSafetyOf() {
     for (int i = 1; i <= attackMaps.KingZoneCount[c]; ++i) {
         const int z = attackMaps.KingZone[c][i];
         const uint16_t enemy = attackMaps.AttackMap[o][z];
-        if (enemy == 0 && pos.pawnAttacks[o][z] == 0) {
-            if (pos.color[z] != c) ++free;
+        if (enemy == 0 && mainSearch.pos.pawnAttacks[o][z] == 0) {
+            if (mainSearch.pos.color[z] != c) ++free;
             continue;
         }
         ++w;
-        if (attackMaps.AttackMap[c][z] < ControlQueen && pos.pawnAttacks[c][z] == 0 &&
-            attackerCount(enemy) + pos.pawnAttacks[o][z] >= 2) {
+        if (attackMaps.AttackMap[c][z] < ControlQueen && mainSearch.pos.pawnAttacks[c][z] == 0 &&
+            attackerCount(enemy) + mainSearch.pos.pawnAttacks[o][z] >= 2) {
             if (enemy & ControlQueen) {
                 w += 8;
                 ++pressure;
@@ -284,7 +285,7 @@ int16_t kingSafetyOf() {
     }
     if (pressure > 0) {
         evalState.KingPressureScore[o] += pressure;
-        if (pos.kindCount[o][Queen] > 0) ++passedPawns.ThreatCount[c];
+        if (mainSearch.pos.kindCount[o][Queen] > 0) ++passedPawns.ThreatCount[c];
         s -= 10;
     }
 
@@ -305,8 +306,8 @@ int16_t kingSafety(int c) { return c == White ? kingSafetyOf<White>() : kingSafe
 void lazyKingDanger() {
     for (int c = 0; c < 2; ++c) {
         const int o = c ^ 1;
-        const int pieces = pos.lastPiece[o];
-        if (pos.kindCount[o][Queen] == 0 || pieces < 2) continue;
+        const int pieces = mainSearch.pos.lastPiece[o];
+        if (mainSearch.pos.kindCount[o][Queen] == 0 || pieces < 2) continue;
         const int king = kingOf(c);
         int u;
         if (fileOf(king) >= 5) {

@@ -7,6 +7,7 @@
 // side's first rank and the step forward is +8 for white, -8 for black.
 #include "eval/passedpawns.h"
 
+#include "board/board.h"
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/evallinks.h"
@@ -42,18 +43,18 @@ constexpr int outsidePasserBonus(int pieces) { return pieces < 8 ? OutsidePasser
 // flags. A passer is only ever judged on a file where the side has a pawn, so
 // that its walks start from a real pawn and end at its promotion square.
 inline bool passedFile(int c, int f) {
-    return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0 && pos.pawnsOnFile[c][f] > 0;
+    return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0 && mainSearch.pos.pawnsOnFile[c][f] > 0;
 }
 inline bool hasPasser(int c) { return (pawnStructure.PassedPawnFlags & (1 << c)) != 0; }
 inline int attackers(int c, int s) { return attackMaps.AttackMap[c][s] & 0xFF; }
-inline bool enemyMan(int c, int s) { return pos.color[s] == (c ^ 1); }
+inline bool enemyMan(int c, int s) { return mainSearch.pos.color[s] == (c ^ 1); }
 
 // A rook of colour `rook` on the pawn's file behind it (on the pawn's side's
 // lower ranks) that the map of that colour shows attacking the pawn.
 bool rookBehind(int c, int rook, int fs) {
     if (!(attackMaps.AttackMap[rook][fs] & ControlRook)) return false;
     for (int s = fs - forward(c); s >= 0 && s < 64; s -= forward(c))
-        if (pos.piece[s] == Rook && pos.color[s] == rook) return true;
+        if (mainSearch.pos.piece[s] == Rook && mainSearch.pos.color[s] == rook) return true;
     return false;
 }
 
@@ -61,7 +62,7 @@ bool rookBehind(int c, int rook, int fs) {
 int passerSum(int c) {
     const int o = c ^ 1;
     const int up = forward(c);
-    const int own = pos.pieceList[c][0], enemy = pos.pieceList[o][0];
+    const int own = mainSearch.pos.pieceList[c][0], enemy = mainSearch.pos.pieceList[o][0];
     const bool toMove = attackMaps.SideToMove == c;
     const int stage = evalState.GameStage;
     const int R = PieceValue[Rook], Q = PieceValue[Queen];
@@ -95,7 +96,7 @@ int passerSum(int c) {
                 if (s == p) break;
             }
         } else {
-            if (pos.pieceMaterial[o] < 1600) score += (1600 - pos.pieceMaterial[o]) / 50;
+            if (mainSearch.pos.pieceMaterial[o] < 1600) score += (1600 - mainSearch.pos.pieceMaterial[o]) / 50;
 
             const bool ownRook = rookBehind(c, c, fs);
             const bool enemyRook = !ownRook && rookBehind(c, o, fs);
@@ -109,7 +110,7 @@ int passerSum(int c) {
 
             const int gap = Distance[ahead][enemy];
             score += kingGapPenalty(gap);
-            if (pos.pieceMaterial[c] == R && pos.pieceMaterial[o] == R && r >= 5 && gap > 2)
+            if (mainSearch.pos.pieceMaterial[c] == R && mainSearch.pos.pieceMaterial[o] == R && r >= 5 && gap > 2)
                 score += ownRook ? 3 * r : r;
 
             const int caught = kingCatchesPawn(c, fs);
@@ -129,24 +130,24 @@ int passerSum(int c) {
                     if (controlled) {
                         if (toMove && r == 6) score += 100;
                         score += x / 3;
-                        if (stage == 3) score += endgamePasserBonus(pos.lastPiece[o]);
+                        if (stage == 3) score += endgamePasserBonus(mainSearch.pos.lastPiece[o]);
                     }
                 }
             }
 
             if (stage == 3) {
-                if (pos.pieceMaterial[o] == R || pos.pieceMaterial[o] == Q) {
+                if (mainSearch.pos.pieceMaterial[o] == R || mainSearch.pos.pieceMaterial[o] == Q) {
                     const int q = toMove ? ahead : fs;
                     if (relativeRank(c, q) >= 5 && Distance[own][q] <= 1 && !caught) score += 20 * r;
-                } else if (pos.pieceMaterial[c] < R && caught && Distance[own][ahead] > 2) {
-                    if (pos.lastPiece[c] == 0)
+                } else if (mainSearch.pos.pieceMaterial[c] < R && caught && Distance[own][ahead] > 2) {
+                    if (mainSearch.pos.lastPiece[c] == 0)
                         score -= 2 * (x / 2);
                     else if (pathBlocked)
                         score -= x / 2;
                 }
             }
 
-            const int m = pos.pieceMaterial[o] / 100;
+            const int m = mainSearch.pos.pieceMaterial[o] / 100;
             if (m < 19) score += (19 - m) * r / 4;
 
             if (r >= 4) {
@@ -165,12 +166,12 @@ int passerSum(int c) {
                 score += KingEscortBonus[r];
                 if (attackMaps.AttackMap[c][p] & ControlKing) {
                     score += 25;
-                    if (pos.lastPiece[o] < 4) score += 100 - 30 * pos.lastPiece[o];
+                    if (mainSearch.pos.lastPiece[o] < 4) score += 100 - 30 * mainSearch.pos.lastPiece[o];
                 }
             }
         }
 
-        if (pos.pawnAttacks[c][fs] > 0) score += ProtectedPasserBonus[r];
+        if (mainSearch.pos.pawnAttacks[c][fs] > 0) score += ProtectedPasserBonus[r];
 
         // Connected passers, counted once from the lower file.
         if (f < 7 && passedFile(c, f + 1)) {
@@ -180,9 +181,9 @@ int passerSum(int c) {
             if (f < 6 && passedFile(c, f + 2)) score += 30;
             if (r >= 5 && r2 >= 5) {
                 score += 125;
-                if (pos.pieceMaterial[o] < Q && !enemyMan(c, ahead) && !enemyMan(c, fs2 + up)) {
+                if (mainSearch.pos.pieceMaterial[o] < Q && !enemyMan(c, ahead) && !enemyMan(c, fs2 + up)) {
                     score += 125;
-                    if (pos.pieceMaterial[o] <= R && (!kingCatchesPawn(c, fs) || !kingCatchesPawn(c, fs2)))
+                    if (mainSearch.pos.pieceMaterial[o] <= R && (!kingCatchesPawn(c, fs) || !kingCatchesPawn(c, fs2)))
                         score += 380;
                 }
             } else if ((r >= 5 && r2 == 4) || (r == 4 && r2 >= 5)) {
@@ -209,9 +210,9 @@ inline void addPassedScore(int c, int v) { evalState.PassedPawnScore[c] = int16_
 // The outside-passer bonus; needs at least two pawns on each side. In pawn
 // endings white's outside passer earns `alone` more when black has no passer.
 void addOutsidePasserBonus(int alone) {
-    if (pos.lastPawn[White] < 2 || pos.lastPawn[Black] < 2) return;
+    if (mainSearch.pos.lastPawn[White] < 2 || mainSearch.pos.lastPawn[Black] < 2) return;
     for (int c = 0; c < 2; ++c)
-        if (hasPasser(c) && outsidePasser(c)) addPassedScore(c, outsidePasserBonus(pos.lastPiece[c ^ 1]));
+        if (hasPasser(c) && outsidePasser(c)) addPassedScore(c, outsidePasserBonus(mainSearch.pos.lastPiece[c ^ 1]));
     if (hasPasser(White) && outsidePasser(White) && !hasPasser(Black)) addPassedScore(White, alone);
 }
 
@@ -219,7 +220,7 @@ void addOutsidePasserBonus(int alone) {
 // unstoppable pawn.
 int pawnEndingSum(int c) {
     const int o = c ^ 1;
-    const int own = pos.pieceList[c][0], enemy = pos.pieceList[o][0];
+    const int own = mainSearch.pos.pieceList[c][0], enemy = mainSearch.pos.pieceList[o][0];
     int score = 0;
     for (int f = 0; f < 8; ++f) {
         if (!passedFile(c, f)) continue;
@@ -231,7 +232,7 @@ int pawnEndingSum(int c) {
                       PassedRankValue[relativeRank(c, fs)]);
         if (Distance[own][p] <= 1 && Distance[own][ahead] <= 1) score += 100;
         if (f < 7 && passedFile(c, f + 1)) score += 50;
-        if (pos.lastPiece[White] == 0 && pos.lastPiece[Black] == 0 && !kingCatchesPawn(c, fs)) {
+        if (mainSearch.pos.lastPiece[White] == 0 && mainSearch.pos.lastPiece[Black] == 0 && !kingCatchesPawn(c, fs)) {
             const int s = relativeRank(c, fs) == 1 ? ahead : fs;
             int steps = 7 - relativeRank(c, s);
             // The own king in front of its pawn costs a move to step aside.
@@ -249,7 +250,7 @@ int pawnEndingSum(int c) {
 
 int kingCatchesPawn(int side, int s) {
     const int o = side ^ 1;
-    const int enemy = pos.pieceList[o][0], own = pos.pieceList[side][0];
+    const int enemy = mainSearch.pos.pieceList[o][0], own = mainSearch.pos.pieceList[side][0];
     if (relativeRank(side, s) == 1) s += forward(side);  // the double step
     const int r = relativeRank(side, s);
     const int enemyRank = relativeRank(side, enemy);

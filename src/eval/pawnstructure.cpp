@@ -7,6 +7,8 @@
 // towards the enemy, and the square tables hold one mirrored copy per side.
 #include "eval/pawnstructure.h"
 
+#include "board/board.h"
+
 #include <bit>
 #include <cstring>
 
@@ -48,9 +50,9 @@ inline int rel(int c, int r) { return c == White ? r : 7 - r; }
 // The square on file f at the side's own rank index r.
 inline int at(int c, int f, int r) { return rel(c, r) * 8 + f; }
 
-inline bool hasPawn(int c, int s) { return pos.piece[s] == Pawn && pos.color[s] == c; }
-inline bool anyPawn(int s) { return pos.piece[s] == Pawn; }
-inline int attacks(int c, int s) { return pos.pawnAttacks[c][s]; }
+inline bool hasPawn(int c, int s) { return mainSearch.pos.piece[s] == Pawn && mainSearch.pos.color[s] == c; }
+inline bool anyPawn(int s) { return mainSearch.pos.piece[s] == Pawn; }
+inline int attacks(int c, int s) { return mainSearch.pos.pawnAttacks[c][s]; }
 
 // Rank index of c's pawn on file f scanning from `from` to `to` (inclusive).
 int scanRank(int c, int f, int from, int to) {
@@ -104,7 +106,7 @@ struct FileJudge {
             const int cnt = attacks(o, ahead);
             // Only the advance square is covered: the pawn must step into the
             // enemy's fire to be protected.
-            if (pos.pawnsOnFile[o][f] == 0 && cnt >= 1 && !stretchAttacked(c, c, f, 1, r)) {
+            if (mainSearch.pos.pawnsOnFile[o][f] == 0 && cnt >= 1 && !stretchAttacked(c, c, f, 1, r)) {
                 if (cnt >= 2) {
                     s -= 20;
                     flags |= PawnBackward;
@@ -138,7 +140,7 @@ struct FileJudge {
 
     // 0: passed; 1: an enemy pawn stands ahead; 2: the path is attacked.
     int passedTest() {
-        if (pos.pawnsOnFile[o][f] != 0 && r <= rel(c, rearPawnRank(o, f))) return 1;
+        if (mainSearch.pos.pawnsOnFile[o][f] != 0 && r <= rel(c, rearPawnRank(o, f))) return 1;
         for (int i = r; i <= 5; ++i)
             if (attacks(o, at(c, f, i)) != 0) return 2;
         flags |= PawnPassed;
@@ -150,7 +152,7 @@ struct FileJudge {
     void edgeCandidate() {
         if (f != FileA && f != FileH) return;
         const int g = f == FileA ? FileB : FileG;
-        if (pos.pawnsOnFile[c][g] == 0 || pos.pawnsOnFile[o][g] > 1) return;
+        if (mainSearch.pos.pawnsOnFile[c][g] == 0 || mainSearch.pos.pawnsOnFile[o][g] > 1) return;
         if (rel(c, frontPawnRank(c, g)) > r && anyPawn(frontPawnSquare(c, g) + up)) return;
         s += LeverBonus[r];
         flags |= PawnLever;
@@ -158,7 +160,7 @@ struct FileJudge {
 
     bool leverQualifies(int g) const {
         if (g < 0 || g > 7) return false;
-        return pos.pawnsOnFile[o][g] == 0 && pos.pawnsOnFile[c][g] != 0 && rel(c, frontPawnRank(c, g)) <= r;
+        return mainSearch.pos.pawnsOnFile[o][g] == 0 && mainSearch.pos.pawnsOnFile[c][g] != 0 && rel(c, frontPawnRank(c, g)) <= r;
     }
 
     // A blocked advanced pawn that a neighbour pawn can free by advancing.
@@ -183,7 +185,7 @@ struct FileJudge {
 
     // Can a neighbour's pawn advance to protect the front pawn?
     bool supportableFrom(int g) const {
-        if (pos.pawnsOnFile[c][g] == 0) return false;
+        if (mainSearch.pos.pawnsOnFile[c][g] == 0) return false;
         const int rg = rel(c, frontPawnRank(c, g));
         if (rg >= r) return false;
         for (int i = rg; i < r; ++i) {
@@ -203,7 +205,7 @@ struct FileJudge {
         if (ok) return;
         flags |= PawnUnsupported;
         s += UnsupportedPenalty[r];
-        if (pos.pawnsOnFile[o][f] == 0) s -= 3;
+        if (mainSearch.pos.pawnsOnFile[o][f] == 0) s -= 3;
     }
 
     void freePath() {
@@ -231,7 +233,7 @@ void shelterCounts() {
     auto own = [c](int f, int r) { return hasPawn(c, at(c, f, r)); };
     // An enemy pawn advanced into the wing adds by how far it has come.
     auto enemyFront = [c, o](int f, int limit, int none) {
-        if (pos.pawnsOnFile[o][f] == 0) return none;
+        if (mainSearch.pos.pawnsOnFile[o][f] == 0) return none;
         const int r = rel(c, frontPawnRank(o, f));
         return r <= limit ? 5 - r : 0;
     };
@@ -239,15 +241,15 @@ void shelterCounts() {
         if (own(f, 1)) return 0;
         if (own(f, 2)) return third;
         if (own(f, 3)) return fourth;
-        return pos.pawnsOnFile[c][f] == 0 ? missing : elsewhere;
+        return mainSearch.pos.pawnsOnFile[c][f] == 0 ? missing : elsewhere;
     };
 
     int q = homeFile(FileA, 5, 9, 14, 10) + enemyFront(FileA, 4, 5);
     q += homeFile(FileB, 5, 9, 14, 10) + enemyFront(FileB, 4, 5);
     q += homeFile(FileC, 5, 6, 8, 7) + enemyFront(FileC, 4, 5);
 
-    const bool hMoved = pos.pawnsOnFile[c][FileH] != 0 && !own(FileH, 1);
-    const bool gMoved = pos.pawnsOnFile[c][FileG] != 0 && !own(FileG, 1);
+    const bool hMoved = mainSearch.pos.pawnsOnFile[c][FileH] != 0 && !own(FileH, 1);
+    const bool gMoved = mainSearch.pos.pawnsOnFile[c][FileG] != 0 && !own(FileG, 1);
     int k = 0;
     if (!own(FileF, 1)) {
         k = own(FileF, 2) || own(FileF, 3) ? 1 : 2;
@@ -259,8 +261,8 @@ void shelterCounts() {
     if (!own(FileG, 1) && hMoved) k += 2;
     k += enemyFront(FileG, 3, 4);
     k += homeFile(FileH, 3, 8, 14, 10) + enemyFront(FileH, 3, 4);
-    const int open = (pos.pawnsOnFile[c][FileF] == 0) + (pos.pawnsOnFile[c][FileG] == 0) +
-                     (pos.pawnsOnFile[c][FileH] == 0);
+    const int open = (mainSearch.pos.pawnsOnFile[c][FileF] == 0) + (mainSearch.pos.pawnsOnFile[c][FileG] == 0) +
+                     (mainSearch.pos.pawnsOnFile[c][FileH] == 0);
     if (open > 1) k += open * open;
 
     // Enemy pawns deep in the shelter.
@@ -281,20 +283,20 @@ void majorityTerms() {
     int16_t* score = evalState.PawnScore;
     const uint16_t(&flags)[2][8] = pawnStructure.PawnFileFlags;
     constexpr uint16_t PassedOrBlocked = PawnPassed | PawnBlocked;
-    auto bonus = [](int c) { return MajorityBonus[pos.lastPiece[c] < 6 ? pos.lastPiece[c] : 6]; };
+    auto bonus = [](int c) { return MajorityBonus[mainSearch.pos.lastPiece[c] < 6 ? mainSearch.pos.lastPiece[c] : 6]; };
     struct Wing {
         int edge, next, third;
     };
     static constexpr Wing Wings[2] = {{FileA, FileB, FileC}, {FileH, FileG, FileF}};
     for (const Wing& w : Wings) {
-        if (pos.pawnsOnFile[White][w.edge] && pos.pawnsOnFile[White][w.next] &&
-            pos.pawnsOnFile[Black][w.edge] + pos.pawnsOnFile[Black][w.next] == 1 &&
-            !(pos.pawnsOnFile[Black][w.third] && frontPawnRank(White, w.next) < frontPawnRank(Black, w.third)) &&
+        if (mainSearch.pos.pawnsOnFile[White][w.edge] && mainSearch.pos.pawnsOnFile[White][w.next] &&
+            mainSearch.pos.pawnsOnFile[Black][w.edge] + mainSearch.pos.pawnsOnFile[Black][w.next] == 1 &&
+            !(mainSearch.pos.pawnsOnFile[Black][w.third] && frontPawnRank(White, w.next) < frontPawnRank(Black, w.third)) &&
             !((flags[White][w.edge] | flags[White][w.next]) & PassedOrBlocked))
             score[White] += frontPawnRank(White, w.edge) + frontPawnRank(White, w.next) + bonus(Black);
-        if (pos.pawnsOnFile[Black][w.edge] && pos.pawnsOnFile[Black][w.next] &&
-            pos.pawnsOnFile[White][w.edge] + pos.pawnsOnFile[White][w.next] == 1 &&
-            !(pos.pawnsOnFile[White][w.third] && frontPawnRank(White, w.third) < frontPawnRank(Black, w.next)) &&
+        if (mainSearch.pos.pawnsOnFile[Black][w.edge] && mainSearch.pos.pawnsOnFile[Black][w.next] &&
+            mainSearch.pos.pawnsOnFile[White][w.edge] + mainSearch.pos.pawnsOnFile[White][w.next] == 1 &&
+            !(mainSearch.pos.pawnsOnFile[White][w.third] && frontPawnRank(White, w.third) < frontPawnRank(Black, w.next)) &&
             !((flags[Black][w.edge] | flags[Black][w.next]) & PassedOrBlocked))
             score[Black] += bonus(White) + 14 - frontPawnRank(Black, w.edge) - frontPawnRank(Black, w.next);
     }
@@ -315,7 +317,7 @@ void rangeFromFiles(int c) {
     int8_t(&range)[2] = pawnStructure.PawnFileRange[c];
     // The files as bits, then the lowest and highest bit: no branch per file
     // for the processor to guess on every pawn-table hit.
-    unsigned files = fileBits(pos.pawnsOnFile[c]);
+    unsigned files = fileBits(mainSearch.pos.pawnsOnFile[c]);
     range[0] = files ? int8_t(std::countr_zero(files)) : int8_t(-1);
     range[1] = files ? int8_t(std::bit_width(files) - 1) : int8_t(-1);
 }
@@ -359,17 +361,17 @@ int16_t evaluatePawnsFor() {
     pawnStructure.PawnFileRange[c][0] = pawnStructure.PawnFileRange[c][1] = -1;
 
     for (int f = 0; f < 8; ++f) {
-        if (pos.pawnsOnFile[c][f] == 0) continue;
+        if (mainSearch.pos.pawnsOnFile[c][f] == 0) continue;
         updateFileRange(c, f);
         const int fs = frontPawnSquare(c, f);
-        FileJudge<C> j{f, rel(c, rankOf(fs)), fs, pos.pawnsOnFile[c][f] >= 2, files[f], 0};
+        FileJudge<C> j{f, rel(c, rankOf(fs)), fs, mainSearch.pos.pawnsOnFile[c][f] >= 2, files[f], 0};
         const int r = j.r;
         uint16_t& flags = files[f];
         j.s = FileBase[f] + PawnSquareBonus.t[c][fs];
 
         if (attacks(c, fs) <= attacks(o, fs)) flags |= PawnUnprotected;
 
-        if (f < 7 && pos.pawnsOnFile[c][f + 1] && frontPawnRank(c, f + 1) == rankOf(fs)) {
+        if (f < 7 && mainSearch.pos.pawnsOnFile[c][f + 1] && frontPawnRank(c, f + 1) == rankOf(fs)) {
             flags |= PawnDuo;
             files[f + 1] |= PawnDuo;
             if (r > 2) {
@@ -386,7 +388,7 @@ int16_t evaluatePawnsFor() {
             }
         }
 
-        const bool neighbours = (f > 0 && pos.pawnsOnFile[c][f - 1]) || (f < 7 && pos.pawnsOnFile[c][f + 1]);
+        const bool neighbours = (f > 0 && mainSearch.pos.pawnsOnFile[c][f - 1]) || (f < 7 && mainSearch.pos.pawnsOnFile[c][f + 1]);
         int passed;
         if (j.doubled) {
             // g2/g3 behind f2 (b2/b3 behind c2) is a sound shape, not a weakness.
@@ -462,10 +464,10 @@ int16_t evaluatePawns(int c) { return c == White ? evaluatePawnsFor<White>() : e
 
 void probePawnStructure() {
     PawnStructure& ps = pawnStructure;
-    PawnEntry& e = PawnTable[pos.pawnHash & PawnTableMask];
+    PawnEntry& e = PawnTable[mainSearch.pos.pawnHash & PawnTableMask];
     ++pawnTableStats.probes;
     int16_t w, b;
-    if (e.key != 0 && e.key == pos.pawnHash) {
+    if (e.key != 0 && e.key == mainSearch.pos.pawnHash) {
         ++pawnTableStats.hits;
         w = e.whiteScore;
         b = e.blackScore;
@@ -488,7 +490,7 @@ void probePawnStructure() {
         // use of them as easily as its count suggests.
         const int8_t(&rw)[2] = ps.PawnFileRange[White];
         const int8_t(&rb)[2] = ps.PawnFileRange[Black];
-        const int nw = pos.lastPawn[White], nb = pos.lastPawn[Black];
+        const int nw = mainSearch.pos.lastPawn[White], nb = mainSearch.pos.lastPawn[Black];
         if (nw > 2 && nb > 2 && nw != nb && ((rw[0] > 4 && rb[0] > 4) || (rw[1] < 3 && rb[1] < 3))) {
             if (nw > nb) w -= 20;
             else b -= 20;
@@ -502,7 +504,7 @@ void probePawnStructure() {
         e.whiteQueenWing = ps.KingShelter[White][0];
         e.blackKingWing = ps.KingShelter[Black][1];
         e.blackQueenWing = ps.KingShelter[Black][0];
-        e.key = pos.pawnHash;
+        e.key = mainSearch.pos.pawnHash;
     }
     evalState.PawnScore[White] = w;
     evalState.PawnScore[Black] = b;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 
 namespace brennik {
@@ -43,10 +44,10 @@ int scanRearPawnRank(int c, int f);
 // Inline: asked many times per evaluation, nearly always of a file whose
 // kept rank sum answers at once.
 inline int frontPawnRank(int c, int f) {
-    return pos.pawnsOnFile[c][f] < 2 ? pos.pawnRankSum[c][f] : scanFrontPawnRank(c, f);
+    return mainSearch.pos.pawnsOnFile[c][f] < 2 ? mainSearch.pos.pawnRankSum[c][f] : scanFrontPawnRank(c, f);
 }
 inline int rearPawnRank(int c, int f) {
-    return pos.pawnsOnFile[c][f] < 2 ? pos.pawnRankSum[c][f] : scanRearPawnRank(c, f);
+    return mainSearch.pos.pawnsOnFile[c][f] < 2 ? mainSearch.pos.pawnRankSum[c][f] : scanRearPawnRank(c, f);
 }
 // Square of the pawn frontPawnRank finds.
 inline int frontPawnSquare(int c, int f) { return frontPawnRank(c, f) * 8 + f; }

@@ -1,6 +1,7 @@
 // Score cache storage: allocation at start-up and clearing.
 #include "eval/scoretable.h"
 
+#include "board/board.h"
 #include "board/position.h"
 #include "platform/platform.h"
 
@@ -54,13 +55,13 @@ void clearScoreTable() {
 namespace {
 
 // N need not be a power of two: the slot is the key modulo N.
-inline ScoreEntry& slotOf() { return scoreEntryAt(scoreSlot(pos.hashKey)); }
+inline ScoreEntry& slotOf() { return scoreEntryAt(scoreSlot(mainSearch.pos.hashKey)); }
 
 }  // namespace
 
 bool probeScore(uint8_t key, int16_t& score, int8_t& threatCode) {
     const ScoreEntry& e = slotOf();
-    if (e.scoreKey != key || e.lock != pos.hashLock) return false;
+    if (e.scoreKey != key || e.lock != mainSearch.pos.hashLock) return false;
     score = e.score;
     threatCode = e.threatCode;
     return true;
@@ -68,7 +69,7 @@ bool probeScore(uint8_t key, int16_t& score, int8_t& threatCode) {
 
 void storeScore(uint8_t key, int16_t score, int8_t threatCode) {
     ScoreEntry& e = slotOf();
-    e.lock = pos.hashLock;
+    e.lock = mainSearch.pos.hashLock;
     e.score = score;
     e.scoreKey = key;
     e.threatCode = threatCode;

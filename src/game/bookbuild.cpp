@@ -3,6 +3,8 @@
 // memory grows with the positions and not with the size of the input.
 #include "game/bookbuild.h"
 
+#include "board/board.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -92,7 +94,7 @@ void buildPlacementKeys() {
 uint64_t positionId(int side) {
     uint64_t id = side == Black ? BlackToMoveKey : 0;
     for (int s = 0; s < 64; ++s)
-        if (pos.color[s] != Empty) id ^= PlacementKeys[pos.color[s]][pos.piece[s]][s];
+        if (mainSearch.pos.color[s] != Empty) id ^= PlacementKeys[mainSearch.pos.color[s]][mainSearch.pos.piece[s]][s];
     return id;
 }
 
@@ -115,25 +117,25 @@ Outcome outcomeOf(const std::string& result) {
 // Answers an empty text, or why the game cannot be used.
 std::string replay(const PgnGame& game, int plies, std::vector<Seen>& seen) {
     seen.clear();
-    setStartPosition();
-    pos.ply = 1;
-    pos.lastTo = -1;
-    moveTree.treeStart[1] = 0;
+    mainSearch.setStartPosition();
+    mainSearch.pos.ply = 1;
+    mainSearch.pos.lastTo = -1;
+    mainSearch.moveTree.treeStart[1] = 0;
     int side = White;
-    seen.push_back({positionId(side), pos.hashLock, uint8_t(side)});
+    seen.push_back({positionId(side), mainSearch.pos.hashLock, uint8_t(side)});
     const size_t checked = std::min<size_t>(game.moves.size(), CheckedGamePlies);
     for (size_t i = 0; i < checked; ++i) {
         Move m;
-        const SanResult r = findSanMove(side, game.moves[i].c_str(), m);
+        const SanResult r = mainSearch.findSanMove(side, game.moves[i].c_str(), m);
         if (r != SanResult::Found) {
             const char* what = r == SanResult::Unreadable ? "unreadable" : r == SanResult::Illegal ? "illegal" : "ambiguous";
             return std::string(what) + " move " + std::to_string(i / 2 + 1) + (i % 2 ? "... " : ". ") +
                    game.moves[i];
         }
-        makeMove(side, m);
+        mainSearch.makeMove(side, m);
         side ^= 1;
-        pos.sideToMove = uint8_t(side);
-        if (int(i) < plies) seen.push_back({positionId(side), pos.hashLock, uint8_t(side)});
+        mainSearch.pos.sideToMove = uint8_t(side);
+        if (int(i) < plies) seen.push_back({positionId(side), mainSearch.pos.hashLock, uint8_t(side)});
     }
     return "";
 }

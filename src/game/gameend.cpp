@@ -2,6 +2,8 @@
 // move itself, resignation and draw offers, result lines and statistics.
 #include "game/gameend.h"
 
+#include "board/board.h"
+
 #include <cstdio>
 
 #include "board/attack.h"
@@ -33,7 +35,7 @@ bool shouldResign(int side, int s, bool fromBook) {
     const TimeControl& tc = *searchLinks.clocks;
     const int other = side ^ 1;
     if (tc.clockInUse != 1 || driver.iterationDepth < 7 || s > -800 || fromBook) return false;
-    if (pos.kindCount[side][Queen] != 0 && driver.iterationDepth < 9) return false;
+    if (mainSearch.pos.kindCount[side][Queen] != 0 && driver.iterationDepth < 9) return false;
     if (*searchLinks.fritzMode) return tc.TimeC[side] > 5;
     return tc.TimeC[other] > 40 || tc.TimeC[other] - 15 > tc.TimeC[side];
 }
@@ -41,19 +43,19 @@ bool shouldResign(int side, int s, bool fromBook) {
 void resultLines(int side, Move& m, int s) {
     const TimeControl& tc = *searchLinks.clocks;
     const int other = side ^ 1;
-    if (!*searchLinks.fritzMode && pos.material[White] == pos.material[Black] && pos.lastPawn[White] == 0 &&
-        pos.lastPawn[Black] == 0 && s == 0 && (tc.TimeC[other] > 60 || tc.TimeC[other] > tc.TimeC[side]))
+    if (!*searchLinks.fritzMode && mainSearch.pos.material[White] == mainSearch.pos.material[Black] && mainSearch.pos.lastPawn[White] == 0 &&
+        mainSearch.pos.lastPawn[Black] == 0 && s == 0 && (tc.TimeC[other] > 60 || tc.TimeC[other] > tc.TimeC[side]))
         say("offer draw\n");
     if (s == MatesAtOnce) {
         say(side == White ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
         searchLinks.logPrintf("Checkmate!\n");
-    } else if (pos.lastPiece[White] == 0 && pos.lastPiece[Black] == 0 && pos.lastPawn[White] == 0 &&
-               pos.lastPawn[Black] == 0) {
+    } else if (mainSearch.pos.lastPiece[White] == 0 && mainSearch.pos.lastPiece[Black] == 0 && mainSearch.pos.lastPawn[White] == 0 &&
+               mainSearch.pos.lastPawn[Black] == 0) {
         m.flags |= FlagGameEnd;
         if (!*searchLinks.fritzMode) say("1/2-1/2 {Insufficient material}\n");
         searchLinks.logPrintf("Insufficient material !!!\n");
     } else if (m.flags & FlagGameEnd) {
-        if (pos.gameCount - pos.lastIrreversible > 99) {
+        if (mainSearch.pos.gameCount - mainSearch.pos.lastIrreversible > 99) {
             if (!*searchLinks.fritzMode) say("1/2-1/2 {Draw by 50 move rule}\n");
             searchLinks.logPrintf("Draw by 50 move rule !!!\n");
         } else {
@@ -83,11 +85,11 @@ void finishMove(int side, Move m, bool fromBook) {
     if (s == MatesAtOnce) {
         driver.gameOver = 1;
     } else if (s == IllegalScore) {
-        if (isAttacked(pos.pieceList[side][0], other))
+        if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], other))
             driver.gameOver = 1;
         else
             m.flags |= FlagGameEnd;  // stalemate
-    } else if (pos.gameCount == MaxGamePlies) {
+    } else if (mainSearch.pos.gameCount == MaxGamePlies) {
         m.flags |= FlagGameEnd;
     }
 
@@ -108,13 +110,13 @@ void finishMove(int side, Move m, bool fromBook) {
         if (*searchLinks.uciMode) gameLinks.uciBestMove(side, Move{0, 0, 0, 0}, false, false);
     } else {
         writeLearning(side, m, s, driver.passBest);
-        makeMove(side, m);
+        mainSearch.makeMove(side, m);
         searchLinks.printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
         if (*searchLinks.thinkingPrinted == 0 && *searchLinks.fritzMode) {
             *searchLinks.thinkingPrinted = ForceThinkingLine;
             searchLinks.printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
         }
-        moveToText(m.from, m.to, m.flags);
+        mainSearch.moveToText(m.from, m.to, m.flags);
         if (*searchLinks.uciMode)
             gameLinks.uciBestMove(side, m, true, fromBook);
         else
@@ -124,7 +126,7 @@ void finishMove(int side, Move m, bool fromBook) {
             searchLinks.logPrintf("Brennik resigns\n");
         }
         if (*searchLinks.logEnabled) {
-            uint32_t nodes = control.nodeCount;
+            uint32_t nodes = mainSearch.nodeCount;
             int32_t el = control.elapsed;
             unsigned long nps = el >= 100 ? nodes / uint32_t(el / 100) : nodes;
             searchLinks.logPrintf("Elapsed time: %ld centiseconds, nodes: %9lu (nps: %6lu)\n", long(el), (unsigned long)nodes,
@@ -134,21 +136,21 @@ void finishMove(int side, Move m, bool fromBook) {
     }
 
     if (driver.gameOver) *searchLinks.ponderMove = 0;
-    GameEntry& e = gameHistory[pos.gameCount];
+    GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
     e.time = control.elapsed;
     e.score = int16_t(s);
-    e.nodes = int32_t(control.nodeCount);
+    e.nodes = int32_t(mainSearch.nodeCount);
     e.depth = int8_t(driver.iterationDepth);
     e.fromBook = fromBook ? 1 : 0;
 
     if (searchLinks.clocks->clockInUse == 1) clockStep(side);
 
     driver.iterationDepth = 0;
-    if ((m.flags & FlagGameEnd) || pos.gameCount == MaxGamePlies) {
+    if ((m.flags & FlagGameEnd) || mainSearch.pos.gameCount == MaxGamePlies) {
         driver.gameOver = 1;
         return;
     }
-    pos.sideToMove = uint8_t(other);
+    mainSearch.pos.sideToMove = uint8_t(other);
 }
 
 }  // namespace brennik

@@ -9,6 +9,8 @@
 // counted slot that holds half a record.
 #include "game/learning.h"
 
+#include "board/board.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -137,13 +139,13 @@ void writeLearning(int side, const Move& move, int score, int passBest) {
     FILE* f = *gameLinks.learningFile;
     if (!*gameLinks.learningEnabled || !f) return;
     if (timeAlloc.rootStage != 0 && timeAlloc.rootStage != 1) return;
-    if (driver.iterationDepth < ShallowestLearned || pos.gameCount >= LastLearnedPly) return;
-    const int previous = pos.gameCount >= 1 ? gameHistory[pos.gameCount - 1].score : 0;
-    if (!worthLearning(passBest, score, pos.gameCount, previous)) return;
+    if (driver.iterationDepth < ShallowestLearned || mainSearch.pos.gameCount >= LastLearnedPly) return;
+    const int previous = mainSearch.pos.gameCount >= 1 ? mainSearch.gameHistory[mainSearch.pos.gameCount - 1].score : 0;
+    if (!worthLearning(passBest, score, mainSearch.pos.gameCount, previous)) return;
 
     LearnedRecord r;
-    r.lock = pos.hashLock;
-    r.key = pos.hashKey;
+    r.lock = mainSearch.pos.hashLock;
+    r.key = mainSearch.pos.hashKey;
     r.score = int16_t(score);
     r.bound = BoundExact;
     r.depth = int8_t(driver.iterationDepth);

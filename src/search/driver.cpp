@@ -4,6 +4,8 @@
 // root time rules between moves, and hands the chosen move to the game end.
 #include "search/driver.h"
 
+#include "board/board.h"
+
 #include <algorithm>
 
 #include "board/attack.h"
@@ -56,15 +58,15 @@ struct RootState {
 
 RootState root;
 
-inline Move* tree() { return moveTree.tree; }
+inline Move* tree() { return mainSearch.moveTree.tree; }
 inline uint16_t keyOf(const Move& m) { return moveKeyOf(m.from, m.to); }
 inline int captureMarkOf(const Move& m) { return (m.flags & FlagCapture) ? m.to + 1 : 0; }
 
-bool kingAttacked() { return isAttacked(pos.pieceList[root.side][0], root.other); }
+bool kingAttacked() { return mainSearch.isAttacked(mainSearch.pos.pieceList[root.side][0], root.other); }
 
 uint16_t rootHashMove(int side) {
-    const HashEntry& e = hashEntryAt(side, pos.hashKey & hashTables.mask);
-    return (e.depth > -32 && e.lock == pos.hashLock) ? e.move : 0;
+    const HashEntry& e = hashEntryAt(side, mainSearch.pos.hashKey & hashTables.mask);
+    return (e.depth > -32 && e.lock == mainSearch.pos.hashLock) ? e.move : 0;
 }
 
 void sortRoot() {
@@ -77,16 +79,16 @@ void think(int score, int kind) {
 
 // The child search of a root move with the move on the board.
 int childSearch(int depth, int alpha, int beta, int noMultiCut = 0) {
-    pos.ply = 2;
+    mainSearch.pos.ply = 2;
     int v = -search(root.other, depth, alpha, beta, 0, noMultiCut);
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
     return v;
 }
 
 void resetSearch(int side, int mode) {
     control.searchAborted = 0;
     control.stopRequested = 0;
-    hashMove = 0;
+    mainSearch.hashMove = 0;
     timeLimits.rootFailLow = 0;
     timeAlloc.grantUsed = 0;
     control.pondering = (mode == ModePonder || *searchLinks.analyzeMode) ? 1 : 0;
@@ -96,13 +98,13 @@ void resetSearch(int side, int mode) {
     evalState.threatCode = 0;
     clearPrincipalVariation();
     resetOrdering();
-    for (auto& t : moveTree.treeStart) t = 0;
+    for (auto& t : mainSearch.moveTree.treeStart) t = 0;
     searchLinks.clearBookCandidates();
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
     driver.rootMoveCount = 0;
     driver.rootMoveIndex = 0;
     for (auto& c : driver.destinationCount) c = 0;
-    pos.lastTo = -1;
+    mainSearch.pos.lastTo = -1;
     if (mode == ModeThink) *searchLinks.ponderMove = 0;
     driver.engineSide = side;
     ++driver.searchNumber;
@@ -131,20 +133,20 @@ bool bookChooses(int mode) {
 
 void buildRootList(int mode) {
     SearchState& ss = searchState;
-    control.nodeCount = 0;
-    control.nextPoll = 0;
+    mainSearch.nodeCount = 0;
+    mainSearch.nextPoll = 0;
     ss.maxPlyReached = int8_t(driver.iterationDepth);
-    hashMove = rootHashMove(root.side);
-    moveTree.treeStart[1] = moveTree.treeStart[2] = 0;
-    generateMoves(root.side);
-    root.first = moveTree.treeStart[1];
-    root.end = moveTree.treeStart[2];
+    mainSearch.hashMove = rootHashMove(root.side);
+    mainSearch.moveTree.treeStart[1] = mainSearch.moveTree.treeStart[2] = 0;
+    mainSearch.generateMoves(root.side);
+    root.first = mainSearch.moveTree.treeStart[1];
+    root.end = mainSearch.moveTree.treeStart[2];
     if (*searchLinks.uciMode) root.end = searchLinks.uciKeepSearchMoves(tree(), root.first, root.end);
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
         ss.captureMark[1] = int8_t(captureMarkOf(m));
         ++driver.destinationCount[m.to & 63];
-        makeMove(root.side, m);
+        mainSearch.makeMove(root.side, m);
         if (kingAttacked()) {
             m.score = IllegalScore;
         } else {
@@ -154,7 +156,7 @@ void buildRootList(int mode) {
             // every illegal move.
             if (m.score < -10000) m.score = int16_t(m.score + 32000);
         }
-        unmakeMove(root.side, m);
+        mainSearch.unmakeMove(root.side, m);
     }
     driver.rootMoveCount = driver.rootMoveIndex;
 }
@@ -169,13 +171,13 @@ int preliminaryPass() {
     int best = NoScore;
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
-        makeMove(root.side, m);
+        mainSearch.makeMove(root.side, m);
         if (kingAttacked()) {
             m.score = IllegalScore;
-            unmakeMove(root.side, m);
+            mainSearch.unmakeMove(root.side, m);
             continue;
         }
-        ++control.nodeCount;
+        ++mainSearch.nodeCount;
         driver.rootMoveBonus[1] = 0;
         ss.extensionLimit = 5;
         ss.captureMark[1] = int8_t(captureMarkOf(m));
@@ -188,21 +190,21 @@ int preliminaryPass() {
             pvLine.pvFlags[1] = uint16_t(m.flags);
             pvLine.principalVariation[2] = 0;
         }
-        unmakeMove(root.side, m);
+        mainSearch.unmakeMove(root.side, m);
         if (ss.nodeFlags[2] & InCheck) m.flags |= FlagCheck;
     }
 
-    hashMove = rootHashMove(root.side);
+    mainSearch.hashMove = rootHashMove(root.side);
     sortRoot();
     tree()[root.first].score = int16_t(tree()[root.first].score + 3000);
     for (int i = root.first + 1; i < root.end; ++i) {
         Move& m = tree()[i];
         int s = m.score;
-        if (keyOf(m) == hashMove)
+        if (keyOf(m) == mainSearch.hashMove)
             s = 2001;
-        else if ((m.from == 4 && m.to == 6 && pos.piece[4] == King) || (m.from == 60 && m.to == 62 && pos.piece[60] == King))
+        else if ((m.from == 4 && m.to == 6 && mainSearch.pos.piece[4] == King) || (m.from == 60 && m.to == 62 && mainSearch.pos.piece[60] == King))
             s = 1200;
-        if (m.flags & FlagCapture) s = PieceValue[pos.piece[m.to & 63]] - pos.piece[m.from & 63];
+        if (m.flags & FlagCapture) s = PieceValue[mainSearch.pos.piece[m.to & 63]] - mainSearch.pos.piece[m.from & 63];
         if (m.flags & FlagCheck) s += 500;
         m.score = int16_t(s);
     }
@@ -312,17 +314,17 @@ void searchOtherMove(int i, int k) {
 // A root move into a position seen twice before since the last irreversible
 // move, or past the fifty-move limit, is a draw.
 void markRootDraw(Move& m) {
-    const int G = pos.gameCount;
+    const int G = mainSearch.pos.gameCount;
     if (G <= 3) return;
     int matches = 0;
-    for (int j = G - 3; j >= pos.lastIrreversible && j > 0; j -= 2) {
-        if (gameHistory[j].savedHashKey == pos.hashKey && ++matches == 2) {
+    for (int j = G - 3; j >= mainSearch.pos.lastIrreversible && j > 0; j -= 2) {
+        if (mainSearch.gameHistory[j].savedHashKey == mainSearch.pos.hashKey && ++matches == 2) {
             m.score = 0;
             m.flags |= FlagGameEnd;
             break;
         }
     }
-    if (G - pos.lastIrreversible > 99) {
+    if (G - mainSearch.pos.lastIrreversible > 99) {
         m.score = 0;
         m.flags |= FlagGameEnd;
     }
@@ -330,9 +332,9 @@ void markRootDraw(Move& m) {
 
 void rootBonus(const Move& m) {
     int16_t& bonus = driver.rootMoveBonus[1];
-    const int G = pos.gameCount;  // the root move is on the board
+    const int G = mainSearch.pos.gameCount;  // the root move is on the board
     if (G > 2) {
-        uint16_t previous = gameHistory[G - 2].move;
+        uint16_t previous = mainSearch.gameHistory[G - 2].move;
         if ((previous >> 6) == m.to && (previous & 63) == m.from) bonus = int16_t(bonus - 5);
     }
     if (keyOf(m) == driver.preferredMove) bonus = int16_t(bonus + 50);
@@ -345,7 +347,7 @@ void styleBonus(const Move& m) {
         bonus = int16_t(bonus + 4);
     else if (m.flags & FlagThreat)
         bonus = int16_t(bonus + 8);
-    const int kind = pos.piece[m.to & 63];
+    const int kind = mainSearch.pos.piece[m.to & 63];
     if ((kind == Queen && timeAlloc.rootStage == 0) || (kind == King && timeAlloc.rootStage < 2))
         bonus = int16_t(bonus - 5);
 }
@@ -378,11 +380,11 @@ void iterate() {
             const int k = i - root.first;
             Move& m = tree()[i];
             driver.rootMoveBonus[1] = 0;
-            makeMove(root.side, m);
+            mainSearch.makeMove(root.side, m);
             rootBonus(m);
             if (kingAttacked()) {
                 m.score = IllegalScore;
-                unmakeMove(root.side, m);
+                mainSearch.unmakeMove(root.side, m);
                 continue;
             }
             ss.extensionLimit = int8_t(driver.iterationDepth + 4);
@@ -390,14 +392,14 @@ void iterate() {
             if (k == 0) think(root.alpha0 + 30, 0);
             ss.captureMark[1] = int8_t(captureMarkOf(m));
             styleBonus(m);
-            ++control.nodeCount;
+            ++mainSearch.nodeCount;
             if (*searchLinks.uciMode) searchLinks.uciRootMove(m, driver.rootMoveIndex);
             if (k == 0)
                 searchFirstMove(i);
             else
                 searchOtherMove(i, k);
             markRootDraw(m);
-            unmakeMove(root.side, m);
+            mainSearch.unmakeMove(root.side, m);
             searchLinks.pollInput(2);
             if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
             if (driver.iterationDepth > 3 && control.searchAborted) break;
@@ -454,7 +456,7 @@ void selectMove(int side, int mode) {
     else if (bookChooses(mode)) fromBook = true;
     if (mode == ModeBook) return;
 
-    driver.preferredMove = preferredMoveFor(pos.hashLock);
+    driver.preferredMove = preferredMoveFor(mainSearch.pos.hashLock);
     if (kingAttacked()) {
         searchState.nodeFlags[1] |= InCheck;
         searchState.checkCount[1] = 1;

@@ -3,6 +3,7 @@
 #include "search/extensions.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/movegen.h"
 #include "board/raytables.h"
 #include "board/score.h"
@@ -50,7 +51,7 @@ struct Captures {
 };
 
 Captures capturesOf(const SearchNode& n) {
-    return {PieceValue[gameHistory[n.G].capturedKind], PieceValue[gameHistory[n.G - 1].capturedKind]};
+    return {PieceValue[mainSearch.gameHistory[n.G].capturedKind], PieceValue[mainSearch.gameHistory[n.G - 1].capturedKind]};
 }
 
 // E1: exchanges, below extensionLimit.
@@ -63,14 +64,14 @@ void exchangeExtension(SearchNode& n, const Captures& c) {
         if (ss.recaptureExtended[p - 1] == 0) {
             const int square = mark - 1;
             const bool evenTrade = absolute(c.vLast - c.vPrev) < 20 && n.mb <= 50;
-            const bool nearKing = Distance[square][pos.pieceList[O][0]] <= 2 && pos.kindCount[S][Queen] > 0 &&
-                                  !inCheckAt(p - 1) && pos.lastPiece[S] > 2 && n.mb <= 50;
+            const bool nearKing = Distance[square][mainSearch.pos.pieceList[O][0]] <= 2 && mainSearch.pos.kindCount[S][Queen] > 0 &&
+                                  !inCheckAt(p - 1) && mainSearch.pos.lastPiece[S] > 2 && n.mb <= 50;
             const bool lostMaterial = c.vLast > c.vPrev + 20 && (c.vPrev > PawnUnit || c.vLast <= RookUnit) &&
-                                      pos.material[S] + 40 < pos.material[O] && p <= driver.iterationDepth;
+                                      mainSearch.pos.material[S] + 40 < mainSearch.pos.material[O] && p <= driver.iterationDepth;
             if (evenTrade || nearKing || lostMaterial) extendRecapture(n);
         }
         if (ss.recaptureExtended[p] == 0 && p > 4 && mark == ss.captureMark[p - 4] &&
-            absolute(c.vLast - PieceValue[gameHistory[n.G - 3].capturedKind]) < 20 && ss.recaptureExtended[p - 2] == 0 &&
+            absolute(c.vLast - PieceValue[mainSearch.gameHistory[n.G - 3].capturedKind]) < 20 && ss.recaptureExtended[p - 2] == 0 &&
             n.mb <= 50)
             extendRecapture(n);
     } else if (ss.captureMark[p - 2] != 0) {
@@ -82,9 +83,9 @@ void exchangeExtension(SearchNode& n, const Captures& c) {
 
 // E3: O's queen came within two squares of S's king where S cannot take it.
 void queenApproachExtension(SearchNode& n) {
-    const int u = pos.lastTo;
-    if (searchState.extensionCount[n.p] == 0 && u >= 0 && pos.piece[u] == Queen &&
-        Distance[u][pos.pieceList[n.side][0]] <= 2 && !isAttacked(u, n.side)) {
+    const int u = mainSearch.pos.lastTo;
+    if (searchState.extensionCount[n.p] == 0 && u >= 0 && mainSearch.pos.piece[u] == Queen &&
+        Distance[u][mainSearch.pos.pieceList[n.side][0]] <= 2 && !mainSearch.isAttacked(u, n.side)) {
         extend(n);
         n.queenApproach = true;
     }
@@ -93,13 +94,13 @@ void queenApproachExtension(SearchNode& n) {
 void generousExtensions(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
-    const GameEntry& last = gameHistory[n.G];
+    const GameEntry& last = mainSearch.gameHistory[n.G];
     const Captures c = capturesOf(n);
 
     if (ss.captureMark[p - 1] != 0 && ss.extensionCount[p - 1] < 2) {
         exchangeExtension(n, c);
         // E2: the last piece has just left the board.
-        if (pos.pieceMaterial[n.side] == 0 && pos.pieceMaterial[n.other] == 0 && c.vLast >= KnightUnit && n.mb <= 150)
+        if (mainSearch.pos.pieceMaterial[n.side] == 0 && mainSearch.pos.pieceMaterial[n.other] == 0 && c.vLast >= KnightUnit && n.mb <= 150)
             extend(n);
     }
 
@@ -108,7 +109,7 @@ void generousExtensions(SearchNode& n) {
     // E4: a pawn on its 6th or 7th rank.
     if ((last.flags & FlagPawnAdvance) && ss.extensionCount[p] == 0) {
         const int e = evaluate(n.side, 0, n.alpha, n.beta);
-        if (e >= threshold(p) && safePawn(pos.lastTo, n.side, n.other)) {
+        if (e >= threshold(p) && safePawn(mainSearch.pos.lastTo, n.side, n.other)) {
             searchState.nodeFlags[p] |= PawnPush;
             extend(n);
         }
@@ -118,7 +119,7 @@ void generousExtensions(SearchNode& n) {
 void restrictedExtensions(SearchNode& n) {
     SearchState& ss = searchState;
     const int p = n.p;
-    const GameEntry& last = gameHistory[n.G];
+    const GameEntry& last = mainSearch.gameHistory[n.G];
     const Captures c = capturesOf(n);
 
     // Only an even recapture, and not two in a row.
@@ -128,8 +129,8 @@ void restrictedExtensions(SearchNode& n) {
         extendRecapture(n);
 
     if ((last.flags & FlagPawnAdvance) && ss.extensionCount[p] == 0 &&
-        pos.pieceMaterial[n.side] + pos.pieceMaterial[n.other] < 1770 && p < 2 * ss.extensionLimit) {
-        if (safePawn(pos.lastTo, n.side, n.other)) ss.nodeFlags[p] |= PawnPush;
+        mainSearch.pos.pieceMaterial[n.side] + mainSearch.pos.pieceMaterial[n.other] < 1770 && p < 2 * ss.extensionLimit) {
+        if (safePawn(mainSearch.pos.lastTo, n.side, n.other)) ss.nodeFlags[p] |= PawnPush;
         if (ss.nodeFlags[p] & PawnPush) {
             const int e = evaluate(n.side, 0, n.alpha, n.beta);
             if (e >= threshold(p)) extend(n);
@@ -143,14 +144,14 @@ bool perpetualCheck(const SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p, G = n.G;
     if (!(n.alpha < 1 && !inCheckAt(p) && ss.checkCount[p - 1] > 6)) return false;
-    const bool onlyQueen = pos.pieceMaterial[n.other] == QueenUnit;
+    const bool onlyQueen = mainSearch.pos.pieceMaterial[n.other] == QueenUnit;
     if (onlyQueen && ss.checkCount[p - 1] <= 9) return false;
     const int deepest = onlyQueen ? p - 19 : p - 13;
     if (deepest < 0 || G - 9 < 0) return false;
     for (int q = p - 1; q >= deepest; q -= 2)
         if (!inCheckAt(q) || ss.captureMark[q] != 0) return false;
     for (int k = 9; k >= 3; k -= 2)
-        if (moveTo(gameHistory[G - k].move) != moveFrom(gameHistory[G - k + 2].move)) return false;
+        if (moveTo(mainSearch.gameHistory[G - k].move) != moveFrom(mainSearch.gameHistory[G - k + 2].move)) return false;
     return true;
 }
 
@@ -162,7 +163,7 @@ void horizonExtension(SearchNode& n) {
     const bool longCheckRun = ss.checkCount[p - 1] > 3 && p >= 8 && inCheckAt(p - 3) && inCheckAt(p - 5) && inCheckAt(p - 7);
     if (!(p <= ss.extensionLimit || longCheckRun)) return;
     const int e = evaluate(n.side, 0, n.alpha, n.beta);
-    if (e < n.beta && moveTo(gameHistory[n.G].move) != moveTo(gameHistory[n.G - 1].move)) {
+    if (e < n.beta && moveTo(mainSearch.gameHistory[n.G].move) != moveTo(mainSearch.gameHistory[n.G - 1].move)) {
         n.D = 1;
         ++searchState.extensionCount[p];
     }
@@ -172,22 +173,22 @@ void horizonExtension(SearchNode& n) {
 void interpositionExtension(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
-    const int u = pos.lastTo;
-    if (ss.extensionCount[p] == 0 && inCheckAt(p - 1) && u >= 0 && pos.piece[u] != King && ss.captureMark[p - 1] == 0 &&
-        ss.extensionCount[p - 1] < 2 && n.mb <= 150 && !isAttacked(u, n.other))
+    const int u = mainSearch.pos.lastTo;
+    if (ss.extensionCount[p] == 0 && inCheckAt(p - 1) && u >= 0 && mainSearch.pos.piece[u] != King && ss.captureMark[p - 1] == 0 &&
+        ss.extensionCount[p - 1] < 2 && n.mb <= 150 && !mainSearch.isAttacked(u, n.other))
         extend(n);
 }
 
 // Searches tree move i again one ply deeper with the node's full window;
 // the move's score becomes the result.
 int deeperSearch(SearchNode& n, int i) {
-    const Move m = moveTree.tree[i];
+    const Move m = mainSearch.moveTree.tree[i];
     enterChild(n, m, true);
     ++searchState.extensionCount[n.p];
     const int v = -search(n.other, n.D, -n.beta, -n.alpha, 0, n.noMultiCut);
     --searchState.extensionCount[n.p];
     leaveChild(n, m);
-    moveTree.tree[i].score = int16_t(v);
+    mainSearch.moveTree.tree[i].score = int16_t(v);
     return v;
 }
 
@@ -203,7 +204,7 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
     if (n.threat == ThreatState::Done) return ThreatOutcome::Singular;
 
     if (ss.extensionCount[p] != 0 || (ss.nodeFlags[p] & PawnPush) || n.queenApproach ||
-        pos.material[S] + 40 < pos.material[O] || (ss.nullCount[p] != 0 && ss.nullCount[p] >= ss.nullCount[p - 1]) ||
+        mainSearch.pos.material[S] + 40 < mainSearch.pos.material[O] || (ss.nullCount[p] != 0 && ss.nullCount[p] >= ss.nullCount[p - 1]) ||
         (combinationOn() && ((p & 1) || v < n.beta))) {
         n.threat = ThreatState::Done;
         return ThreatOutcome::Singular;
@@ -264,17 +265,17 @@ NodeExit singularTest(SearchNode& n, int i, int& v) {
     int s = n.alpha - 50;
     if (s < -MateBound) s = -MateBound;
     if (s > MateBound) s = MateBound;
-    const int first = moveTree.treeStart[p], last = moveTree.treeStart[p + 1] - 1;
+    const int first = mainSearch.moveTree.treeStart[p], last = mainSearch.moveTree.treeStart[p + 1] - 1;
     for (int j = first; j <= last; ++j) {
         if (j == i) continue;
         if (j > i)
             pickBest(j, last);
-        else if (moveTree.tree[j].score < s)
+        else if (mainSearch.moveTree.tree[j].score < s)
             continue;
-        const Move m = moveTree.tree[j];
+        const Move m = mainSearch.moveTree.tree[j];
         enterChild(n, m, true);
         if (childIllegal(n)) {
-            moveTree.tree[j].score = int16_t(p - MateScore);
+            mainSearch.moveTree.tree[j].score = int16_t(p - MateScore);
             leaveChild(n, m);
             continue;
         }
@@ -296,9 +297,9 @@ bool safePawn(int u, int side, int other) {
     if (rank == (white ? 6 : 1)) return true;
     if (rank != (white ? 5 : 2)) return false;
     const int front = white ? u + 8 : u - 8;
-    if (pos.piece[front] == Pawn) return false;
-    const int attackers = pos.pawnAttacks[side][u];
-    return !(attackers > 0 && pos.pawnAttacks[other][u] < attackers);
+    if (mainSearch.pos.piece[front] == Pawn) return false;
+    const int attackers = mainSearch.pos.pawnAttacks[side][u];
+    return !(attackers > 0 && mainSearch.pos.pawnAttacks[other][u] < attackers);
 }
 
 bool entryExtensions(SearchNode& n) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/hashwords.h"
 #include "board/position.h"
 #include "eval/pawntable.h"
@@ -49,10 +50,10 @@ BRENNIK_PREFETCH_INLINE void prefetchPosition(int side, uint32_t key, uint32_t p
 // guess misses and costs only the useless prefetch.
 BRENNIK_PREFETCH_INLINE void prefetchAfterMove(int side, const Move& m) {
     const int xside = side ^ 1;
-    const int k = pos.piece[m.from], v = pos.piece[m.to];  // v is None (zero words) on an empty square
+    const int k = mainSearch.pos.piece[m.from], v = mainSearch.pos.piece[m.to];  // v is None (zero words) on an empty square
     const uint32_t key =
-        pos.hashKey ^ hashKeyWord(side, k, m.from) ^ hashKeyWord(side, k, m.to) ^ hashKeyWord(xside, v, m.to);
-    uint32_t pawnHash = pos.pawnHash;
+        mainSearch.pos.hashKey ^ hashKeyWord(side, k, m.from) ^ hashKeyWord(side, k, m.to) ^ hashKeyWord(xside, v, m.to);
+    uint32_t pawnHash = mainSearch.pos.pawnHash;
     if (k == Pawn) pawnHash ^= hashLockWord(side, Pawn, m.from) ^ hashLockWord(side, Pawn, m.to);
     if (v == Pawn) pawnHash ^= hashLockWord(xside, Pawn, m.to);
     prefetchPosition(xside, key, pawnHash);

@@ -4,6 +4,7 @@
 #include "search/quiesce.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -31,8 +32,8 @@ inline bool sameLine(int a, int b) { return rankOf(a) == rankOf(b) || fileOf(a) 
 // After the make: could the piece now on u give check to the king on k at
 // all, cheaply judged by geometry, and is it safe from enemy pawns there?
 bool checkingCandidate(int u, int k, int xside) {
-    if (pos.pawnAttacks[xside][u] != 0) return false;
-    switch (pos.piece[u]) {
+    if (mainSearch.pos.pawnAttacks[xside][u] != 0) return false;
+    switch (mainSearch.pos.piece[u]) {
         case Knight: return Distance[u][k] <= 2;
         case Bishop: return sameDiagonal(u, k);
         case Rook: return sameLine(u, k);
@@ -44,16 +45,16 @@ bool checkingCandidate(int u, int k, int xside) {
 // After the make: the move checks, and the checking piece is defended or
 // not attacked.
 bool safeCheck(int u, int k, int side, int xside) {
-    return isAttacked(k, side) && (isAttacked(u, side) || !isAttacked(u, xside));
+    return mainSearch.isAttacked(k, side) && (mainSearch.isAttacked(u, side) || !mainSearch.isAttacked(u, xside));
 }
 
 // A capture not worth searching: it cannot lift the stand-pat score to
 // alpha, or it puts a piece worth more than the victim where an enemy pawn
 // takes it.
 inline bool futileCapture(const Move& m, int standPat, int margin, int alpha, int xside) {
-    const int v = PieceValue[pos.piece[m.to]];
+    const int v = PieceValue[mainSearch.pos.piece[m.to]];
     if (standPat + v + margin < alpha && !(m.flags & FlagPromotion)) return true;
-    return pos.pawnAttacks[xside][m.to] != 0 && PieceValue[pos.piece[m.from]] > v + 100;
+    return mainSearch.pos.pawnAttacks[xside][m.to] != 0 && PieceValue[mainSearch.pos.piece[m.from]] > v + 100;
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ inline bool futileCapture(const Move& m, int standPat, int margin, int alpha, in
 int16_t quiesce(int side, int qdepth, int alpha, int beta) {
     SearchState& ss = searchState;
     const int xside = side ^ 1;
-    const int p = pos.ply;
+    const int p = mainSearch.pos.ply;
 
     if (pollAndTestClock()) return 0;
 
@@ -75,26 +76,26 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
     if (p > ss.maxPlyReached) ss.maxPlyReached = int8_t(p);
 
     ss.nodeFlags[p] = 0;
-    hashMove = 0;
+    mainSearch.hashMove = 0;
 
     int16_t tableScore;
     if (probeQuiesce(side, alpha, beta, tableScore)) return tableScore;
 
-    const bool inCheck = isAttacked(pos.pieceList[side][0], xside);
+    const bool inCheck = mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], xside);
     if (inCheck) ss.nodeFlags[p] |= InCheck;
 
-    moveTree.treeStart[p + 1] = moveTree.treeStart[p];
+    mainSearch.moveTree.treeStart[p + 1] = mainSearch.moveTree.treeStart[p];
 
     const int Q = PieceValue[Queen];
-    int margin = pos.pieceMaterial[side] + pos.pieceMaterial[xside] <= Q ? 700 : 120;
+    int margin = mainSearch.pos.pieceMaterial[side] + mainSearch.pos.pieceMaterial[xside] <= Q ? 700 : 120;
 
     int standPat, best;
     bool searched;
     bool withChecks = false;
     if (inCheck) {
         standPat = evaluate(side, 1, alpha, beta);
-        generateMoves(side);
-        if (moveTree.treeStart[p + 1] == moveTree.treeStart[p]) return int16_t(p - MateScore);
+        mainSearch.generateMoves(side);
+        if (mainSearch.moveTree.treeStart[p + 1] == mainSearch.moveTree.treeStart[p]) return int16_t(p - MateScore);
         best = NoScore;
         searched = false;
         margin = 200;
@@ -106,21 +107,21 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
         }
         const int tc = evalState.threatCode;
         const bool afterNullMove = qdepth == 0 && ss.nullCount[p] != 0 && ss.nullCount[p] != ss.nullCount[p - 2] &&
-                                   pos.pieceMaterial[side] > PieceValue[Bishop] + Q;
+                                   mainSearch.pos.pieceMaterial[side] > PieceValue[Bishop] + Q;
         withChecks = p < ss.extensionLimit &&
                      ((ss.nodeFlags[p - 1] & InCheck) || tc >= 40 || tc <= -40 || afterNullMove) &&
-                     pos.pieceMaterial[side] > Q && pos.kindCount[side][Queen] != 0;
+                     mainSearch.pos.pieceMaterial[side] > Q && mainSearch.pos.kindCount[side][Queen] != 0;
         if (withChecks)
-            generateCapturesAndChecks(side);
+            mainSearch.generateCapturesAndChecks(side);
         else
-            generateCaptures(side);
-        if (moveTree.treeStart[p + 1] == moveTree.treeStart[p]) return int16_t(standPat);
+            mainSearch.generateCaptures(side);
+        if (mainSearch.moveTree.treeStart[p + 1] == mainSearch.moveTree.treeStart[p]) return int16_t(standPat);
         // The captures are few: ask for all their children's entries at once,
         // so that the misses overlap instead of following one another. A
         // capture the pruning below passes over now is passed over for good
         // (alpha only rises), and its entries would only crowd the others.
-        for (int i = moveTree.treeStart[p]; i < moveTree.treeStart[p + 1]; ++i) {
-            const Move& m = moveTree.tree[i];
+        for (int i = mainSearch.moveTree.treeStart[p]; i < mainSearch.moveTree.treeStart[p + 1]; ++i) {
+            const Move& m = mainSearch.moveTree.tree[i];
             if (withChecks || !futileCapture(m, standPat, margin, alpha, xside)) prefetchAfterMove(side, m);
         }
         best = standPat;
@@ -128,49 +129,49 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
     }
 
     const int alpha0 = alpha;
-    const int last = moveTree.treeStart[p + 1] - 1;
+    const int last = mainSearch.moveTree.treeStart[p + 1] - 1;
     int bestIndex = -1;
-    for (int i = moveTree.treeStart[p]; i <= last; ++i) {
+    for (int i = mainSearch.moveTree.treeStart[p]; i <= last; ++i) {
         pickBest(i, last);
-        const Move m = moveTree.tree[i];
+        const Move m = mainSearch.moveTree.tree[i];
 
         if (!withChecks && (!inCheck || (searched && best > -MateBound)) &&
             futileCapture(m, standPat, margin, alpha, xside))
             continue;
 
         if (inCheck) prefetchAfterMove(side, m);
-        makeMove(side, m);
-        ++control.nodeCount;
-        if (isAttacked(pos.pieceList[side][0], xside)) {
-            moveTree.tree[i].score = int16_t(p - MateScore);
-            unmakeMove(side, m);
+        mainSearch.makeMove(side, m);
+        ++mainSearch.nodeCount;
+        if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], xside)) {
+            mainSearch.moveTree.tree[i].score = int16_t(p - MateScore);
+            mainSearch.unmakeMove(side, m);
             continue;
         }
 
         if (withChecks) {
             bool worthIt;
             if ((m.flags & FlagCapture) &&
-                PieceValue[gameHistory[pos.gameCount].capturedKind] + standPat + margin >= alpha) {
+                PieceValue[mainSearch.gameHistory[mainSearch.pos.gameCount].capturedKind] + standPat + margin >= alpha) {
                 worthIt = true;
             } else if (m.flags & FlagPromotion) {
                 worthIt = true;
             } else {
-                const int k = pos.pieceList[xside][0];
+                const int k = mainSearch.pos.pieceList[xside][0];
                 worthIt = (!(m.flags & FlagCapture) || checkingCandidate(m.to, k, xside)) &&
                           safeCheck(m.to, k, side, xside);
             }
             if (!worthIt) {
-                moveTree.tree[i].score = int16_t(alpha);
-                unmakeMove(side, m);
+                mainSearch.moveTree.tree[i].score = int16_t(alpha);
+                mainSearch.unmakeMove(side, m);
                 continue;
             }
         }
 
-        pos.ply = int8_t(p + 1);
+        mainSearch.pos.ply = int8_t(p + 1);
         const int score = -quiesce(xside, qdepth + 1, -beta, -alpha);
-        pos.ply = int8_t(p);
-        moveTree.tree[i].score = int16_t(score);
-        unmakeMove(side, m);
+        mainSearch.pos.ply = int8_t(p);
+        mainSearch.moveTree.tree[i].score = int16_t(score);
+        mainSearch.unmakeMove(side, m);
         if (control.searchAborted) return 0;
         searched = true;
 
@@ -189,7 +190,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
 
     if (!searched) return int16_t(p - MateScore);
     if (alpha != alpha0) {
-        const Move& b = moveTree.tree[bestIndex];
+        const Move& b = mainSearch.moveTree.tree[bestIndex];
         storeHash(side, best, -qdepth, moveKeyOf(b.from, b.to), false, BoundLower);
     }
     return int16_t(best);

@@ -5,6 +5,7 @@
 #include "search/search.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/raytables.h"
@@ -40,67 +41,67 @@ void clearSearchStatistics() {
 
 void enterChild(const SearchNode& n, const Move& m, bool countNode) {
     prefetchAfterMove(n.side, m);
-    makeMove(n.side, m);
-    if (countNode) ++control.nodeCount;
+    mainSearch.makeMove(n.side, m);
+    if (countNode) ++mainSearch.nodeCount;
     searchState.captureMark[n.p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
-    pos.ply = int8_t(n.p + 1);
+    mainSearch.pos.ply = int8_t(n.p + 1);
 }
 
 void leaveChild(const SearchNode& n, const Move& m) {
-    pos.ply = int8_t(n.p);
-    unmakeMove(n.side, m);
+    mainSearch.pos.ply = int8_t(n.p);
+    mainSearch.unmakeMove(n.side, m);
 }
 
-bool childIllegal(const SearchNode& n) { return isAttacked(pos.pieceList[n.side][0], n.other); }
+bool childIllegal(const SearchNode& n) { return mainSearch.isAttacked(mainSearch.pos.pieceList[n.side][0], n.other); }
 
 void makeNullMove(NullMoveUndo& u) {
-    const int p = pos.ply;
+    const int p = mainSearch.pos.ply;
     searchState.captureMark[p] = 0;
-    u.lastIrreversible = pos.lastIrreversible;
-    u.epSquare = pos.epSquare;
-    u.lastTo = pos.lastTo;
-    u.hashMove = hashMove;
-    u.hashKey = pos.hashKey;
-    u.hashLock = pos.hashLock;
-    u.pawnHash = pos.pawnHash;
+    u.lastIrreversible = mainSearch.pos.lastIrreversible;
+    u.epSquare = mainSearch.pos.epSquare;
+    u.lastTo = mainSearch.pos.lastTo;
+    u.hashMove = mainSearch.hashMove;
+    u.hashKey = mainSearch.pos.hashKey;
+    u.hashLock = mainSearch.pos.hashLock;
+    u.pawnHash = mainSearch.pos.pawnHash;
 
-    GameEntry& e = gameHistory[++pos.gameCount];
+    GameEntry& e = mainSearch.gameHistory[++mainSearch.pos.gameCount];
     e.move = 0;
     e.flags = 0;
     e.capturedKind = 0;
     e.capturedColor = Empty;
     e.fromBook = 0;
-    e.savedHashKey = pos.hashKey;
-    e.savedHashLock = pos.hashLock;
-    e.savedPawnHash = pos.pawnHash;
-    e.savedEpSquare = pos.epSquare;
-    e.savedLastIrreversible = pos.lastIrreversible;
+    e.savedHashKey = mainSearch.pos.hashKey;
+    e.savedHashLock = mainSearch.pos.hashLock;
+    e.savedPawnHash = mainSearch.pos.pawnHash;
+    e.savedEpSquare = mainSearch.pos.epSquare;
+    e.savedLastIrreversible = mainSearch.pos.lastIrreversible;
     // No repetition is looked for across a pass.
-    pos.lastIrreversible = pos.gameCount;
-    ++control.nodeCount;
-    pos.ply = int8_t(p + 1);
-    pos.epSquare = -1;
-    pos.lastTo = -1;
+    mainSearch.pos.lastIrreversible = mainSearch.pos.gameCount;
+    ++mainSearch.nodeCount;
+    mainSearch.pos.ply = int8_t(p + 1);
+    mainSearch.pos.epSquare = -1;
+    mainSearch.pos.lastTo = -1;
 }
 
 void undoNullMove(const NullMoveUndo& u) {
-    pos.lastIrreversible = u.lastIrreversible;
-    pos.epSquare = u.epSquare;
-    pos.hashKey = u.hashKey;
-    pos.hashLock = u.hashLock;
-    pos.pawnHash = u.pawnHash;
-    pos.lastTo = u.lastTo;
-    hashMove = u.hashMove;
-    pos.ply = int8_t(pos.ply - 1);
-    --pos.gameCount;
+    mainSearch.pos.lastIrreversible = u.lastIrreversible;
+    mainSearch.pos.epSquare = u.epSquare;
+    mainSearch.pos.hashKey = u.hashKey;
+    mainSearch.pos.hashLock = u.hashLock;
+    mainSearch.pos.pawnHash = u.pawnHash;
+    mainSearch.pos.lastTo = u.lastTo;
+    mainSearch.hashMove = u.hashMove;
+    mainSearch.pos.ply = int8_t(mainSearch.pos.ply - 1);
+    --mainSearch.pos.gameCount;
 }
 
 void markRootMoveThreat() {
     // At ply 2 the top game entry is the root move on the board; find its
     // record in the root segment by squares and promotion kind.
-    const GameEntry& e = gameHistory[pos.gameCount];
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-        Move& m = moveTree.tree[i];
+    const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+        Move& m = mainSearch.moveTree.tree[i];
         if (moveKeyOf(m.from, m.to) == e.move && ((m.flags ^ e.flags) & (FlagPromotion | FlagPromoKind)) == 0) {
             m.flags |= FlagThreat;
             return;
@@ -112,8 +113,8 @@ namespace {
 
 inline bool combinationOn() { return (evalLinks.settings->optionBits & OptionCombination) != 0; }
 inline bool inCheckAt(int p) { return (searchState.nodeFlags[p] & InCheck) != 0; }
-inline int segmentFirst(int p) { return moveTree.treeStart[p]; }
-inline int segmentLast(int p) { return moveTree.treeStart[p + 1] - 1; }
+inline int segmentFirst(int p) { return mainSearch.moveTree.treeStart[p]; }
+inline int segmentLast(int p) { return mainSearch.moveTree.treeStart[p + 1] - 1; }
 
 // ---------------------------------------------------------------------------
 // Entry tests
@@ -125,17 +126,17 @@ bool mustStop() { return control.searchAborted || pollAndTestClock(); }
 // The same position with the same side to move 4, 6, ... plies back since
 // the last irreversible move, or a hundred plies without one.
 bool repetitionOrFiftyMoves(int G) {
-    const int last = pos.lastIrreversible;
+    const int last = mainSearch.pos.lastIrreversible;
     if (G - 3 <= last) return false;
     if (repetitionRule.thirdOccurrence) {
         int earlier = 0;
         for (int i = G - 3; i > last; i -= 2)
-            if (gameHistory[i].savedHashKey == pos.hashKey && (i > repetitionRule.rootGameCount || ++earlier == 2))
+            if (mainSearch.gameHistory[i].savedHashKey == mainSearch.pos.hashKey && (i > repetitionRule.rootGameCount || ++earlier == 2))
                 return true;
         return G - last > 99;
     }
     for (int i = G - 3; i > last; i -= 2)
-        if (gameHistory[i].savedHashKey == pos.hashKey) return true;
+        if (mainSearch.gameHistory[i].savedHashKey == mainSearch.pos.hashKey) return true;
     return G - last > 99;
 }
 
@@ -149,7 +150,7 @@ bool entryTests(SearchNode& n, int& result) {
     // reply generates before this node does, and must not start from a
     // segment end left behind by a node under another parent, which can lie
     // inside the segments of the plies above.
-    moveTree.treeStart[p + 1] = moveTree.treeStart[p];
+    mainSearch.moveTree.treeStart[p + 1] = mainSearch.moveTree.treeStart[p];
 
     if (mustStop()) {
         result = 0;
@@ -168,7 +169,7 @@ bool entryTests(SearchNode& n, int& result) {
     ss.checkCount[p] = ss.checkCount[p - 2];
 
     // After a null move the side to move cannot be in check.
-    if (n.nullKind == 0 && isAttacked(pos.pieceList[n.side][0], n.other)) {
+    if (n.nullKind == 0 && mainSearch.isAttacked(mainSearch.pos.pieceList[n.side][0], n.other)) {
         ss.nodeFlags[p] |= InCheck;
         // A check at the first ply of a reduced search sends the parent to
         // the full-depth search instead.
@@ -181,7 +182,7 @@ bool entryTests(SearchNode& n, int& result) {
         ++ss.checkCount[p];
     }
 
-    n.mb = pos.material[n.side] - pos.material[n.other];
+    n.mb = mainSearch.pos.material[n.side] - mainSearch.pos.material[n.other];
     ss.materialBalance[p] = int16_t(n.mb);
 
     // Ply 48 is the end of every per-ply record: nothing goes deeper.
@@ -208,7 +209,7 @@ void computeNullReduction(const SearchNode& n) {
     if (combinationOn() && searchValues.firstRootMove == 1) {
         r = 4;
     } else {
-        r = (n.D > 8 || (n.D > 5 && pos.lastPiece[S] > 2)) ? 3 : 2;
+        r = (n.D > 8 || (n.D > 5 && mainSearch.pos.lastPiece[S] > 2)) ? 3 : 2;
         if (searchValues.firstRootMove == 1 && (n.p & 1) == 0) ++r;
     }
     searchValues.nullReduction[S] = int8_t(r);
@@ -247,7 +248,7 @@ bool tableProbe(SearchNode& n, int& result) {
     }
     if (h.shallowCut)
         n.outcome = HashOutcome::ShallowCut;
-    else if (hashMove != 0)
+    else if (mainSearch.hashMove != 0)
         n.outcome = HashOutcome::MoveKnown;
     return false;
 }
@@ -260,8 +261,8 @@ bool nullMoveAllowed(const SearchNode& n) {
     const int p = n.p;
     return n.nullKind == 0 && n.D > 1 && !inCheckAt(p) && !n.avoidNull &&
            (ss.nullCount[p - 1] == 0 || ss.nullCount[p - 1] < ss.nullCount[p - 2]) &&
-           (pos.pieceMaterial[n.side] + pos.pieceMaterial[n.other] > 1050 || n.D <= 6) &&
-           pos.pieceMaterial[n.side] > 0;
+           (mainSearch.pos.pieceMaterial[n.side] + mainSearch.pos.pieceMaterial[n.other] > 1050 || n.D <= 6) &&
+           mainSearch.pos.pieceMaterial[n.side] > 0;
 }
 
 // True with `result` set when the node ends here.
@@ -274,7 +275,7 @@ bool nullMove(SearchNode& n, int& result) {
     ++searchValues.nullTried[n.side];
     ++searchValues.nullMoves[p];
     // The pass leaves the hash words as they are; only the side's table changes.
-    prefetchPosition(n.other, pos.hashKey, pos.pawnHash);
+    prefetchPosition(n.other, mainSearch.pos.hashKey, mainSearch.pos.pawnHash);
     NullMoveUndo u;
     makeNullMove(u);
     ++ss.nullCount[p + 1];
@@ -321,9 +322,9 @@ bool nullMove(SearchNode& n, int& result) {
 // Generates the moves if not done yet. False when nothing was generated.
 bool ensureMoves(SearchNode& n) {
     if (n.movesGenerated) return true;
-    generateMoves(n.side);
+    mainSearch.generateMoves(n.side);
     n.movesGenerated = true;
-    return moveTree.treeStart[n.p + 1] != moveTree.treeStart[n.p];
+    return mainSearch.moveTree.treeStart[n.p + 1] != mainSearch.moveTree.treeStart[n.p];
 }
 
 // In check: only legal moves; mate, and the single-reply extension.
@@ -331,16 +332,16 @@ bool ensureMoves(SearchNode& n) {
 bool checkEvasions(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
-    generateLegalMoves(n.side);
+    mainSearch.generateLegalMoves(n.side);
     n.movesGenerated = true;
-    const int count = moveTree.treeStart[p + 1] - moveTree.treeStart[p];
+    const int count = mainSearch.moveTree.treeStart[p + 1] - mainSearch.moveTree.treeStart[p];
     if (count == 0) {
         result = p - MateScore;
         return true;
     }
     if (count == 1) {
-        const Move& m = moveTree.tree[moveTree.treeStart[p]];
-        const int x = (m.flags & FlagCapture) ? PieceValue[pos.piece[m.to]] : 0;
+        const Move& m = mainSearch.moveTree.tree[mainSearch.moveTree.treeStart[p]];
+        const int x = (m.flags & FlagCapture) ? PieceValue[mainSearch.pos.piece[m.to]] : 0;
         const int limit = ss.extensionLimit;
         if ((p < limit || ((ss.nodeFlags[p - 2] & InCheck) && p < 2 * limit)) && ss.extensionCount[p] < 2 &&
             n.mb + x >= -50) {
@@ -359,7 +360,7 @@ bool multiCut(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
     if (!(n.D > 2 && n.outcome == HashOutcome::ShallowCut && n.noMultiCut == 0 && ss.nodeFlags[p] == 0 &&
-          pos.pieceMaterial[n.side] > 0))
+          mainSearch.pos.pieceMaterial[n.side] > 0))
         return false;
     if (!ensureMoves(n)) {
         result = 0;
@@ -369,14 +370,14 @@ bool multiCut(SearchNode& n, int& result) {
     const int first = segmentFirst(p), last = segmentLast(p);
     for (int i = first; i <= last; ++i) {
         pickBest(i, last);
-        const Move m = moveTree.tree[i];
+        const Move m = mainSearch.moveTree.tree[i];
         if (i == first && m.score == 5000) {
             ++cuts;
             continue;
         }
         enterChild(n, m, true);
         if (childIllegal(n)) {
-            moveTree.tree[i].score = -32767;
+            mainSearch.moveTree.tree[i].score = -32767;
             leaveChild(n, m);
             continue;
         }
@@ -385,7 +386,7 @@ bool multiCut(SearchNode& n, int& result) {
         const int v = -search(n.other, n.D - 4, -n.beta, 1 - n.beta, 0, 1);
         if (n.D <= 4) --ss.nullCount[p + 1];
         leaveChild(n, m);
-        moveTree.tree[i].score = int16_t(v);
+        mainSearch.moveTree.tree[i].score = int16_t(v);
         if (v >= n.beta) {
             if (cuts > 0) {
                 ++searchValues.multiCuts[p];
@@ -409,7 +410,7 @@ bool depthOne(SearchNode& n, int& result) {
     }
     if (e < n.beta) {
         int f = e + 60;
-        if (pos.pieceMaterial[n.other] < 1000) f += 50;
+        if (mainSearch.pos.pieceMaterial[n.other] < 1000) f += 50;
         if (f < n.alpha) n.futility = f;
     }
     return false;
@@ -425,18 +426,18 @@ bool preSearch(SearchNode& n, int& result) {
     const int first = segmentFirst(p), last = segmentLast(p);
     for (int i = first; i <= last; ++i) {
         pickBest(i, last);
-        const Move m = moveTree.tree[i];
+        const Move m = mainSearch.moveTree.tree[i];
         enterChild(n, m, true);
         if (childIllegal(n)) {
-            moveTree.tree[i].score = -32767;
+            mainSearch.moveTree.tree[i].score = -32767;
             leaveChild(n, m);
             continue;
         }
         const int v = -search(n.other, n.D - 3, -n.beta, -n.alpha, 0, n.noMultiCut);
         leaveChild(n, m);
-        moveTree.tree[i].score = int16_t(v);
+        mainSearch.moveTree.tree[i].score = int16_t(v);
         if (v > n.alpha) {
-            moveTree.tree[i].score = 5000;
+            mainSearch.moveTree.tree[i].score = 5000;
             break;
         }
         if (control.searchAborted) {
@@ -459,7 +460,7 @@ inline bool sameLine(int a, int b) { return rankOf(a) == rankOf(b) || fileOf(a) 
 // king's lines from its destination cannot give check, so it is dropped.
 bool cannotCheck(const Move& m, int king) {
     const int u = m.to;
-    switch (pos.piece[m.from]) {
+    switch (mainSearch.pos.piece[m.from]) {
         case King: return true;
         case Pawn: return Distance[u][king] > 1;
         case Knight: return Distance[u][king] > 2;
@@ -476,25 +477,25 @@ enum class MoveStep : uint8_t { Searched, Skipped };
 MoveStep searchMove(SearchNode& n, int i, int& v) {
     SearchState& ss = searchState;
     const int p = n.p;
-    const Move m = moveTree.tree[i];
+    const Move m = mainSearch.moveTree.tree[i];
 
     // Futility: a move that can neither win enough material, advance a pawn
     // nor give check is dropped; a possible check is made and tested first.
     const bool futile = n.futility != NoScore &&
-                        !(((m.flags & FlagCapture) && PieceValue[pos.piece[m.to]] + n.futility >= n.alpha) ||
+                        !(((m.flags & FlagCapture) && PieceValue[mainSearch.pos.piece[m.to]] + n.futility >= n.alpha) ||
                           (m.flags & (FlagPawnAdvance | FlagPromotion)));
-    const int king = pos.pieceList[n.other][0];
+    const int king = mainSearch.pos.pieceList[n.other][0];
     if (futile && cannotCheck(m, king)) {
         n.pruned = true;
         return MoveStep::Skipped;
     }
     enterChild(n, m, false);
     if (childIllegal(n)) {
-        moveTree.tree[i].score = int16_t(p - MateScore);
+        mainSearch.moveTree.tree[i].score = int16_t(p - MateScore);
         leaveChild(n, m);
         return MoveStep::Skipped;
     }
-    if (futile && !isAttacked(king, n.side)) {
+    if (futile && !mainSearch.isAttacked(king, n.side)) {
         leaveChild(n, m);
         n.pruned = true;
         return MoveStep::Skipped;
@@ -515,7 +516,7 @@ MoveStep searchMove(SearchNode& n, int i, int& v) {
     } else {
         v = -search(n.other, n.D - 1, -n.beta, -n.alpha, 0, n.noMultiCut);
     }
-    moveTree.tree[i].score = int16_t(v);
+    mainSearch.moveTree.tree[i].score = int16_t(v);
     leaveChild(n, m);
     return MoveStep::Searched;
 }
@@ -544,10 +545,10 @@ int moveLoop(SearchNode& n) {
         picked = false;
         if (i > first && i < last) {
             pickBest(i + 1, last);
-            prefetchAfterMove(n.side, moveTree.tree[i + 1]);
+            prefetchAfterMove(n.side, mainSearch.moveTree.tree[i + 1]);
             picked = true;
         }
-        ++control.nodeCount;
+        ++mainSearch.nodeCount;
         int v;
         if (searchMove(n, i, v) == MoveStep::Skipped) continue;
 
@@ -564,7 +565,7 @@ int moveLoop(SearchNode& n) {
             n.bestIndex = i;
             if (v > n.alpha) {
                 if (v >= n.beta) {
-                    const Move& m = moveTree.tree[i];
+                    const Move& m = mainSearch.moveTree.tree[i];
                     rememberGoodMove(n, m);
                     storeHash(n.side, v, n.D, moveKeyOf(m.from, m.to), n.avoidNull, BoundLower);
                     return v;
@@ -580,7 +581,7 @@ int moveLoop(SearchNode& n) {
         return DrawScore;  // stalemate
     }
     if (n.alpha > n.alpha0) {
-        const Move& m = moveTree.tree[n.bestIndex];
+        const Move& m = mainSearch.moveTree.tree[n.bestIndex];
         rememberGoodMove(n, m);
         storeHash(n.side, n.best, n.D, moveKeyOf(m.from, m.to), n.avoidNull, n.pruned ? BoundLower : BoundExact);
         return n.best;
@@ -600,7 +601,7 @@ int searchNode(SearchNode& n) {
     if (nullMove(n, result)) return result;
     // The table's move is usually searched first: its child's entries are
     // asked for now, to arrive while the moves are generated and ordered.
-    if (hashMove != 0) prefetchAfterMove(n.side, Move{int8_t(hashMove >> 6), int8_t(hashMove & 63), 0, 0});
+    if (mainSearch.hashMove != 0) prefetchAfterMove(n.side, Move{int8_t(mainSearch.hashMove >> 6), int8_t(mainSearch.hashMove & 63), 0, 0});
 
     if (inCheckAt(n.p)) {
         if (checkEvasions(n, result)) return result;
@@ -619,8 +620,8 @@ int16_t search(int side, int depth, int alpha, int beta, int nullKind, int noMul
     SearchNode n;
     n.side = side;
     n.other = side ^ 1;
-    n.p = pos.ply;
-    n.G = pos.gameCount;
+    n.p = mainSearch.pos.ply;
+    n.G = mainSearch.pos.gameCount;
     n.D = depth;
     n.alpha = alpha;
     n.beta = beta;

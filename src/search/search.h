@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/score.h"
 #include "search/searchstate.h"

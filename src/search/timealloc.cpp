@@ -1,6 +1,8 @@
 // Time allocation and the stop rules of the root. All times in centiseconds.
 #include "search/timealloc.h"
 
+#include "board/board.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +29,7 @@ int32_t suddenDeath(int32_t T, int other) {
         a = T < 6000 ? T / 26 : T / 22;
         break;
     case 2:
-        a = (T < 6000 || pos.kindCount[other][Queen] == 0) ? T / 26 : T / 24;
+        a = (T < 6000 || mainSearch.pos.kindCount[other][Queen] == 0) ? T / 26 : T / 24;
         break;
     default:
         a = T / 28;
@@ -122,7 +124,7 @@ void allocateTime(int side) {
     }
     tc.TimeC[side] = tc.engineClock;
     tc.TimeC[other] = tc.opponentClock;
-    pos.sideToMove = uint8_t(side);
+    mainSearch.pos.sideToMove = uint8_t(side);
     // A "time" or "otim" in fritz mode turns the clock on even in the fixed
     // depth mode, which has no allotment to plan: the depth stays in force
     // rather than the program ending in the middle of a game.
@@ -178,14 +180,14 @@ void rootTimeRules(int k, int s, int prev, int to) {
     ta.grantedTime = 0;
     if (k == 0 && tl.rootFailLow == 0) {
         if (scoreRulesApply()) {
-            const int G = pos.gameCount;
-            const GameEntry& last = gameHistory[G];
+            const int G = mainSearch.pos.gameCount;
+            const GameEntry& last = mainSearch.gameHistory[G];
             if (G > 1 && (last.flags & FlagCapture) && (last.move & 63) == to) {
                 // The opponent has just captured there: taking back is
                 // usually forced and needs little thought.
                 int n = driver.destinationCount[to];
                 int c;
-                switch (pos.piece[to]) {
+                switch (mainSearch.pos.piece[to]) {
                 case Queen:
                     c = n > 1 ? 10 : -10;
                     break;

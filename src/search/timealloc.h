@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/searchcontrol.h"
 #include "search/driver.h"
 #include "search/searchlinks.h"
@@ -42,7 +43,7 @@ bool iterationTimeUp();
 // and analysis never stop for time, and a fail-low grant runs on to
 // hardLimit.
 inline bool pollAndTestClock() {
-    if (control.nodeCount > control.nextPoll) searchLinks.pollInput(1);
+    if (mainSearch.nodeCount > mainSearch.nextPoll) searchLinks.pollInput(1);
     if (driver.iterationDepth <= 3) return false;
     if (control.stopRequested) {
         control.searchAborted = 1;

@@ -2,6 +2,8 @@
 // the thinking lines pass the same filters and are then written as "info".
 #include "shell/output.h"
 
+#include "board/board.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -57,10 +59,10 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
     } else {
         if (protocol.fritzMode && mate) score += score > 0 ? FritzMateShift : -FritzMateShift;
         int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", driver.iterationDepth + 2, score, unsigned(control.elapsed),
-                              unsigned(2u * control.nodeCount));
+                              unsigned(2u * mainSearch.nodeCount));
         for (int i = 1; i < PvEntries && pv[i] != 0 && n < XboardLineRoom - 8; ++i) {
-            moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
-            n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", MoveTexts.form[0]);
+            mainSearch.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+            n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", mainSearch.MoveTexts.form[0]);
         }
     }
     std::printf("%s\n", line);
@@ -69,9 +71,9 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
 }
 
 void announceMove(int, int to) {
-    std::printf("%d. ... %s\n", int(pos.gameCount), MoveTexts.form[0]);
+    std::printf("%d. ... %s\n", int(mainSearch.pos.gameCount), mainSearch.MoveTexts.form[0]);
     std::fflush(stdout);
-    logPrintf(pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", MoveTexts.form[0]);
+    logPrintf(mainSearch.pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", mainSearch.MoveTexts.form[0]);
 }
 
 }  // namespace brennik

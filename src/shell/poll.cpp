@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/board.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
@@ -50,7 +51,7 @@ void inputEnded() {
 
 void analysisStatus() {
     pollInput(1);
-    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * control.nodeCount),
+    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * mainSearch.nodeCount),
                 driver.iterationDepth + 2, driver.rootMoveCount - driver.rootMoveIndex, int(driver.rootMoveCount));
     std::fflush(stdout);
 }
@@ -103,7 +104,7 @@ void readAgainFirst(const char* text) {
 
 namespace {
 
-const char* colourName(int key) { return pos.color[key & 63] == White ? "White" : "Black"; }
+const char* colourName(int key) { return mainSearch.pos.color[key & 63] == White ? "White" : "Black"; }
 
 // The opponent's move during a search. Answers nothing: the handling of the
 // line ends here either way.
@@ -183,7 +184,7 @@ bool handleLine(char* line) {
                     count = tokenize(line);
                 } else {
                     std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed),
-                                (unsigned long)(2u * control.nodeCount), driver.iterationDepth + 2,
+                                (unsigned long)(2u * mainSearch.nodeCount), driver.iterationDepth + 2,
                                 driver.rootMoveCount - driver.rootMoveIndex, int(driver.rootMoveCount));
                     std::fflush(stdout);
                 }
@@ -252,7 +253,7 @@ void pollInput(int mode) {
         handleInputWhileThinking();
     // A UCI GUI expects "readyok" and "bestmove" within milliseconds, and
     // "go nodes" its limit: such a run polls more often.
-    control.nextPoll = protocol.uciMode ? uciNextPoll() : control.nodeCount + PollInterval;
+    mainSearch.nextPoll = protocol.uciMode ? uciNextPoll() : mainSearch.nodeCount + PollInterval;
 }
 
 }  // namespace brennik

@@ -3,6 +3,8 @@
 // cannot be had, so that no later write meets a missing file.
 #include "shell/settings.h"
 
+#include "board/board.h"
+
 #include <cstdio>
 
 #include "board/movegen.h"
@@ -74,9 +76,9 @@ void setChessKnowledge(bool on) {
                                             : engineOptions.optionBits & ~OptionKnowledgeOff);
     setPieceValues(off);
     setCaptureValues();
-    rebuildPosition();
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    mainSearch.rebuildPosition();
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     clearSearchTables();
     clearPawnTable();
 }

@@ -3,6 +3,8 @@
 // loop until "quit".
 #include "shell/startup.h"
 
+#include "board/board.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -133,15 +135,15 @@ bool setboardArgument(int argc, char** argv) {
 }
 
 void commandLineSearch(const char* text) {
-    if (!readPosition(text)) return;
+    if (!mainSearch.readPosition(text)) return;
     // A board on which the side to move could capture the king is no game
     // position: making that capture takes the king out of its piece list, and
     // taking it back puts it at the list's end.
-    if (isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) return;
+    if (mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) return;
     // A set-up position is no game from the start: the book stays closed.
     gameStatus.fromStartPosition = 0;
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     TimeControl& tc = timeControl;
     driver.iterationDepth = 0;
     protocol.ponderMove = 0;
@@ -152,7 +154,7 @@ void commandLineSearch(const char* text) {
     control.elapsed = 0;
     tc.timeControlMode = FixedTimePerMove;
     startup.cmdlineSearch = 1;
-    selectMove(pos.sideToMove, ModeThink);
+    selectMove(mainSearch.pos.sideToMove, ModeThink);
 }
 
 void shutdown() {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "platform/platform.h"
@@ -194,7 +195,7 @@ void uciGo(const char* line) {
         uciSay("bestmove 0000");
         return;
     }
-    const int side = pos.sideToMove;
+    const int side = mainSearch.pos.sideToMove;
     setClocks(g, side);
     // The info lines show the iteration plus two as the depth; "go depth"
     // counts the same way. Depth 0 to 3 all end after the first iteration,
@@ -207,7 +208,7 @@ void uciGo(const char* line) {
     uciSearch.infinite = g.infinite || (!limited && !g.ponder);
     uciSearch.ponder = g.ponder;
 
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
     driver.iterationDepth = 0;
     protocol.forceMode = 0;
     uciSearch.startMicros = goReadAt;
@@ -219,7 +220,7 @@ void uciGo(const char* line) {
     } else {
         selectMove(side, g.ponder ? ModePonder : ModeThink);
     }
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
 }
 
 }  // namespace brennik

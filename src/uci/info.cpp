@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -65,7 +66,7 @@ int selectiveDepth(int depth) { return std::max<int>(searchState.maxPlyReached, 
 void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
     const uint64_t us = searchMicroseconds();
     const unsigned ms = unsigned(us / 1000);
-    const unsigned long long nodes = 2ull * control.nodeCount;
+    const unsigned long long nodes = 2ull * mainSearch.nodeCount;
     // Under a microsecond nothing can be said of the speed.
     const unsigned long long nps = us > 0 ? nodes * 1000000ull / us : 0;
     // A plain line marks the start of an iteration; its score is the last
@@ -92,15 +93,15 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
         n += 3;
     }
     for (int i = 1; i < PvEntries && pv[i] != 0 && n < size - 8; ++i) {
-        moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
-        n += std::snprintf(line + n, size_t(size - n), " %s", MoveTexts.form[0]);
+        mainSearch.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+        n += std::snprintf(line + n, size_t(size - n), " %s", mainSearch.MoveTexts.form[0]);
     }
 }
 
 void uciRootMove(const Move& m, int n) {
     if (searchMicroseconds() < 1000000) return;
-    moveToText(m.from, m.to, m.flags);
-    uciSay("info depth %d currmove %s currmovenumber %d", driver.iterationDepth + 2, MoveTexts.form[0], n);
+    mainSearch.moveToText(m.from, m.to, m.flags);
+    uciSay("info depth %d currmove %s currmovenumber %d", driver.iterationDepth + 2, mainSearch.MoveTexts.form[0], n);
 }
 
 bool uciSeeksShorterMate(int score) {
@@ -117,7 +118,7 @@ void reportUnscoredSearch(int side, const Move& m) {
     if (uciSearch.scoredInfo) return;
     char line[256];
     if (m.from == m.to) {
-        const bool mated = isAttacked(pos.pieceList[side][0], side ^ 1);
+        const bool mated = mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
         std::snprintf(line, sizeof line, "info depth 0 score %s", mated ? "mate 0" : "cp 0");
         uciSay("%s", line);
         return;
@@ -139,8 +140,8 @@ void uciBestMove(int side, const Move& m, bool made, bool fromBook) {
         return;
     }
     char best[8];
-    moveToText(m.from, m.to, m.flags);
-    std::strcpy(best, MoveTexts.form[0]);
+    mainSearch.moveToText(m.from, m.to, m.flags);
+    std::strcpy(best, mainSearch.MoveTexts.form[0]);
     if (fromBook) uciSay("info string book move %s", best);
     if (made) logPrintf(side == White ? "White: %s\n" : "Black: %s\n", best);
 
@@ -152,16 +153,16 @@ void uciBestMove(int side, const Move& m, bool made, bool fromBook) {
         const uint16_t key = pv.principalVariation[2];
         const uint32_t flags = pv.pvFlags[2];
         const int promotion = (flags & FlagPromotion) ? int(flags & FlagPromoKind) : 0;
-        const uint8_t sideToMove = pos.sideToMove;
-        if (!made) makeMove(side, m);
-        pos.sideToMove = uint8_t(side ^ 1);
+        const uint8_t sideToMove = mainSearch.pos.sideToMove;
+        if (!made) mainSearch.makeMove(side, m);
+        mainSearch.pos.sideToMove = uint8_t(side ^ 1);
         Move reply;
         if (findLegalMove((key >> 6) & 63, key & 63, promotion, reply)) {
-            moveToText(reply.from, reply.to, reply.flags);
-            std::strcpy(ponder, MoveTexts.form[0]);
+            mainSearch.moveToText(reply.from, reply.to, reply.flags);
+            std::strcpy(ponder, mainSearch.MoveTexts.form[0]);
         }
-        if (!made) unmakeMove(side, m);
-        pos.sideToMove = sideToMove;
+        if (!made) mainSearch.unmakeMove(side, m);
+        mainSearch.pos.sideToMove = sideToMove;
     }
     if (ponder[0])
         uciSay("bestmove %s ponder %s", best, ponder);

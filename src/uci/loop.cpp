@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/board.h"
 #include "board/movegen.h"
 #include "search/driver.h"
 #include "shell/input.h"
@@ -212,15 +213,15 @@ void uciAwaitRelease() {
 }
 
 uint32_t uciNextPoll() {
-    uint32_t next = control.nodeCount + UciPollInterval;
+    uint32_t next = mainSearch.nodeCount + UciPollInterval;
     if (uciSearch.nodeLimit != 0) {
         // The limit counts nodes as the info lines show them, twice the counter.
-        const uint64_t counted = 2ull * control.nodeCount;
+        const uint64_t counted = 2ull * mainSearch.nodeCount;
         if (counted >= uciSearch.nodeLimit) {
             control.stopRequested = 1;
         } else {
             const uint64_t left = (uciSearch.nodeLimit - counted + 1) / 2;
-            if (left < UciPollInterval) next = control.nodeCount + uint32_t(left);
+            if (left < UciPollInterval) next = mainSearch.nodeCount + uint32_t(left);
         }
     }
     return next;

@@ -4,6 +4,7 @@
 // in both variants.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/attackmaps.h"
 #include "search/search_fixture.h"
 
@@ -14,9 +15,9 @@ protected:
     // The maps as the full evaluation builds them for the side to move.
     void build(const std::string& fen) {
         setFen(fen);
-        const int side = pos.sideToMove;
+        const int side = mainSearch.pos.sideToMove;
         EvalState& ev = evalState;
-        ev.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
+        ev.GameStage = int8_t(stageOf(mainSearch.pos.pieceMaterial[White] + mainSearch.pos.pieceMaterial[Black]));
         for (int c = 0; c < 2; ++c) {
             ev.ControlScore[c] = ev.LooseMaterialScore[c] = 0;
             attackMaps.HangingCount[c] = attackMaps.WeakPawnCount[c] = attackMaps.DarkPawnCount[c] = 0;

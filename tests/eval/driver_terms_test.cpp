@@ -7,6 +7,7 @@
 // own rules add.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/attackmaps.h"
 #include "eval/kingsafety.h"
 #include "eval/pieceterms.h"
@@ -20,7 +21,7 @@ protected:
         setFen(fen);
         clearScoreTable();
         prepareEvaluation();
-        evaluate(pos.sideToMove, 0, -9999, 9999);
+        evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }
     // What the terms of the other parts of the evaluation add to
     // PositionalScore[c].
@@ -35,9 +36,9 @@ protected:
         int v = 0;
         for (const char* name : {"d4", "e4", "d5", "e5"}) {
             const int s = square(name);
-            if (pos.color[s] == c) v += 2;
-            if (pos.color[s] == Empty && attackMaps.AttackMap[c][s] != 0 && attackMaps.AttackMap[c ^ 1][s] == 0 &&
-                pos.pawnAttacks[c ^ 1][s] == 0)
+            if (mainSearch.pos.color[s] == c) v += 2;
+            if (mainSearch.pos.color[s] == Empty && attackMaps.AttackMap[c][s] != 0 && attackMaps.AttackMap[c ^ 1][s] == 0 &&
+                mainSearch.pos.pawnAttacks[c ^ 1][s] == 0)
                 v += 3;
         }
         return v;
@@ -51,7 +52,7 @@ protected:
     static int pieceTermsOf(int c) {
         resetPieceTerms();
         int sum = 0;
-        for (int i = pos.lastPiece[c]; i >= 1; --i) sum += pieceTerm(c, pos.pieceList[c][i]);
+        for (int i = mainSearch.pos.lastPiece[c]; i >= 1; --i) sum += pieceTerm(c, mainSearch.pos.pieceList[c][i]);
         return sum;
     }
 };

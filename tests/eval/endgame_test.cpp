@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/board.h"
 #include "board/invariants.h"
 #include "eval/endgame.h"
 #include "eval/mirror_fen.h"
@@ -26,9 +27,9 @@ protected:
         clearPawnTable();
         driver.engineSide = engine;
         prepareEvaluation();
-        return evaluate(pos.sideToMove, 0, -9999, 9999);
+        return evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }
-    static ScoreEntry& cacheSlot() { return scoreEntryAt(pos.hashKey % scoreCache.count); }
+    static ScoreEntry& cacheSlot() { return scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count); }
     static std::string rule() { return endgameTrace.rule; }
     static std::string branch() { return endgameTrace.branch; }
 };
@@ -184,8 +185,8 @@ TEST_F(EndgameTest, WrongBishopForTheRookPawn) {
 
 // What the whole score would be without the opposite-bishops rule.
 int wholeScore() {
-    const int side = pos.sideToMove;
-    return pos.material[side] - pos.material[side ^ 1] + evalState.PositionalScore[side] -
+    const int side = mainSearch.pos.sideToMove;
+    return mainSearch.pos.material[side] - mainSearch.pos.material[side ^ 1] + evalState.PositionalScore[side] -
            evalState.PositionalScore[side ^ 1];
 }
 
@@ -260,10 +261,10 @@ TEST_F(EndgameTest, QueeningRaceWonByTheCheckingQueen) {
         setFen(c.fen);
         int8_t piece[64], color[64];
         uint8_t attacks[2][65];
-        std::memcpy(piece, pos.piece, sizeof piece);
-        std::memcpy(color, pos.color, sizeof color);
-        std::memcpy(attacks, pos.pawnAttacks, sizeof attacks);
-        const uint32_t key = pos.hashKey, lock = pos.hashLock, pawns = pos.pawnHash;
+        std::memcpy(piece, mainSearch.pos.piece, sizeof piece);
+        std::memcpy(color, mainSearch.pos.color, sizeof color);
+        std::memcpy(attacks, mainSearch.pos.pawnAttacks, sizeof attacks);
+        const uint32_t key = mainSearch.pos.hashKey, lock = mainSearch.pos.hashLock, pawns = mainSearch.pos.pawnHash;
 
         const int v = evalFen(c.fen);
         EXPECT_EQ(passedPawns.QueeningSteps[White], 2) << c.fen;
@@ -271,16 +272,16 @@ TEST_F(EndgameTest, QueeningRaceWonByTheCheckingQueen) {
         EXPECT_EQ(rule() == "queening race", c.checks) << c.fen;
         // The 500 puts the first queen's side ahead.
         if (c.checks) {
-            EXPECT_EQ(v > 0, pos.sideToMove == c.winner) << c.fen;
+            EXPECT_EQ(v > 0, mainSearch.pos.sideToMove == c.winner) << c.fen;
         }
         // The queen is gone and the pawns are back, with their attacks.
-        EXPECT_EQ(std::memcmp(piece, pos.piece, sizeof piece), 0) << c.fen;
-        EXPECT_EQ(std::memcmp(color, pos.color, sizeof color), 0) << c.fen;
-        EXPECT_EQ(std::memcmp(attacks, pos.pawnAttacks, sizeof attacks), 0) << c.fen;
-        EXPECT_EQ(pos.hashKey, key);
-        EXPECT_EQ(pos.hashLock, lock);
-        EXPECT_EQ(pos.pawnHash, pawns);
-        EXPECT_EQ(positionFaults(), "") << c.fen;
+        EXPECT_EQ(std::memcmp(piece, mainSearch.pos.piece, sizeof piece), 0) << c.fen;
+        EXPECT_EQ(std::memcmp(color, mainSearch.pos.color, sizeof color), 0) << c.fen;
+        EXPECT_EQ(std::memcmp(attacks, mainSearch.pos.pawnAttacks, sizeof attacks), 0) << c.fen;
+        EXPECT_EQ(mainSearch.pos.hashKey, key);
+        EXPECT_EQ(mainSearch.pos.hashLock, lock);
+        EXPECT_EQ(mainSearch.pos.pawnHash, pawns);
+        EXPECT_EQ(mainSearch.positionFaults(), "") << c.fen;
     }
     // A race two moves apart needs no queen on the board.
     evalFen("8/8/1P6/8/8/8/6pk/K7 b - - 0 1");

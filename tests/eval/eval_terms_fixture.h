@@ -4,6 +4,7 @@
 // counters as the driver starts them.
 #pragma once
 
+#include "board/board.h"
 #include "eval/attackmaps.h"
 #include "eval/pieceterms.h"
 #include "search/search_fixture.h"
@@ -24,7 +25,7 @@ protected:
     // last prepareEvaluation left them.
     void evaluateAgain() {
         clearScoreTable();
-        evaluate(pos.sideToMove, 0, -9999, 9999);
+        evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
         ASSERT_LT(evalState.GameStage, 3);
         resetPieceTerms();
     }
@@ -39,7 +40,7 @@ protected:
     static void replayPieceTerms() {
         resetPieceTerms();
         for (int side = 0; side < 2; ++side)
-            for (int i = pos.lastPiece[side]; i >= 1; --i) pieceTerm(side, pos.pieceList[side][i]);
+            for (int i = mainSearch.pos.lastPiece[side]; i >= 1; --i) pieceTerm(side, mainSearch.pos.pieceList[side][i]);
     }
 };
 

@@ -2,6 +2,7 @@
 // bonus, the score cache and its keys, and the lazy cut-off.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/kingsafety.h"
 #include "search/search_fixture.h"
 
@@ -12,7 +13,7 @@ protected:
     int16_t eval(int side, int materialOnly = 0, int alpha = -9999, int beta = 9999) {
         return evaluate(side, materialOnly, alpha, beta);
     }
-    static ScoreEntry& cacheSlot() { return scoreEntryAt(pos.hashKey % scoreCache.count); }
+    static ScoreEntry& cacheSlot() { return scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count); }
     // What the lazy estimate adds for colour c beside the material.
     static int lazyTermsOf(int c) {
         return evalState.PawnScore[c] + evalState.LazyKingDanger[c] + evalState.SideBonus[c];
@@ -43,9 +44,9 @@ TEST_F(EvaluateTest, StageBoundaries) {
 
 TEST_F(EvaluateTest, KnowledgeOffAnswersMaterialWithTheReducedValues) {
     engineOptions.optionBits = OptionKnowledgeOff;
-    setStartPosition(true);
+    mainSearch.setStartPosition(true);
     setFen("4k3/8/8/8/8/8/1P6/R3K3 w - - 0 1");
-    EXPECT_EQ(pos.material[White], 590);  // rook 490 with the reduced values
+    EXPECT_EQ(mainSearch.pos.material[White], 590);  // rook 490 with the reduced values
     evalState.threatCode = 55;
     EXPECT_EQ(eval(White), 590);
     EXPECT_EQ(evalState.threatCode, 0);
@@ -105,7 +106,7 @@ TEST_F(EvaluateTest, SideBonusCases) {
         setFen(c.fen);
         driver.engineSide = c.engine;
         driver.rootMoveBonus[1] = int16_t(c.rootBonus);
-        eval(pos.sideToMove);
+        eval(mainSearch.pos.sideToMove);
         EXPECT_EQ(evalState.SideBonus[White], c.white) << c.why;
         EXPECT_EQ(evalState.SideBonus[Black], c.black) << c.why;
     }
@@ -114,7 +115,7 @@ TEST_F(EvaluateTest, SideBonusCases) {
 TEST_F(EvaluateTest, CacheHitAddsTheCurrentSideBonus) {
     const int full = eval(White);
     EXPECT_EQ(full, 9);  // tempo 4, the engine's queen 5; the rest balances
-    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
     EXPECT_EQ(cacheSlot().score, 0);  // stored without the side bonus
     EXPECT_EQ(eval(White), 9);
     driver.rootMoveBonus[1] = 7;
@@ -157,15 +158,15 @@ TEST_F(EvaluateTest, CacheKeysSeparateSideAndCastlingRights) {
     setFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
     clearScoreTable();
     eval(White);
-    const uint32_t lock = pos.hashLock;
+    const uint32_t lock = mainSearch.pos.hashLock;
     play("e1", "f1");
     play("e8", "f8");
     play("f1", "e1");
     play("f8", "e8");
-    ASSERT_EQ(pos.hashLock, lock);
+    ASSERT_EQ(mainSearch.pos.hashLock, lock);
     EXPECT_EQ(scoreKeyOf(White), 0x00);
     cacheSlot().score = 1234;
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
     EXPECT_LT(eval(White), 1000);
     EXPECT_EQ(cacheSlot().scoreKey, 0x00);
 
@@ -185,7 +186,7 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
         clearScoreTable();
         driver.iterationDepth = depth;
         const int v = eval(White, 0, -10, 10);
-        EXPECT_EQ(cacheSlot().lock, pos.hashLock) << depth;  // evaluated in full and stored
+        EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock) << depth;  // evaluated in full and stored
         EXPECT_GT(v, 500);
     }
 
@@ -194,15 +195,15 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
     const int high = eval(White, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);  // a lazy answer stores nothing
     EXPECT_EQ(evalState.threatCode, 0);
-    EXPECT_EQ(high, pos.material[White] - pos.material[Black] + lazyTermsOf(White) - lazyTermsOf(Black) - 100);
+    EXPECT_EQ(high, mainSearch.pos.material[White] - mainSearch.pos.material[Black] + lazyTermsOf(White) - lazyTermsOf(Black) - 100);
 
     const int low = eval(Black, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);
-    EXPECT_EQ(low, pos.material[Black] - pos.material[White] + lazyTermsOf(Black) - lazyTermsOf(White) + 100);
+    EXPECT_EQ(low, mainSearch.pos.material[Black] - mainSearch.pos.material[White] + lazyTermsOf(Black) - lazyTermsOf(White) + 100);
 
     // Inside the window the position is evaluated in full.
     const int inside = eval(White, 0, 800, 1200);
-    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
     EXPECT_NE(inside, high);
 }
 
@@ -214,7 +215,7 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     auto estimateFor = [](int side) {
         const int other = side ^ 1;
         const EvalState& ev = evalState;
-        return pos.material[side] - pos.material[other] + ev.PawnScore[side] - ev.PawnScore[other] +
+        return mainSearch.pos.material[side] - mainSearch.pos.material[other] + ev.PawnScore[side] - ev.PawnScore[other] +
                ev.LazyKingDanger[side] - ev.LazyKingDanger[other] + ev.SideBonus[side] - ev.SideBonus[other];
     };
     clearScoreTable();
@@ -227,7 +228,7 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     // beta between E - 340 and E - 100: the passer closes the gap, no bound.
     clearScoreTable();
     eval(White, 0, e - 300, e - 200);
-    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
     // beta below E - 340: the bound is E - 340.
     clearScoreTable();
     EXPECT_EQ(eval(White, 0, e - 500, e - 400), e - 340);
@@ -239,7 +240,7 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     EXPECT_EQ(low, estimateFor(Black) + 340);
     clearScoreTable();
     eval(Black, 0, estimateFor(Black) + 200, estimateFor(Black) + 300);
-    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
 }
 
 TEST_F(EvaluateTest, PrepareEvaluationSetsStageAndCastlingFlags) {
@@ -259,7 +260,7 @@ TEST_F(EvaluateTest, PrepareEvaluationSetsStageAndCastlingFlags) {
         EXPECT_EQ(kingSafetyState.CastlingPossible[Black], c.black) << c.fen;
     }
     setFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
-    pos.castled[White] = 1;
+    mainSearch.pos.castled[White] = 1;
     prepareEvaluation();
     EXPECT_EQ(kingSafetyState.CastlingPossible[White], 0);
     EXPECT_EQ(evalState.GameStage, 2);

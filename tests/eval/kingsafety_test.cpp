@@ -3,6 +3,7 @@
 // engine's own caution ("CA", "RI"), and the lazy estimate.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/eval_terms_fixture.h"
 #include "eval/passedpawns.h"
 
@@ -47,7 +48,7 @@ TEST_F(KingSafetyTest, CastlingLostDuringTheSearch) {
     const char* moves[][2] = {{"e1", "e2"}, {"d7", "e7"}, {"e2", "e1"}, {"e7", "d7"}};
     for (const auto& m : moves) {
         play(m[0], m[1]);
-        ++pos.ply;
+        ++mainSearch.pos.ply;
     }
     evaluateAgain();
     const int lost = judgeKing(White);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "board/board.h"
 #include "eval/mirror_fen.h"
 #include "eval/attackmaps.h"
 #include "eval/passedpawns.h"
@@ -22,9 +23,9 @@ protected:
     // for the side to move.
     int catches(const std::string& fen, const char* at) {
         setFen(fen);
-        attackMaps.SideToMove = int8_t(pos.sideToMove);
+        attackMaps.SideToMove = int8_t(mainSearch.pos.sideToMove);
         const int s = square(at);
-        return kingCatchesPawn(pos.color[s], s);
+        return kingCatchesPawn(mainSearch.pos.color[s], s);
     }
     // The passed-pawn scores of a full evaluation of the position for the
     // side to move.
@@ -32,9 +33,9 @@ protected:
         setFen(fen);
         clearScoreTable();
         clearPawnTable();
-        driver.engineSide = pos.sideToMove;
+        driver.engineSide = mainSearch.pos.sideToMove;
         prepareEvaluation();
-        evaluate(pos.sideToMove, 0, -9999, 9999);
+        evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }
     static int passed(int c) { return evalState.PassedPawnScore[c]; }
 };
@@ -142,13 +143,13 @@ TEST_F(PassedPawnTest, PassedBitOnAnEmptyFileFromTheTableIsIgnored) {
         evalFen(fen);
         const int16_t honest = evalState.PassedPawnScore[Black];
         // The same structure's entry, with black's empty d-file marked passed.
-        PawnEntry& e = PawnTable[pos.pawnHash & PawnTableMask];
-        ASSERT_EQ(e.key, pos.pawnHash);
+        PawnEntry& e = PawnTable[mainSearch.pos.pawnHash & PawnTableMask];
+        ASSERT_EQ(e.key, mainSearch.pos.pawnHash);
         e.blackFiles[3] |= PawnPassed;
         e.passedFlags |= 2;
         clearScoreTable();
         prepareEvaluation();
-        evaluate(pos.sideToMove, 0, -9999, 9999);
+        evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
         EXPECT_EQ(evalState.PassedPawnScore[Black], honest);
     }
 }

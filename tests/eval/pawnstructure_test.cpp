@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/board.h"
 #include "search/search_fixture.h"
 
 namespace brennik::test {
@@ -36,7 +37,7 @@ protected:
     // White's static score straight from the structure, majorities aside.
     int whiteStatic(const std::string& fen) {
         probe(fen);
-        return PawnTable[pos.pawnHash & PawnTableMask].whiteScore;
+        return PawnTable[mainSearch.pos.pawnHash & PawnTableMask].whiteScore;
     }
 };
 
@@ -173,21 +174,21 @@ TEST_F(PawnStructureTest, FileRangeAfterComputationAndHit) {
 TEST_F(PawnStructureTest, MajorityTermsAreAddedAfterEveryProbe) {
     // Two pawns against one on the a- and b-files, no black piece: 1 + 1 + 30.
     probe("4k3/1p6/8/8/8/8/PP6/4K3 w - - 0 1");
-    const int fromTable = PawnTable[pos.pawnHash & PawnTableMask].whiteScore;
+    const int fromTable = PawnTable[mainSearch.pos.pawnHash & PawnTableMask].whiteScore;
     EXPECT_EQ(evalState.PawnScore[White] - fromTable, 32);
     probePawnStructure();
     EXPECT_EQ(evalState.PawnScore[White] - fromTable, 32);
     // A black c-pawn ahead of white's b-pawn holds the majority back.
     probe("4k3/1p6/2p5/8/8/8/PP6/4K3 w - - 0 1");
-    EXPECT_EQ(evalState.PawnScore[White], PawnTable[pos.pawnHash & PawnTableMask].whiteScore);
+    EXPECT_EQ(evalState.PawnScore[White], PawnTable[mainSearch.pos.pawnHash & PawnTableMask].whiteScore);
     // Black on the king wing: 30 + 14 - 6 - 6.
     probe("4k3/6pp/8/8/8/8/7P/4K3 b - - 0 1");
-    EXPECT_EQ(evalState.PawnScore[Black] - PawnTable[pos.pawnHash & PawnTableMask].blackScore, 32);
+    EXPECT_EQ(evalState.PawnScore[Black] - PawnTable[mainSearch.pos.pawnHash & PawnTableMask].blackScore, 32);
 }
 
 TEST_F(PawnStructureTest, OneWingOnlyCostsTheSideWithMorePawns) {
     probe("4k3/5ppp/8/8/8/7P/5PPP/4K3 w - - 0 1");
-    const PawnEntry& e = PawnTable[pos.pawnHash & PawnTableMask];
+    const PawnEntry& e = PawnTable[mainSearch.pos.pawnHash & PawnTableMask];
     // White's extra h3 pawn: its own file terms and the 20.
     setFen("4k3/5ppp/8/8/8/7P/5PPP/4K3 w - - 0 1");
     pawnStructure = PawnStructure{};
@@ -224,7 +225,7 @@ TEST_F(PawnStructureTest, ClearedTableAndPawnlessPositionsMiss) {
     probePawnStructure();
     EXPECT_EQ(pawnTableStats.hits, hits);
     setFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    ASSERT_EQ(pos.pawnHash, 0u);
+    ASSERT_EQ(mainSearch.pos.pawnHash, 0u);
     probePawnStructure();
     probePawnStructure();
     EXPECT_EQ(pawnTableStats.hits, hits);

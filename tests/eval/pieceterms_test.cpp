@@ -3,6 +3,7 @@
 // the endgame forms.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/eval_terms_fixture.h"
 
 namespace brennik::test {
@@ -29,7 +30,7 @@ TEST_F(PieceTermsTest, KnightOutposts) {
     for (const Case& c : cases) {
         prepare(c.fen);
         const int s = square(c.knight);
-        EXPECT_EQ(knightTerm(pos.color[s], s), c.term) << c.why;
+        EXPECT_EQ(knightTerm(mainSearch.pos.color[s], s), c.term) << c.why;
     }
 }
 
@@ -47,7 +48,7 @@ TEST_F(PieceTermsTest, KnightBlockingItsCPawnInTheOpening) {
 TEST_F(PieceTermsTest, RookOnAnOpenFileFacingTheKing) {
     for (const char* fen : {"r2qk3/8/8/8/8/8/8/2Q1R1K1 w - - 0 1", "2q1r1k1/8/8/8/8/8/8/R2QK3 b - - 0 1"}) {
         prepare(fen);
-        const int c = pos.sideToMove;
+        const int c = mainSearch.pos.sideToMove;
         const int rook = c == White ? square("e1") : square("e8");
         EXPECT_EQ(rookTerm(c, rook), 5 + 6 + 10) << fen;
         EXPECT_EQ(pieceTerms.KingTropism[c], 4) << fen;  // the largest file tropism
@@ -109,8 +110,8 @@ TEST_F(PieceTermsTest, BishopBehindItsOwnPawnChain) {
     };
     for (const Case& c : cases) {
         prepare(c.fen);
-        const int s = square(c.bishop), side = pos.color[s];
-        const int pawns = pos.lastPawn[side];
+        const int s = square(c.bishop), side = mainSearch.pos.color[s];
+        const int pawns = mainSearch.pos.lastPawn[side];
         auto termWithDarkPawns = [&](int dark) {
             attackMaps.DarkPawnCount[side] = uint8_t(dark);
             resetPieceTerms();

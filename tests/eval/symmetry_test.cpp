@@ -11,6 +11,7 @@
 // engine changes sides with the colours; they are checked with each setting.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/mirror_fen.h"
 #include "search/search_fixture.h"
 
@@ -141,7 +142,7 @@ protected:
         driver.engineSide = engine;
         driver.iterationDepth = depth;
         prepareEvaluation();
-        return evaluate(pos.sideToMove, 0, alpha, beta);
+        return evaluate(mainSearch.pos.sideToMove, 0, alpha, beta);
     }
 };
 
@@ -166,14 +167,14 @@ TEST_F(SymmetryTest, MirroredPositionScoresTheSame) {
                     driver.rootMoveBonus[1] = 6;
                     const int a = scoreOf(fen, engine, s.depth, s.alpha, s.beta);
                     const int stageA = evalState.GameStage, threatA = evalState.threatCode;
-                    const int hitA = evaluate(pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
+                    const int hitA = evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
                     const int b = scoreOf(mirrored, engine ^ 1, s.depth, s.alpha, s.beta);
                     EXPECT_EQ(a, b) << fen << " | " << mirrored << " engine " << engine << " depth " << s.depth
                                     << " window " << s.alpha << ".." << s.beta << " CA " << caution.ca << " RI "
                                     << caution.ri;
                     EXPECT_EQ(stageA, evalState.GameStage) << fen;
                     EXPECT_EQ(threatA, evalState.threatCode) << fen;
-                    EXPECT_EQ(hitA, evaluate(pos.sideToMove, 0, s.alpha, s.beta)) << fen;
+                    EXPECT_EQ(hitA, evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta)) << fen;
                 }
             }
         }

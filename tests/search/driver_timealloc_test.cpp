@@ -3,6 +3,7 @@
 // taking back), the end-of-iteration test and the per-move clock step.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
@@ -84,7 +85,7 @@ TEST_F(TimeAllocTest, FixedTimePerMoveHasNoReserve) {
     EXPECT_EQ(timeLimits.hardLimit, 500);
     EXPECT_EQ(timeControl.TimeC[White], 500);
     EXPECT_EQ(timeControl.TimeC[Black], 500);
-    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(mainSearch.pos.sideToMove, Black);
     EXPECT_EQ(timeControl.movesToGo[Black], 1);
 }
 

@@ -3,6 +3,7 @@
 // the principal variation read back from the entries.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "search/search_fixture.h"
 
 namespace brennik::test {
@@ -11,8 +12,8 @@ class HashTableTest : public SearchTest {
 protected:
     // Addresses a slot without a real position: only the hash words count.
     static void at(uint32_t key, uint32_t lock) {
-        pos.hashKey = key;
-        pos.hashLock = lock;
+        mainSearch.pos.hashKey = key;
+        mainSearch.pos.hashLock = lock;
     }
     static HashEntry& slot(int side, uint32_t key) { return hashEntryAt(side, key & hashTables.mask); }
 };
@@ -35,16 +36,16 @@ TEST_F(HashTableTest, BoundsGiveCutoffsOnlyInTheirDirection) {
         clearHashTable();
         at(0x1234, 77);
         storeHash(White, c.stored, 4, moveKeyOf(12, 28), false, c.bound);
-        hashMove = 999;
+        mainSearch.hashMove = 999;
         HashProbe r = probeHash(White, 4, c.alpha, c.beta);
         EXPECT_TRUE(r.found);
         EXPECT_EQ(r.cutoff, c.cutoff) << int(c.bound) << " " << c.stored;
         if (c.cutoff) {
             EXPECT_EQ(r.score, c.stored);
-            EXPECT_EQ(hashMove, 0);
+            EXPECT_EQ(mainSearch.hashMove, 0);
         } else {
             // An upper bound stored into a fresh slot keeps no move.
-            EXPECT_EQ(hashMove, c.bound == BoundUpper ? 0 : moveKeyOf(12, 28));
+            EXPECT_EQ(mainSearch.hashMove, c.bound == BoundUpper ? 0 : moveKeyOf(12, 28));
         }
         // The quiescence probe applies the same rules.
         int16_t q = 0;
@@ -64,7 +65,7 @@ TEST_F(HashTableTest, ShallowEntryGivesItsMoveAndTheShallowCutReport) {
     EXPECT_TRUE(r.found);
     EXPECT_FALSE(r.cutoff);
     EXPECT_TRUE(r.shallowCut);
-    EXPECT_EQ(hashMove, moveKeyOf(1, 18));
+    EXPECT_EQ(mainSearch.hashMove, moveKeyOf(1, 18));
     EXPECT_EQ(r.depth, 3);
     EXPECT_EQ(r.stored, 200);
     // Below beta, or an upper bound: no shallow cut.
@@ -91,7 +92,7 @@ TEST_F(HashTableTest, SharedSlotFollowsTheReplacementRule) {
     EXPECT_EQ(slot(White, key).lock, 2222u);
     at(key, 1111);
     EXPECT_FALSE(probeHash(White, 5, -100, 100).found);
-    EXPECT_EQ(hashMove, 0);
+    EXPECT_EQ(mainSearch.hashMove, 0);
     // An entry from an older search is replaced by any depth.
     hashTables.hashAge = 4;
     storeHash(White, 30, -3, moveKeyOf(1, 18), false, BoundLower);
@@ -102,22 +103,22 @@ TEST_F(HashTableTest, SharedSlotFollowsTheReplacementRule) {
 
 TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode) {
     at(0x99, 5);
-    pos.ply = 6;
+    mainSearch.pos.ply = 6;
     storeHash(Black, 9990, 2, 0, false, BoundExact);
     EXPECT_EQ(slot(Black, 0x99).score, 9996);
-    pos.ply = 4;
+    mainSearch.pos.ply = 4;
     EXPECT_EQ(probeHash(Black, 2, -100, 100).score, 9992);
     int16_t s = 0;
     ASSERT_TRUE(probeQuiesce(Black, -100, 100, s));
     EXPECT_EQ(s, 9992);
 
-    pos.ply = 6;
+    mainSearch.pos.ply = 6;
     storeHash(Black, -9990, 2, 0, false, BoundExact);
     EXPECT_EQ(slot(Black, 0x99).score, -9996);
-    pos.ply = 4;
+    mainSearch.pos.ply = 4;
     EXPECT_EQ(probeHash(Black, 2, -100, 100).score, -9992);
     // Ordinary scores are not moved.
-    pos.ply = 6;
+    mainSearch.pos.ply = 6;
     storeHash(Black, 9000, 2, 0, false, BoundExact);
     EXPECT_EQ(slot(Black, 0x99).score, 9000);
 }
@@ -136,7 +137,7 @@ TEST_F(HashTableTest, UpperBoundKeepsTheMoveOnlyForTheSamePosition) {
 
 TEST_F(HashTableTest, CheckedNodeWithTwoExtensionsStoresOnePlyLess) {
     at(0x20, 8);
-    pos.ply = 5;
+    mainSearch.pos.ply = 5;
     searchState.nodeFlags[5] = InCheck;
     searchState.extensionCount[5] = 2;
     storeHash(White, 0, 7, 0, false, BoundExact);
@@ -148,7 +149,7 @@ TEST_F(HashTableTest, CheckedNodeWithTwoExtensionsStoresOnePlyLess) {
 
 TEST_F(HashTableTest, ThreatBitsFollowTheNodeWhenAsked) {
     at(0x30, 8);
-    pos.ply = 3;
+    mainSearch.pos.ply = 3;
     searchState.nodeFlags[3] = MateThreat | Threat;
     storeHash(White, 0, 2, 0, true, BoundLower);
     EXPECT_EQ(slot(White, 0x30).flags, BoundLower | HashMateThreat);
@@ -162,7 +163,7 @@ TEST_F(HashTableTest, ThreatBitsFollowTheNodeWhenAsked) {
 TEST_F(HashTableTest, NullMoveStoreKeepsTheMoveOfTheSamePosition) {
     at(0x40, 70);
     storeHash(Black, 10, 2, moveKeyOf(52, 36), false, BoundExact);
-    pos.ply = 2;
+    mainSearch.pos.ply = 2;
     storeNullFailHigh(Black, 4, 9990);
     const HashEntry& e = slot(Black, 0x40);
     EXPECT_EQ(e.move, moveKeyOf(52, 36));
@@ -201,7 +202,7 @@ protected:
     // Stores the move from..to as the exact result for the position on the
     // board, then plays it.
     void storeAndPlay(const char* from, const char* to, int score) {
-        storeHash(pos.sideToMove, score, 5, moveKeyOf(square(from), square(to)), false, BoundExact);
+        storeHash(mainSearch.pos.sideToMove, score, 5, moveKeyOf(square(from), square(to)), false, BoundExact);
         play(from, to);
     }
     static std::vector<uint16_t> line() {
@@ -213,11 +214,11 @@ protected:
     void walkFromRoot(const char* from, const char* to, int score) {
         pvLine.rootScore = int16_t(score);
         pvLine.principalVariation[1] = moveKeyOf(square(from), square(to));
-        pvLine.pvLocks[1] = pos.hashLock;
+        pvLine.pvLocks[1] = mainSearch.pos.hashLock;
         const Move m = findMove(from, to);
-        makeMove(White, m);
+        mainSearch.makeMove(White, m);
         pvWalk(Black, 2);
-        unmakeMove(White, m);
+        mainSearch.unmakeMove(White, m);
     }
 };
 
@@ -227,26 +228,26 @@ TEST_F(PvWalkTest, RepeatedLineIsCutAfterTheRepeatingMove) {
     storeAndPlay("g8", "f6", -15);
     storeAndPlay("f3", "g1", 15);
     storeAndPlay("f6", "g8", 15);
-    setStartPosition();
-    pos.ply = 1;
-    const uint32_t lock = pos.hashLock;
-    const uint32_t key = pos.hashKey;
+    mainSearch.setStartPosition();
+    mainSearch.pos.ply = 1;
+    const uint32_t lock = mainSearch.pos.hashLock;
+    const uint32_t key = mainSearch.pos.hashKey;
     walkFromRoot("g1", "f3", 15);
     const uint16_t nf3 = moveKeyOf(6, 21), nf6 = moveKeyOf(62, 45), ng1 = moveKeyOf(21, 6), ng8 = moveKeyOf(45, 62);
     EXPECT_EQ(line(), (std::vector<uint16_t>{nf3, nf6, ng1, ng8, nf3, nf6, ng1}));
     EXPECT_EQ(pvLine.pvLocks[7], pvLine.pvLocks[3]);
     EXPECT_EQ(pvLine.pvFlags[8], 0);
     // The board is as it was.
-    EXPECT_EQ(pos.hashLock, lock);
-    EXPECT_EQ(pos.hashKey, key);
-    EXPECT_EQ(pos.gameCount, 0);
+    EXPECT_EQ(mainSearch.pos.hashLock, lock);
+    EXPECT_EQ(mainSearch.pos.hashKey, key);
+    EXPECT_EQ(mainSearch.pos.gameCount, 0);
 }
 
 TEST_F(PvWalkTest, StaleScoreOrIllegalMoveEndsTheLine) {
     storeAndPlay("e2", "e4", 30);
     storeAndPlay("e7", "e5", 99);  // another score: a stale entry
-    setStartPosition();
-    pos.ply = 1;
+    mainSearch.setStartPosition();
+    mainSearch.pos.ply = 1;
     walkFromRoot("e2", "e4", 30);
     EXPECT_EQ(line(), (std::vector<uint16_t>{moveKeyOf(12, 28)}));
 
@@ -264,13 +265,13 @@ TEST_F(PvWalkTest, PromotionTriesTheOtherPiecesForAContinuation) {
     pvLine.rootScore = 400;
     storeHash(White, 400, 5, moveKeyOf(48, 56), false, BoundExact);
     // Only the position after the knight promotion has a stored reply.
-    generateMoves(White);
+    mainSearch.generateMoves(White);
     Move knight{};
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i)
-        if ((moveTree.tree[i].flags & FlagPromoKind) == Knight) knight = moveTree.tree[i];
-    makeMove(White, knight);
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i)
+        if ((mainSearch.moveTree.tree[i].flags & FlagPromoKind) == Knight) knight = mainSearch.moveTree.tree[i];
+    mainSearch.makeMove(White, knight);
     storeHash(Black, -400, 4, moveKeyOf(60, 52), false, BoundExact);
-    unmakeMove(White, knight);
+    mainSearch.unmakeMove(White, knight);
 
     pvWalk(White, 1);
     EXPECT_EQ(pvLine.principalVariation[1], moveKeyOf(48, 56));

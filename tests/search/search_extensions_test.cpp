@@ -2,6 +2,7 @@
 // approaching queen, advanced pawns), the perpetual-check draw, and the
 // threat and singular re-searches. Entry decisions are read off the per-ply
 // records of a node that an exact table entry ends right after them.
+#include "board/board.h"
 #include "search/extensions.h"
 #include "search/search_harness.h"
 
@@ -21,9 +22,9 @@ protected:
     EntryResult entryOf(const char* fen, std::initializer_list<const char*> line,
                         const std::function<void()>& tweak = {}, int depth = 1, int alpha = -9999) {
         setFen(fen);
-        prepareSearch(pos.sideToMove, 4);
+        prepareSearch(mainSearch.pos.sideToMove, 4);
         const int p = int(line.size()) + 1;
-        const int nodeSide = (pos.sideToMove + line.size()) & 1;
+        const int nodeSide = (mainSearch.pos.sideToMove + line.size()) & 1;
         searchAfterLine(line, depth, alpha, 9999, 0, 0, [&] {
             if (tweak) tweak();
             storeHash(nodeSide, 0, 60, 0, false, BoundExact);
@@ -279,26 +280,26 @@ protected:
         prepareSearch(White, 10);
         const PositionSnapshot before = PositionSnapshot::take();
         const int p = 20, G = 40;
-        pos.gameCount = G;
-        pos.lastIrreversible = G - 2;  // no repetition scan
-        for (int i = G - 19; i <= G; ++i) gameHistory[i] = GameEntry{};
+        mainSearch.pos.gameCount = G;
+        mainSearch.pos.lastIrreversible = G - 2;  // no repetition scan
+        for (int i = G - 19; i <= G; ++i) mainSearch.gameHistory[i] = GameEntry{};
         // Checking moves at G-9, G-7, ..., G-1, each starting where the last ended.
         for (int k = 9, sq = 0; k >= 1; k -= 2, sq += 9)
-            gameHistory[G - k].move = moveKeyOf(sq, sq + 9);
-        if (!chained) gameHistory[G - 5].move = moveKeyOf(63, 62);
+            mainSearch.gameHistory[G - k].move = moveKeyOf(sq, sq + 9);
+        if (!chained) mainSearch.gameHistory[G - 5].move = moveKeyOf(63, 62);
         for (int q = p - 1; q >= 1 && q > p - 1 - 2 * checks; q -= 2) {
             searchState.nodeFlags[q] = InCheck;
             searchState.captureMark[q] = 0;
         }
         if (captures) searchState.captureMark[p - 5] = 10;
         searchState.checkCount[p - 1] = int8_t(checks);
-        pos.ply = int8_t(p);
-        const uint32_t nodes = control.nodeCount;
+        mainSearch.pos.ply = int8_t(p);
+        const uint32_t nodes = mainSearch.nodeCount;
         const int v = search(White, 2, alpha, 300, 0, 0);
-        nodesAtNode = control.nodeCount - nodes;
-        pos.ply = 1;
-        pos.gameCount = before.gameCount;
-        pos.lastIrreversible = before.lastIrreversible;
+        nodesAtNode = mainSearch.nodeCount - nodes;
+        mainSearch.pos.ply = 1;
+        mainSearch.pos.gameCount = before.gameCount;
+        mainSearch.pos.lastIrreversible = before.lastIrreversible;
         before.expectUnchanged("perpetual check");
         return v;
     }
@@ -375,8 +376,8 @@ TEST_F(ExtensionTest, KnownThreatEndsTheFirstPlyOfAReducedSearch) {
         setFen(ManyPiecesForThreats);
         prepareSearch(White, 8);
         const int v = searchAfterLine({"a2a3"}, 3, -40, 60, 0, 0, [&] {
-            HashEntry& e = hashEntryAt(Black, pos.hashKey & hashTables.mask);
-            e.lock = pos.hashLock;
+            HashEntry& e = hashEntryAt(Black, mainSearch.pos.hashKey & hashTables.mask);
+            e.lock = mainSearch.pos.hashLock;
             e.move = 0;
             e.score = -5000;  // an upper bound far below: no cutoff at -40
             e.flags = c.entryFlags;

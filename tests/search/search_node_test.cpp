@@ -3,6 +3,7 @@
 // mate-distance return, mate and stalemate, the single-reply extension,
 // razoring, futility, the null move and its reduction, multi-cut, the
 // pre-search, the reduced searches and the abort.
+#include "board/board.h"
 #include "search/search_harness.h"
 #include "shell/clocks.h"
 
@@ -40,10 +41,10 @@ TEST_F(NodeTest, HundredPliesWithoutIrreversibleMoveScoreZero) {
         bool draw;
     };
     for (const Case c : {Case{100, true}, Case{99, false}}) {
-        setStartPosition();
-        pos.gameCount = 150;
-        pos.lastIrreversible = int16_t(151 - c.sinceIrreversible);
-        for (int i = 1; i <= 150; ++i) gameHistory[i].savedHashKey = 0;
+        mainSearch.setStartPosition();
+        mainSearch.pos.gameCount = 150;
+        mainSearch.pos.lastIrreversible = int16_t(151 - c.sinceIrreversible);
+        for (int i = 1; i <= 150; ++i) mainSearch.gameHistory[i].savedHashKey = 0;
         prepareSearch(White, 4);
         const int v = searchAfterLine({"g1f3"}, 2, -50, 50);
         if (c.draw) {
@@ -65,12 +66,12 @@ TEST_F(NodeTest, EveryNodeAtPly48ReturnsBeta) {
         const PositionSnapshot before = PositionSnapshot::take();
         generateRoot(White);
         const Move m = *rootMove(square("a1"), square("a2"));
-        makeMove(White, m);
+        mainSearch.makeMove(White, m);
         searchState.captureMark[1] = 0;
-        pos.ply = 48;
+        mainSearch.pos.ply = 48;
         EXPECT_EQ(search(Black, 3, -100, 123, 0, 0), 123) << reached;
-        pos.ply = 1;
-        unmakeMove(White, m);
+        mainSearch.pos.ply = 1;
+        mainSearch.unmakeMove(White, m);
         before.expectUnchanged("ply 48");
     }
 }
@@ -245,16 +246,16 @@ TEST_F(NodeTest, NoSidePassesTwiceInARowNorMoreOftenThanTheOther) {
 TEST_F(NodeTest, NullMoveLeavesAPassInTheHistoryAndTakesItBack) {
     setFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
     prepareSearch(Black, 4);
-    pos.ply = 3;
-    pos.lastTo = int8_t(square("e4"));
-    hashMove = 1234;
+    mainSearch.pos.ply = 3;
+    mainSearch.pos.lastTo = int8_t(square("e4"));
+    mainSearch.hashMove = 1234;
     searchState.captureMark[3] = 17;
     const PositionSnapshot before = PositionSnapshot::take();
-    const uint32_t nodes = control.nodeCount;
+    const uint32_t nodes = mainSearch.nodeCount;
     NullMoveUndo u;
     makeNullMove(u);
-    const GameEntry& e = gameHistory[pos.gameCount];
-    EXPECT_EQ(pos.gameCount, before.gameCount + 1);
+    const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
+    EXPECT_EQ(mainSearch.pos.gameCount, before.gameCount + 1);
     EXPECT_EQ(e.move, 0);
     EXPECT_EQ(e.flags, 0u);
     EXPECT_EQ(e.capturedKind, 0);
@@ -264,18 +265,18 @@ TEST_F(NodeTest, NullMoveLeavesAPassInTheHistoryAndTakesItBack) {
     EXPECT_EQ(e.savedPawnHash, before.pawnHash);
     EXPECT_EQ(e.savedEpSquare, before.epSquare);
     EXPECT_EQ(e.savedLastIrreversible, before.lastIrreversible);
-    EXPECT_EQ(pos.lastIrreversible, pos.gameCount);  // no repetition across the pass
-    EXPECT_EQ(pos.epSquare, -1);
-    EXPECT_EQ(pos.lastTo, -1);
-    EXPECT_EQ(pos.ply, 4);
+    EXPECT_EQ(mainSearch.pos.lastIrreversible, mainSearch.pos.gameCount);  // no repetition across the pass
+    EXPECT_EQ(mainSearch.pos.epSquare, -1);
+    EXPECT_EQ(mainSearch.pos.lastTo, -1);
+    EXPECT_EQ(mainSearch.pos.ply, 4);
     EXPECT_EQ(searchState.captureMark[3], 0);
-    EXPECT_EQ(control.nodeCount, nodes + 1);
-    hashMove = 99;  // the reply's own probe
+    EXPECT_EQ(mainSearch.nodeCount, nodes + 1);
+    mainSearch.hashMove = 99;  // the reply's own probe
     undoNullMove(u);
-    EXPECT_EQ(hashMove, 1234);
-    EXPECT_EQ(pos.lastTo, square("e4"));
+    EXPECT_EQ(mainSearch.hashMove, 1234);
+    EXPECT_EQ(mainSearch.pos.lastTo, square("e4"));
     before.expectUnchanged("after a null move");
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
 }
 
 TEST_F(NodeTest, TableEntryThatDidNotFailHighAtNullDepthSkipsTheNullMove) {
@@ -298,8 +299,8 @@ TEST_F(NodeTest, TableEntryThatDidNotFailHighAtNullDepthSkipsTheNullMove) {
         setFen(ManyPieces);
         prepareSearch(White, 4);
         searchAfterLine({"a2a3", "a7a6"}, 3, -50, 50, 0, 0, [&] {
-            HashEntry& e = hashEntryAt(White, pos.hashKey & hashTables.mask);
-            e.lock = pos.hashLock;
+            HashEntry& e = hashEntryAt(White, mainSearch.pos.hashKey & hashTables.mask);
+            e.lock = mainSearch.pos.hashLock;
             e.move = 0;
             e.score = int16_t(c.score);
             e.flags = c.flags;
@@ -333,15 +334,15 @@ TEST_F(NodeTest, QuietCutoffMovesBecomeKillersAndEarnHistory) {
                             searchState.nullCount[1] = 1;
                             searchState.nullCount[0] = 0;
                         },
-                        [&] { first = moveTree.tree[moveTree.treeStart[2]]; });
+                        [&] { first = mainSearch.moveTree.tree[mainSearch.moveTree.treeStart[2]]; });
         const uint16_t key = moveKeyOf(first.from, first.to);
         EXPECT_EQ((first.flags & FlagCapture) != 0, c.capture) << c.fen;
         if (c.capture) {
-            EXPECT_EQ(killers.firstKiller[2], 0) << c.fen;
-            EXPECT_EQ(HistoryTable[Black][key], HistoryUntouched) << c.fen;
+            EXPECT_EQ(mainSearch.killers.firstKiller[2], 0) << c.fen;
+            EXPECT_EQ(mainSearch.HistoryTable[Black][key], HistoryUntouched) << c.fen;
         } else {
-            EXPECT_EQ(killers.firstKiller[2], key) << c.fen;
-            EXPECT_EQ(HistoryTable[Black][key], HistoryUntouched + 2 * 2) << c.fen;
+            EXPECT_EQ(mainSearch.killers.firstKiller[2], key) << c.fen;
+            EXPECT_EQ(mainSearch.HistoryTable[Black][key], HistoryUntouched + 2 * 2) << c.fen;
         }
     }
 }
@@ -351,7 +352,7 @@ TEST_F(NodeTest, NullMoveFailHighIsStoredAsLowerBound) {
     prepareSearch(White, 4);
     int stored = 0, flags = 0, depth = 0;
     const int v = searchAfterLine({"a2a3", "a7a6"}, 3, -2000, -1999, 0, 0, {}, [&] {
-        const HashEntry& e = hashEntryAt(White, pos.hashKey & hashTables.mask);
+        const HashEntry& e = hashEntryAt(White, mainSearch.pos.hashKey & hashTables.mask);
         stored = e.score;
         flags = e.flags;
         depth = e.depth;
@@ -380,7 +381,7 @@ TEST_F(NodeTest, MultiCutEndsTheNodeOnTheHashMoveAndOneMoreCut) {
                 searchState.nullCount[1] = 1;
                 searchState.nullCount[0] = 0;
             },
-            [&] { depthAfter = hashEntryAt(White, pos.hashKey & hashTables.mask).depth; });
+            [&] { depthAfter = hashEntryAt(White, mainSearch.pos.hashKey & hashTables.mask).depth; });
         EXPECT_GE(v, 100);
         EXPECT_EQ(searchValues.nullTried[White], 0u);
         if (noMultiCut == 0) {
@@ -464,7 +465,7 @@ TEST_F(NodeTest, AbortedSearchUnwindsEveryLevel) {
         timeLimits.Responsetime = timeLimits.hardLimit = 0;
         control.elapsed = -1;  // below the limit until the poll refreshes it
         control.searchStart = 0;
-        control.nextPoll = pollAt;
+        mainSearch.nextPoll = pollAt;
         const int v = searchAfterLine({"e1g1"}, 6, -9999, 9999);
         EXPECT_TRUE(control.searchAborted) << pollAt;
         EXPECT_EQ(v, 0) << pollAt;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "board/board.h"
 #include "search/driver_fixture.h"
 #include "shell/startup.h"
 
@@ -137,7 +138,7 @@ TEST_F(TableLayoutTest, TheSearchCannotTellTheLayoutsApart) {
             resetOrdering();
             setFen(fen);
             text[layout] = withoutTimes(think(4));
-            nodes[layout] = control.nodeCount;
+            nodes[layout] = mainSearch.nodeCount;
         }
         EXPECT_EQ(nodes[0], nodes[1]) << fen;
         EXPECT_EQ(text[0], text[1]) << fen;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/setup.h"
 #include "platform/platform.h"
@@ -100,10 +101,11 @@ protected:
         static bool built = false;
         if (!built) buildBoardTables();
         built = true;
-        setStartPosition();
+        mainSearch.setStartPosition();
         clearInput();
         protocol = ProtocolFlags{};
         control = SearchControl{};
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
         timeControl = TimeControl{};
         timeLimits = TimeLimits{};
         driver.iterationDepth = 6;
@@ -115,6 +117,7 @@ protected:
         clearInput();
         protocol = ProtocolFlags{};
         control = SearchControl{};
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
         timeControl = TimeControl{};
         timeLimits = TimeLimits{};
         driver.maxDepth = 48;
@@ -168,6 +171,7 @@ TEST_F(PollTest, PonderHitKeepsWithinTheFreshClock) {
         protocol.ponderMove = moveKeyOf(52, 36);
         protocol.ponderHit = 0;
         control = SearchControl{};
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
         control.pondering = 1;
         control.searchStart = int32_t(tickCount() / 10);
         timeLimits.Responsetime = 85;
@@ -183,6 +187,7 @@ TEST_F(PollTest, PonderHitKeepsWithinTheFreshClock) {
     // A clock with room to spare changes nothing.
     ++driver.searchNumber;
     control = SearchControl{};
+    mainSearch.nodeCount = mainSearch.nextPoll = 0;
     control.pondering = 1;
     control.searchStart = int32_t(tickCount() / 10);
     timeLimits.Responsetime = 300;
@@ -253,6 +258,7 @@ TEST_F(PollTest, StopWords) {
         clearInput();
         protocol = ProtocolFlags{};
         control = SearchControl{};
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
         protocol.analyzeMode = c.analyze;
         control.pondering = c.pondering;
         pending(c.line);
@@ -267,7 +273,7 @@ TEST_F(PollTest, StopWords) {
 TEST_F(PollTest, AnalysisStatus) {
     protocol.analyzeMode = 1;
     control.pondering = 1;
-    control.nodeCount = 1234;
+    mainSearch.nodeCount = 1234;
     control.searchStart = int32_t(tickCount() / 10);
     pending(".\n");
     ::testing::internal::CaptureStdout();
@@ -288,13 +294,13 @@ TEST_F(PollTest, AnalysisStatus) {
 TEST_F(PollTest, ModeTwoOnlyKeepsTheClock) {
     control.searchStart = int32_t(tickCount() / 10) + 100000;  // in the future
     pending("?\n");
-    control.nodeCount = 7;
+    mainSearch.nodeCount = 7;
     pollInput(2);
     EXPECT_EQ(control.elapsed, 0);
     EXPECT_EQ(control.stopRequested, 0);
     pollInput(1);
     EXPECT_EQ(control.stopRequested, 1);
-    EXPECT_EQ(control.nextPoll, 50007u);
+    EXPECT_EQ(mainSearch.nextPoll, 50007u);
 }
 
 TEST_F(PollTest, EndOfInputStopsOnlyASearchThatWouldNotEnd) {

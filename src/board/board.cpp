@@ -1,0 +1,8 @@
+// The one board object of the process.
+#include "board/board.h"
+
+namespace brennik {
+
+Board mainSearch;
+
+}  // namespace brennik
