@@ -15,21 +15,21 @@
 
 #include "app/tool.h"
 
-#include "board/board.h"
-#include "version.h"
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "platform/platform.h"
 #include "eval/attackmaps.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/passedpawns.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/searchstate.h"
@@ -38,6 +38,7 @@
 #include "shell/polling.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
+#include "version.h"
 
 using namespace brennik;
 
@@ -190,12 +191,12 @@ int runBench(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     if (argc > 2 && !parseDepth(argv[2], depth)) return 2;
     setUp(1, argv, 1);
-    if (!allocatePawnTable() || !allocateSearchTables(16)) {
+    if (!mainSearch.allocatePawnTable() || !allocateSearchTables(16)) {
         std::fprintf(stderr, "brennik-tool: out of memory\n");
         return 2;
     }
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     char depthText[16];
     std::snprintf(depthText, sizeof depthText, "%d", depth);
 
@@ -223,8 +224,8 @@ int runBench(int argc, char** argv) {
     std::printf("total nodes %llu\n", (unsigned long long)total);
     std::printf("total time %u ms\n", ms);
     std::printf("nodes per second %llu\n", (unsigned long long)(ms ? total * 1000 / ms : total));
-    std::printf("pawn table probes %llu hits %llu\n", (unsigned long long)pawnTableStats.probes,
-                (unsigned long long)pawnTableStats.hits);
+    std::printf("pawn table probes %llu hits %llu\n", (unsigned long long)mainSearch.pawnTableStats.probes,
+                (unsigned long long)mainSearch.pawnTableStats.hits);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "game/book.h"
 #include "game/bookbuild.h"
 #include "shell/config.h"

@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "board/score.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "platform/platform.h"
@@ -60,11 +61,11 @@ int runEvalSpeed(int argc, char** argv) {
     setUp(1, argv, 1);
     // A one-entry score cache, emptied before every call: each call is a
     // full evaluation, as on a cache miss.
-    if (!allocatePawnTable() || !allocateScoreTable(1)) {
+    if (!mainSearch.allocatePawnTable() || !allocateScoreTable(1)) {
         std::fprintf(stderr, "brennik-tool: out of memory\n");
         return 2;
     }
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     clearSearchState();
 
     std::vector<Sample> samples;
@@ -78,7 +79,7 @@ int runEvalSpeed(int argc, char** argv) {
     // No lazy bound before the second iteration: every call runs in full.
     driver.iterationDepth = 0;
     for (auto& b : driver.rootMoveBonus) b = 0;
-    const uint64_t probes = pawnTableStats.probes, hits = pawnTableStats.hits;
+    const uint64_t probes = mainSearch.pawnTableStats.probes, hits = mainSearch.pawnTableStats.hits;
     long checksum = 0;
     const uint32_t start = tickCount();
     for (int p = 0; p < passes; ++p) {
@@ -86,12 +87,12 @@ int runEvalSpeed(int argc, char** argv) {
             mainSearch.pos = s.position;
             driver.engineSide = s.side;
             scoreEntryAt(0).scoreKey = 0xFF;
-            checksum += evaluate(s.side, 0, -ScoreLimit, ScoreLimit);
+            checksum += mainSearch.evaluate(s.side, 0, -ScoreLimit, ScoreLimit);
         }
     }
     const uint32_t ms = tickCount() - start;
     const uint64_t calls = uint64_t(samples.size()) * uint64_t(passes);
-    const uint64_t p = pawnTableStats.probes - probes, h = pawnTableStats.hits - hits;
+    const uint64_t p = mainSearch.pawnTableStats.probes - probes, h = mainSearch.pawnTableStats.hits - hits;
     std::printf("positions %zu\n", samples.size());
     std::printf("passes %d\n", passes);
     std::printf("evaluations %llu\n", (unsigned long long)calls);
@@ -100,6 +101,6 @@ int runEvalSpeed(int argc, char** argv) {
     std::printf("evaluations per second %llu\n", (unsigned long long)(ms ? calls * 1000 / ms : calls));
     std::printf("pawn table probes %llu hits %llu\n", (unsigned long long)p, (unsigned long long)h);
     releaseScoreTable();
-    releasePawnTable();
+    mainSearch.releasePawnTable();
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "fuzz_engine.h"
@@ -166,7 +167,7 @@ void chooseAsTheEngine(int side, const std::vector<Move>& legal) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::prepareBoardProcess();
-    fuzz::require(allocateHashTables(0xFFF) && allocateScoreTable(4099) && allocatePawnTable(), "small tables");
+    fuzz::require(allocateHashTables(0xFFF) && allocateScoreTable(4099) && mainSearch.allocatePawnTable(), "small tables");
     return 0;
 }
 
@@ -190,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     clearHashTable();
     clearScoreTable();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     for (const char* opening : Openings) {
         playOpening(opening);
         const int side = mainSearch.pos.sideToMove;

@@ -20,6 +20,7 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "fuzz_engine.h"
 #include "game/book.h"
 #include "game/bookbuild.h"

@@ -6,6 +6,7 @@
 // holds the iteration limit at DepthLimit: a "sd" in the input cannot start a
 // long search.
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "fuzz_engine.h"
 
 #include <unistd.h>

@@ -17,6 +17,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "fuzz_engine.h"
 #include "game/learning.h"
 #include "search/driver.h"

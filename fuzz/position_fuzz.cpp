@@ -17,6 +17,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/raytables.h"
+#include "eval/evaluator.h"
 #include "fuzz_engine.h"
 
 namespace {

@@ -5,6 +5,9 @@
 // in the history included.
 #include "analysis/gamejudge.h"
 
+#include "eval/evaluator.h"
+
+
 #include "board/board.h"
 
 #include <cstdio>
@@ -189,16 +192,16 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
     if (scoreCache.entries) scoreEntryAt(scoreSlot(mainSearch.pos.hashKey)).scoreKey = 0xFF;
     driver.engineSide = s;
     driver.iterationDepth = 0;
-    prepareEvaluation();
-    endgameTrace = {"none", "none"};
-    const int score = evaluate(s, 0, -ScoreLimit, ScoreLimit);
-    const EvalState& ev = evalState;
+    mainSearch.prepareEvaluation();
+    mainSearch.endgameTrace = {"none", "none"};
+    const int score = mainSearch.evaluate(s, 0, -ScoreLimit, ScoreLimit);
+    const EvalState& ev = mainSearch.evalState;
     if (ev.GameStage == 3) {
         // The ending has rules of its own in place of the terms: what is
         // not material is its judgement.
         const int material = mainSearch.pos.material[s] - mainSearch.pos.material[s ^ 1];
         end.terms[s][EndgameTerm] = score - material;
-        if (std::strcmp(endgameTrace.rule, "none") != 0) end.endgameRule = endgameTrace.rule;
+        if (std::strcmp(mainSearch.endgameTrace.rule, "none") != 0) end.endgameRule = mainSearch.endgameTrace.rule;
     } else {
         for (int c = 0; c < 2; ++c) {
             int* t = end.terms[c];
@@ -294,7 +297,7 @@ bool prepareJudging() {
     engineOptions.logEnabled = 0;
     protocol.ponderEnabled = 0;
     repetitionRule.thirdOccurrence = true;
-    return allocatePawnTable() && allocateSearchTables(megabytes);
+    return mainSearch.allocatePawnTable() && allocateSearchTables(megabytes);
 }
 
 GameJudgement judgeGame(const PgnGame& game, const JudgeSettings& settings, void (*progress)()) {

@@ -35,7 +35,7 @@ public:
     // The four forms rewritten by every moveToText call.
     MoveTextSet MoveTexts{};
 
-    Board() = default;
+    constexpr Board() = default;
     // A board is big and its copies would share nothing by surprise: pass
     // it by reference.
     Board(const Board&) = delete;
@@ -162,9 +162,5 @@ private:
     template <bool Bulk>
     uint64_t perftTree(int side, int depth);
 };
-
-// The one board of the process, until the evaluation and the search keep
-// their working state in the same object.
-extern Board mainSearch;
 
 }  // namespace brennik

@@ -12,12 +12,11 @@
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawnstructure.h"
 #include "eval/squaretables.h"
 
 namespace brennik {
-
-AttackMaps attackMaps;
 
 const uint16_t PieceControlBit[7] = {0, ControlPawn, ControlKnight, ControlBishop, ControlRook, ControlQueen,
                                      ControlKing};
@@ -59,10 +58,14 @@ inline int xraySquare(int v) { return (v >> 8) & 63; }
 // then the counts.
 inline int16_t signedWord(uint16_t word) { return int16_t(word); }
 
-inline void addAttacker(int side, int t, uint16_t bit) {
+}  // namespace
+
+inline void Evaluator::addAttacker(int side, int t, uint16_t bit) {
     uint16_t& w = attackMaps.AttackMap[side][t];
     w = uint16_t((w + 1) | bit);
 }
+
+namespace {
 
 // May a slider of kind K looking along direction D see through a blocker,
 // by the blocker's colour relative to the slider (bits 0-7 its own, 8-15
@@ -90,28 +93,31 @@ inline bool formsBattery(int partner, int k) {
            (partner == Bishop && k == Queen);
 }
 
+}  // namespace
+
 // The first occupied square behind blocker b on the ray: a pin, a
 // discovered-attack threat or a battery.
-void xrayRecords(int side, int k, int b, int t) {
+void Evaluator::xrayRecords(int side, int k, int b, int t) {
     int16_t* pin = attackMaps.PinInfo;
-    const int k2 = mainSearch.pos.piece[t];
-    const bool enemyBehind = mainSearch.pos.color[t] != side, enemyBlocker = mainSearch.pos.color[b] != side;
+    const int k2 = pos.piece[t];
+    const bool enemyBehind = pos.color[t] != side, enemyBlocker = pos.color[b] != side;
     if (enemyBehind && enemyBlocker) {
         if (k < k2 && ((pin[b] < k2 && pin[b] < 10) || pin[b] > 10)) pin[b] = int16_t(k2);
         if (k >= k2 && pin[b] < k2) pin[b] = xrayRecord(t, k);
     } else if (enemyBehind) {
         if (k < k2 && attackMaps.DiscoveryInfo[t] < k) attackMaps.DiscoveryInfo[t] = int16_t(k);
-    } else if (!enemyBlocker && formsBattery(mainSearch.pos.piece[b], k)) {
+    } else if (!enemyBlocker && formsBattery(pos.piece[b], k)) {
         int16_t& battery = attackMaps.BatteryInfo[t];
         battery = int16_t((battery + 1) | PieceControlBit[k]);
     }
 }
 
+namespace {
+
 // What a square a piece reaches is worth to it, packed so that one add per
 // square sums both: the control weight in the low byte, 1 in the high byte
 // when the square adds to mobility (see buildAttackMap). A queen reaches at
 // most 27 squares of weight at most 3, so the low byte never carries.
-using SquareWorth = uint16_t[64];
 constexpr int MobilityShift = 8;
 
 // Each side's square worth before the pawns are looked at: every square
@@ -127,9 +133,11 @@ constexpr SideWorthTable FullWorth = [] {
     return w;
 }();
 
+}  // namespace
+
 // Every square of `reach` gains the piece as an attacker; returns their
 // summed worth.
-inline int addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& worth) {
+inline int Evaluator::addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& worth) {
     int sum = 0;
     for (; reach != 0; reach &= reach - 1) {
         const int t = std::countr_zero(reach);
@@ -143,7 +151,7 @@ inline int addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& w
 // occupied square; where something stands behind that one, the slider may
 // x-ray it. Returns the squares reached.
 template <int K, int D>
-inline uint64_t sliderRay(int side, int p, uint64_t occupied) {
+inline uint64_t Evaluator::sliderRay(int side, int p, uint64_t occupied) {
     const uint64_t ray = Rays[D][p];
     // With nothing on the ray the far corner stands in as its blocker.
     const int b = nearestOnRay(D, (ray & occupied) | farCorner(D));
@@ -153,7 +161,7 @@ inline uint64_t sliderRay(int side, int p, uint64_t occupied) {
     // into the set behind it: whether anything stands there and whether the
     // blocker can be seen through are both hard to predict, and a test of
     // the masked set is one branch where a logical and compiled to two.
-    const unsigned blocker = unsigned(mainSearch.pos.color[b] ^ side) << 3 | unsigned(mainSearch.pos.piece[b]);
+    const unsigned blocker = unsigned(pos.color[b] ^ side) << 3 | unsigned(pos.piece[b]);
     const uint64_t seen = behind & (0 - uint64_t((seeThroughMask<K, D>() >> blocker) & 1));
     if (seen != 0) xrayRecords(side, K, b, nearestOnRay(D, seen));
     return ray ^ beyond;
@@ -165,8 +173,8 @@ inline uint64_t sliderRay(int side, int p, uint64_t occupied) {
 // so the order of the directions does not matter; each direction is its
 // own copy of the code, with its scan and its see-through table fixed.
 template <int K>
-int walkSlider(int side, int p, const SquareWorth& worth) {
-    const uint64_t occupied = mainSearch.pos.occupied;
+int Evaluator::walkSlider(int side, int p, const SquareWorth& worth) {
+    const uint64_t occupied = pos.occupied;
     uint64_t reach = 0;
     if constexpr (K != Bishop) {
         reach |= sliderRay<K, East>(side, p, occupied);
@@ -183,12 +191,12 @@ int walkSlider(int side, int p, const SquareWorth& worth) {
     return addReach(side, reach, PieceControlBit[K], worth);
 }
 
-int walkKnight(int side, int p, const SquareWorth& worth) { return addReach(side, KnightReach[p], ControlKnight, worth); }
+int Evaluator::walkKnight(int side, int p, const SquareWorth& worth) { return addReach(side, KnightReach[p], ControlKnight, worth); }
 
 // The pin charge for kind `behind`, lighter when an own pawn protects the
 // pinned piece.
-inline int16_t pinCharge(int side, int s, int behind) {
-    return int16_t(mainSearch.pos.pawnAttacks[side][s] > 0 ? -PinProtected[behind] : -PinUnprotected[behind]);
+inline int16_t Evaluator::pinCharge(int side, int s, int behind) {
+    return int16_t(pos.pawnAttacks[side][s] > 0 ? -PinProtected[behind] : -PinUnprotected[behind]);
 }
 
 // The terms both variants share for each of side's pawns; the endgame
@@ -197,20 +205,20 @@ inline int16_t pinCharge(int side, int s, int behind) {
 // counters would otherwise make the compiler reload every field after each
 // store.
 template <int Side, bool Endgame>
-void pawnTerms() {
+void Evaluator::pawnTerms() {
     AttackMaps& am = attackMaps;
     EvalState& ev = evalState;
     constexpr int Other = Side ^ 1, Up = Side == White ? 8 : -8;
     const int stage = ev.GameStage;
-    const int enemyKing = mainSearch.pos.pieceList[Other][0];
+    const int enemyKing = pos.pieceList[Other][0];
     const bool toMove = am.SideToMove == Side;
     const uint16_t(&own)[64] = am.AttackMap[Side];
     const uint16_t(&enemy)[64] = am.AttackMap[Other];
     int pawnScore = ev.PawnScore[Side], loose = ev.LooseMaterialScore[Side];
     int dark = am.DarkPawnCount[Side], weak = am.WeakPawnCount[Side];
     int n = 0;
-    for (int i = mainSearch.pos.lastPawn[Side]; i >= 1; --i) {
-        const int q = mainSearch.pos.pawnList[Side][i];
+    for (int i = pos.lastPawn[Side]; i >= 1; --i) {
+        const int q = pos.pawnList[Side][i];
         const int rel = Side == White ? rankOf(q) : 7 - rankOf(q);
         const uint16_t flags = pawnStructure.PawnFileFlags[Side][fileOf(q)];
         dark += SquareColor[q] == 1;
@@ -226,7 +234,7 @@ void pawnTerms() {
             loose -= (Endgame ? 2 : 4) * attackerCount(a);
             if (attackerCount(a) > attackerCount(d) && (signedWord(a) < signedWord(d) || d == 0)) {
                 if (toMove && weak == 0) loose -= 6;
-                if (mainSearch.pos.pawnAttacks[Other][q] == 0) ++weak;
+                if (pos.pawnAttacks[Other][q] == 0) ++weak;
             } else if (attackerCount(a) == attackerCount(d) && attackerCount(a) > 0) {
                 loose -= EqualAttackPenalty[stage];
             }
@@ -236,15 +244,15 @@ void pawnTerms() {
 
         if (!(flags & (PawnPassed | PawnBlocked))) {
             const int ahead = q + Up;
-            const int occupant = mainSearch.pos.piece[ahead];
+            const int occupant = pos.piece[ahead];
             if (Endgame) {
                 if (occupant != None && occupant != Pawn) pawnScore -= 3;
-            } else if (mainSearch.pos.color[ahead] == Other && occupant != Pawn) {
+            } else if (pos.color[ahead] == Other && occupant != Pawn) {
                 pawnScore -= flags & PawnIsolated ? 6 : 3;
             }
             if (!(flags & PawnDominated) &&
-                attackerCount(enemy[ahead]) + mainSearch.pos.pawnAttacks[Other][ahead] >
-                    attackerCount(own[ahead]) + mainSearch.pos.pawnAttacks[Side][ahead])
+                attackerCount(enemy[ahead]) + pos.pawnAttacks[Other][ahead] >
+                    attackerCount(own[ahead]) + pos.pawnAttacks[Side][ahead])
                 pawnScore += PawnAdvanceTable[Side][q];
         }
     }
@@ -255,9 +263,7 @@ void pawnTerms() {
     am.WeakPawnCount[Side] = uint8_t(weak);
 }
 
-}  // namespace
-
-void resetAttackMaps() {
+void Evaluator::resetAttackMaps() {
     AttackMaps& am = attackMaps;
     // Only occupied squares are ever written or read in the x-ray records,
     // but clearing all of them with wide stores is cheaper than walking the
@@ -269,7 +275,7 @@ void resetAttackMaps() {
     for (int c = 0; c < 2; ++c) {
         // Counting from 0 here, whatever the caller left in KingZoneCount,
         // keeps KingZone inside its nine entries.
-        const int k = mainSearch.pos.pieceList[c][0];
+        const int k = pos.pieceList[c][0];
         const uint8_t(&next)[64] = NextSquare[RayKing][k];
         int n = 0;  // counted in a local: a byte store would force reloads
         for (int t = next[k]; t != k; t = next[t]) {
@@ -280,24 +286,24 @@ void resetAttackMaps() {
     }
 }
 
-void buildAttackMap(int side) {
+void Evaluator::buildAttackMap(int side) {
     // A square adds to a piece's mobility unless one of the side's own pawns
     // stands on it or an enemy pawn guards it. Judged once for all 64
     // squares here, without a branch, instead of with two unpredictable
     // branches at every square each piece reaches.
     const int8_t(&control)[64] = ControlTable.t[side];
-    const uint8_t(&enemyPawns)[65] = mainSearch.pos.pawnAttacks[side ^ 1];
+    const uint8_t(&enemyPawns)[65] = pos.pawnAttacks[side ^ 1];
     SquareWorth worth;
     const uint16_t(&full)[64] = FullWorth.t[side];
     for (int t = 0; t < 64; ++t) worth[t] = uint16_t(full[t] - ((enemyPawns[t] != 0) << MobilityShift));
-    for (int i = 1; i <= mainSearch.pos.lastPawn[side]; ++i) {
-        const int q = mainSearch.pos.pawnList[side][i];
+    for (int i = 1; i <= pos.lastPawn[side]; ++i) {
+        const int q = pos.pawnList[side][i];
         worth[q] = uint16_t(control[q]);
     }
     int gain = 0;
-    for (int i = mainSearch.pos.lastPiece[side]; i >= 1; --i) {
-        const int p = mainSearch.pos.pieceList[side][i];
-        const int k = mainSearch.pos.piece[p];
+    for (int i = pos.lastPiece[side]; i >= 1; --i) {
+        const int p = pos.pieceList[side][i];
+        const int k = pos.piece[p];
         int sum = 0;
         switch (k) {
             case Knight: sum = walkKnight(side, p, worth); break;
@@ -312,22 +318,22 @@ void buildAttackMap(int side) {
     evalState.ControlScore[side] += gain;
 }
 
-int16_t recordedPinPenalty(int side, int s, int v) {
+int16_t Evaluator::recordedPinPenalty(int side, int s, int v) {
     const AttackMaps& am = attackMaps;
     if (v < 8) return pinCharge(side, s, v);
     const int t = xraySquare(v);
-    if (mainSearch.pos.pawnAttacks[side][t] == 0 &&
+    if (pos.pawnAttacks[side][t] == 0 &&
         attackerCount(am.AttackMap[side][t]) <= attackerCount(am.AttackMap[side ^ 1][t]))
-        return pinCharge(side, s, mainSearch.pos.piece[t]);
+        return pinCharge(side, s, pos.piece[t]);
     return 0;
 }
 
-int16_t attackedLooseValue(int side, int q, int kind, int att) {
+int16_t Evaluator::attackedLooseValue(int side, int q, int kind, int att) {
     AttackMaps& am = attackMaps;
     const int other = side ^ 1;
     const bool toMove = am.SideToMove == side;
-    const int pa = mainSearch.pos.pawnAttacks[other][q];
-    int def = attackerCount(am.AttackMap[side][q]) + mainSearch.pos.pawnAttacks[side][q];
+    const int pa = pos.pawnAttacks[other][q];
+    int def = attackerCount(am.AttackMap[side][q]) + pos.pawnAttacks[side][q];
     int score = -2 * (att + 1);
     bool hanging;
     const int16_t enemy = signedWord(am.AttackMap[other][q]);
@@ -342,7 +348,7 @@ int16_t attackedLooseValue(int side, int q, int kind, int att) {
             if ((kind == Knight || kind == Bishop) && am.PinInfo[q] == King && pa > 0) score -= 24;
         }
         if (am.BatteryInfo[q] != 0) ++def;
-        if (mainSearch.pos.pawnAttacks[side][q] == 0) {
+        if (pos.pawnAttacks[side][q] == 0) {
             if (att > def && !hanging) {
                 hanging = true;
                 if (toMove) score -= 12;
@@ -357,12 +363,12 @@ int16_t attackedLooseValue(int side, int q, int kind, int att) {
     return int16_t(score);
 }
 
-void dynamicPawnTerms(int side) {
+void Evaluator::dynamicPawnTerms(int side) {
     if (side == White) pawnTerms<White, false>();
     else pawnTerms<Black, false>();
 }
 
-void endgamePawnTerms(int side) {
+void Evaluator::endgamePawnTerms(int side) {
     if (side == White) pawnTerms<White, true>();
     else pawnTerms<Black, true>();
 }

@@ -15,6 +15,7 @@
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
@@ -22,8 +23,6 @@
 #include "eval/scoretable.h"
 
 namespace brennik {
-
-EndgameTrace endgameTrace = {"none", "none"};
 
 namespace {
 
@@ -81,113 +80,116 @@ constexpr int rimValue(int s) {
     return ByRing[ring];
 }
 
-inline int king(int c) { return mainSearch.pos.pieceList[c][0]; }
+}  // namespace
+
+inline int Evaluator::king(int c) { return pos.pieceList[c][0]; }
+
+namespace {
+
 inline bool rookFile(int s) { return fileOf(s) == 0 || fileOf(s) == 7; }
 inline bool strictlyBetween(int x, int a, int b) { return (a < x && x < b) || (b < x && x < a); }
-// Only a file where the side has a pawn (the flags may come from a pawn
-// table entry of another structure with the same key).
-inline bool passedFile(int c, int f) {
-    return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0 && mainSearch.pos.pawnsOnFile[c][f] > 0;
-}
+
+}  // namespace
 
 // The square of c's first piece of the given kind, -1 when it has none.
-int findPiece(int c, int kind) {
-    for (int i = 1; i <= mainSearch.pos.lastPiece[c]; ++i)
-        if (mainSearch.pos.piece[mainSearch.pos.pieceList[c][i]] == kind) return mainSearch.pos.pieceList[c][i];
+int Evaluator::findPiece(int c, int kind) {
+    for (int i = 1; i <= pos.lastPiece[c]; ++i)
+        if (pos.piece[pos.pieceList[c][i]] == kind) return pos.pieceList[c][i];
     return -1;
 }
 
 // Whether a slider of the given ray type on `from` reaches `to` over the
 // board as it stands.
-bool slides(int type, int from, int to) {
+bool Evaluator::slides(int type, int from, int to) {
     const uint8_t(&nextSq)[64] = NextSquare[type][from];
     const uint8_t(&nextDir)[64] = NextDirection[type][from];
     for (int u = nextSq[from]; u != from;) {
         if (u == to) return true;
-        u = mainSearch.pos.color[u] == Empty ? nextSq[u] : nextDir[u];
+        u = pos.color[u] == Empty ? nextSq[u] : nextDir[u];
     }
     return false;
 }
 
-inline int16_t& score(int c) { return evalState.PositionalScore[c]; }
-inline int posDiff(int side) { return score(side) - score(side ^ 1); }
+inline int16_t& Evaluator::score(int c) { return evalState.PositionalScore[c]; }
 
-int16_t store(int side, int result) {
+inline int Evaluator::posDiff(int side) { return score(side) - score(side ^ 1); }
+
+int16_t Evaluator::store(int side, int result) {
     const auto v = int16_t(result);
     storeScore(scoreKeyOf(side), v, evalState.threatCode);
     return v;
 }
 
 // Both scores 0 but the stronger side's token value: the position is drawn.
-void drawnFor(int stronger, int token) {
+void Evaluator::drawnFor(int stronger, int token) {
     score(stronger ^ 1) = 0;
     score(stronger) = int16_t(token);
 }
 
-bool sameColouredBishopPair(int c) {
+bool Evaluator::sameColouredBishopPair(int c) {
     int colours[2], n = 0;
-    for (int i = 1; i <= mainSearch.pos.lastPiece[c] && n < 2; ++i) {
-        const int s = mainSearch.pos.pieceList[c][i];
-        if (mainSearch.pos.piece[s] == Bishop) colours[n++] = SquareColor[s];
+    for (int i = 1; i <= pos.lastPiece[c] && n < 2; ++i) {
+        const int s = pos.pieceList[c][i];
+        if (pos.piece[s] == Bishop) colours[n++] = SquareColor[s];
     }
     return n == 2 && colours[0] == colours[1];
 }
 
 // Endings without pawns that nobody can win.
-bool deadDraw(int s, int o) {
+bool Evaluator::deadDraw(int s, int o) {
     const int N = PieceValue[Knight], B = PieceValue[Bishop], R = PieceValue[Rook], Q = PieceValue[Queen];
     if (s == 0 && o == 0) return true;
     if (s != 0 && o != 0) return (s < R && o < R) || (s == o && s <= Q);
     const int st = strongerSide();
-    const int m = mainSearch.pos.pieceMaterial[st];
-    if (m == 2 * N && mainSearch.pos.kindCount[st][Knight] == 2) return true;
+    const int m = pos.pieceMaterial[st];
+    if (m == 2 * N && pos.kindCount[st][Knight] == 2) return true;
     if (m < R) return true;
-    return m == 2 * B && mainSearch.pos.kindCount[st][Bishop] == 2 && sameColouredBishopPair(st);
+    return m == 2 * B && pos.kindCount[st][Bishop] == 2 && sameColouredBishopPair(st);
 }
 
 // The race of two unstoppable pawns. Queens one move apart or closer: the
 // first queen wins when it checks at once, or when it covers the other
 // pawn's queening square and nothing defends it.
-bool firstQueenDecides(int q) {
+bool Evaluator::firstQueenDecides(int q) {
     const int o = q ^ 1;
     PassedPawnState& pp = passedPawns;
     const int mine = pp.QueeningSquare[q], theirs = pp.QueeningSquare[o];
-    const int8_t savedPiece[2] = {mainSearch.pos.piece[mine], mainSearch.pos.piece[theirs]};
-    const int8_t savedColor[2] = {mainSearch.pos.color[mine], mainSearch.pos.color[theirs]};
+    const int8_t savedPiece[2] = {pos.piece[mine], pos.piece[theirs]};
+    const int8_t savedColor[2] = {pos.color[mine], pos.color[theirs]};
 
     // The racing pawns leave the board with their attacks.
     bool removed[2] = {false, false};
     for (int c = 0; c < 2; ++c) {
         const int s = pp.LastPasserSquare[c];
-        if (s < 0 || mainSearch.pos.piece[s] != Pawn || mainSearch.pos.color[s] != c) continue;
-        mainSearch.pos.piece[s] = None;
-        mainSearch.pos.color[s] = Empty;
-        --mainSearch.pos.pawnAttacks[c][PawnAttackA[c][s]];
-        --mainSearch.pos.pawnAttacks[c][PawnAttackB[c][s]];
+        if (s < 0 || pos.piece[s] != Pawn || pos.color[s] != c) continue;
+        pos.piece[s] = None;
+        pos.color[s] = Empty;
+        --pos.pawnAttacks[c][PawnAttackA[c][s]];
+        --pos.pawnAttacks[c][PawnAttackB[c][s]];
         removed[c] = true;
     }
-    mainSearch.pos.piece[mine] = Queen;
-    mainSearch.pos.color[mine] = int8_t(q);
+    pos.piece[mine] = Queen;
+    pos.color[mine] = int8_t(q);
 
     const bool decides =
-        slides(RayQueen, mine, king(o)) || (slides(RayQueen, mine, theirs) && !mainSearch.isAttacked(theirs, o));
+        slides(RayQueen, mine, king(o)) || (slides(RayQueen, mine, theirs) && !isAttacked(theirs, o));
 
-    mainSearch.pos.piece[theirs] = savedPiece[1];
-    mainSearch.pos.color[theirs] = savedColor[1];
-    mainSearch.pos.piece[mine] = savedPiece[0];
-    mainSearch.pos.color[mine] = savedColor[0];
+    pos.piece[theirs] = savedPiece[1];
+    pos.color[theirs] = savedColor[1];
+    pos.piece[mine] = savedPiece[0];
+    pos.color[mine] = savedColor[0];
     for (int c = 1; c >= 0; --c) {
         if (!removed[c]) continue;
         const int s = pp.LastPasserSquare[c];
-        mainSearch.pos.piece[s] = Pawn;
-        mainSearch.pos.color[s] = int8_t(c);
-        ++mainSearch.pos.pawnAttacks[c][PawnAttackA[c][s]];
-        ++mainSearch.pos.pawnAttacks[c][PawnAttackB[c][s]];
+        pos.piece[s] = Pawn;
+        pos.color[s] = int8_t(c);
+        ++pos.pawnAttacks[c][PawnAttackA[c][s]];
+        ++pos.pawnAttacks[c][PawnAttackB[c][s]];
     }
     return decides;
 }
 
-void pawnRace(int side) {
+void Evaluator::pawnRace(int side) {
     int steps[2] = {passedPawns.QueeningSteps[White], passedPawns.QueeningSteps[Black]};
     --steps[side];  // the side to move is a move ahead
     if (steps[White] + 1 < steps[Black]) {
@@ -205,7 +207,7 @@ void pawnRace(int side) {
 }
 
 // Both sides with pawns: kings, passers and races.
-int16_t pawnsOnBothSides(int side, int matDiff) {
+int16_t Evaluator::pawnsOnBothSides(int side, int matDiff) {
     const PawnStructure& ps = pawnStructure;
     const PassedPawnState& pp = passedPawns;
     for (int c = 0; c < 2; ++c) score(c) += KingEndgameSquare[c][king(c)];
@@ -234,20 +236,20 @@ int16_t pawnsOnBothSides(int side, int matDiff) {
         const bool whitePasses = ps.PassedPawnFlags & 1, blackPasses = ps.PassedPawnFlags & 2;
         if (whitePasses != blackPasses) score(whitePasses ? White : Black) += 100;
         for (int c = 0; c < 2; ++c) {
-            if (mainSearch.pos.material[White] != mainSearch.pos.material[Black])
+            if (pos.material[White] != pos.material[Black])
                 for (int f = 0; f < 8; ++f)
-                    if (mainSearch.pos.pawnsOnFile[c][f] > 0) score(c) += 70;
-            for (int i = 1; i <= mainSearch.pos.lastPawn[c]; ++i) {
-                const int p = mainSearch.pos.pawnList[c][i];
+                    if (pos.pawnsOnFile[c][f] > 0) score(c) += 70;
+            for (int i = 1; i <= pos.lastPawn[c]; ++i) {
+                const int p = pos.pawnList[c][i];
                 score(c) += 8 * (Distance[king(c ^ 1)][p] - Distance[king(c)][p]);
-                if (passedFile(c, fileOf(p)) && mainSearch.pos.pawnAttacks[c][p] > 0) score(c) += 100;
+                if (passedFile(c, fileOf(p)) && pos.pawnAttacks[c][p] > 0) score(c) += 100;
             }
         }
     }
 
     // One pawn each: the king that is late to its own pawn.
-    if (mainSearch.pos.lastPawn[White] == 1 && mainSearch.pos.lastPawn[Black] == 1) {
-        const int wp = mainSearch.pos.pawnList[White][1], bp = mainSearch.pos.pawnList[Black][1];
+    if (pos.lastPawn[White] == 1 && pos.lastPawn[Black] == 1) {
+        const int wp = pos.pawnList[White][1], bp = pos.pawnList[Black][1];
         int near[2][2];  // [king][pawn]
         for (int k = 0; k < 2; ++k) {
             near[k][White] = Distance[king(k)][wp] - (k == side);
@@ -261,17 +263,17 @@ int16_t pawnsOnBothSides(int side, int matDiff) {
 
 // Bishop and pawns against a bare king, where a rook pawn with the bishop of
 // the wrong colour is drawn once the king reaches its path.
-int16_t bishopAndPawns(int side, int matDiff, int st) {
+int16_t Evaluator::bishopAndPawns(int side, int matDiff, int st) {
     const int wk = king(st ^ 1);
     int result = matDiff + posDiff(side);
-    const int n = mainSearch.pos.lastPawn[st];
-    const int first = mainSearch.pos.pawnList[st][1];
-    if (n == 1 || n + 3 <= mainSearch.pos.lastPawn[st ^ 1] || mainSearch.pos.pawnsOnFile[st][fileOf(first)] == n) {
+    const int n = pos.lastPawn[st];
+    const int first = pos.pawnList[st][1];
+    if (n == 1 || n + 3 <= pos.lastPawn[st ^ 1] || pos.pawnsOnFile[st][fileOf(first)] == n) {
         const int fp = frontPawnSquare(st, fileOf(first));
         if (!rookFile(fp)) return store(side, result);
         const int prom = promotionSquare(st, fileOf(fp));
         if (SquareColor[prom] == SquareColor[findPiece(st, Bishop)]) {
-            if (mainSearch.pos.lastPawn[st ^ 1] == 0) {
+            if (pos.lastPawn[st ^ 1] == 0) {
                 score(st) += 200;
                 result = matDiff + posDiff(side);
             }
@@ -296,20 +298,20 @@ int16_t bishopAndPawns(int side, int matDiff, int st) {
 
 // Bishops of opposite colours: the score shrinks, and some one- and
 // two-pawn endings are drawn outright.
-int16_t oppositeBishops(int side, int matDiff, int st) {
+int16_t Evaluator::oppositeBishops(int side, int matDiff, int st) {
     const int wk = st ^ 1;
     const int defender = findPiece(wk, Bishop), attacker = findPiece(st, Bishop);
     const int dk = king(wk), ak = king(st);
     int result = matDiff + posDiff(side);
-    if (absolute(mainSearch.pos.material[side] - mainSearch.pos.material[side ^ 1]) < 150)
+    if (absolute(pos.material[side] - pos.material[side ^ 1]) < 150)
         result /= 2;
     else
         result = result * 75 / 100;
     endgameTrace.rule = "opposite bishops";
 
     const int up = forward(st);
-    if (mainSearch.pos.lastPawn[st] == 1 && mainSearch.pos.lastPawn[wk] == 0) {
-        const int p = mainSearch.pos.pawnList[st][1];
+    if (pos.lastPawn[st] == 1 && pos.lastPawn[wk] == 0) {
+        const int p = pos.pawnList[st][1];
         const int prom = promotionSquare(st, fileOf(p));
         const bool rook = rookFile(p);
         bool drawn = false;
@@ -324,8 +326,8 @@ int16_t oppositeBishops(int side, int matDiff, int st) {
             drawnFor(st, 10);
             result = posDiff(side);
         }
-    } else if (mainSearch.pos.lastPawn[st] == 2 && mainSearch.pos.lastPawn[wk] <= 1) {
-        const int p1 = mainSearch.pos.pawnList[st][1], p2 = mainSearch.pos.pawnList[st][2];
+    } else if (pos.lastPawn[st] == 2 && pos.lastPawn[wk] <= 1) {
+        const int p1 = pos.pawnList[st][1], p2 = pos.pawnList[st][2];
         const int rp = rookFile(p1) ? p1 : p2;
         if (rookFile(rp) && SquareColor[promotionSquare(st, fileOf(rp))] != SquareColor[attacker]) {
             auto blockaded = [&](int p) {
@@ -350,13 +352,13 @@ int16_t oppositeBishops(int side, int matDiff, int st) {
 
 // The piece-material imbalance of the endings with pieces: the side short of
 // piece material pays, more when the other side has pawns to promote.
-void pieceImbalance(int side) {
+void Evaluator::pieceImbalance(int side) {
     for (int c : {side, side ^ 1}) {
         const int o = c ^ 1;
-        const int mine = mainSearch.pos.pieceMaterial[c], theirs = mainSearch.pos.pieceMaterial[o];
+        const int mine = pos.pieceMaterial[c], theirs = pos.pieceMaterial[o];
         if (theirs <= mine + 90) continue;
         if (theirs < mine + 130) score(c) -= 75;
-        if (mainSearch.pos.lastPawn[o] > 1 || (mainSearch.pos.lastPawn[o] == 1 && mainSearch.pos.lastPawn[c] == 0))
+        if (pos.lastPawn[o] > 1 || (pos.lastPawn[o] == 1 && pos.lastPawn[c] == 0))
             score(c) = int16_t(score(c) - (theirs - mine) / 6);
     }
 }
@@ -364,8 +366,8 @@ void pieceImbalance(int side) {
 // The lazy margin widened by c's passers as in the middlegame, each tripled
 // when the defender has at most two pieces and its king cannot catch it.
 template <typename Done>
-int widenByPassers(int c, int m, Done done) {
-    const bool fewDefenders = mainSearch.pos.lastPiece[c ^ 1] <= 2;
+int Evaluator::widenByEndgamePassers(int c, int m, Done done) {
+    const bool fewDefenders = pos.lastPiece[c ^ 1] <= 2;
     for (int f = 0; f < 8 && !done(m); ++f) {
         int v = lazyPasserValue(c, f);
         if (v != 0 && fewDefenders && !kingCatchesPawn(c, frontPawnSquare(c, f))) v *= 3;
@@ -376,7 +378,7 @@ int widenByPassers(int c, int m, Done done) {
 
 // The threat code of the endings with pieces: only hanging material, enemy
 // passers and weak pawns of the side to move count.
-int8_t endgameThreatCode(int s) {
+int8_t Evaluator::endgameThreatCode(int s) {
     const int o = s ^ 1;
     const AttackMaps& am = attackMaps;
     if (am.HangingCount[s] > 0 || passedPawns.ThreatCount[s] > 0) return 31;
@@ -384,13 +386,11 @@ int8_t endgameThreatCode(int s) {
     return 0;
 }
 
-}  // namespace
+int Evaluator::strongerSide() { return pos.material[White] <= pos.material[Black] ? Black : White; }
 
-int strongerSide() { return mainSearch.pos.material[White] <= mainSearch.pos.material[Black] ? Black : White; }
-
-int16_t pawnlessEnding(int side, int matDiff) {
+int16_t Evaluator::pawnlessEnding(int side, int matDiff) {
     endgameTrace.branch = "pawnless";
-    if (deadDraw(mainSearch.pos.pieceMaterial[side], mainSearch.pos.pieceMaterial[side ^ 1])) {
+    if (deadDraw(pos.pieceMaterial[side], pos.pieceMaterial[side ^ 1])) {
         endgameTrace.rule = "dead draw";
         return 0;
     }
@@ -398,15 +398,15 @@ int16_t pawnlessEnding(int side, int matDiff) {
     return store(side, matDiff + posDiff(side));
 }
 
-void noPawnEnding(int) {
+void Evaluator::noPawnEnding(int) {
     const int st = strongerSide(), wk = st ^ 1;
     const int sk = king(st), xk = king(wk);
     const int N = PieceValue[Knight], B = PieceValue[Bishop], R = PieceValue[Rook], Q = PieceValue[Queen];
 
-    if (mainSearch.pos.lastPiece[White] == 0 || mainSearch.pos.lastPiece[Black] == 0) {
+    if (pos.lastPiece[White] == 0 || pos.lastPiece[Black] == 0) {
         score(White) = score(Black) = 0;
         const int bishop = findPiece(st, Bishop);
-        if (mainSearch.pos.pieceMaterial[st] == N + B && bishop >= 0) {
+        if (pos.pieceMaterial[st] == N + B && bishop >= 0) {
             score(st) = int16_t((SquareColor[bishop] ? darkCorner(xk) : lightCorner(xk)) - Distance[sk][xk]);
             endgameTrace.rule = "bishop and knight corner";
         } else {
@@ -418,7 +418,7 @@ void noPawnEnding(int) {
 
     score(White) = int16_t(centralisation(king(White)));
     score(Black) = int16_t(centralisation(king(Black)));
-    const int S = mainSearch.pos.pieceMaterial[st], W = mainSearch.pos.pieceMaterial[wk];
+    const int S = pos.pieceMaterial[st], W = pos.pieceMaterial[wk];
     if (S == R && (W == N || W == B)) {
         score(wk) += 50;
         const int knight = findPiece(wk, Knight);
@@ -436,7 +436,7 @@ void noPawnEnding(int) {
     }
 }
 
-int16_t pawnEnding(int side, int matDiff) {
+int16_t Evaluator::pawnEnding(int side, int matDiff) {
     endgameTrace.branch = "pawns";
     PassedPawnState& pp = passedPawns;
     pp.QueeningSteps[White] = pp.QueeningSteps[Black] = 20;
@@ -445,7 +445,7 @@ int16_t pawnEnding(int side, int matDiff) {
     if (pawnStructure.PassedPawnFlags != 0) pawnEndingPassers();
     for (int c = 0; c < 2; ++c) score(c) += evalState.PassedPawnScore[c];
 
-    if (mainSearch.pos.lastPawn[White] > 0 && mainSearch.pos.lastPawn[Black] > 0) return pawnsOnBothSides(side, matDiff);
+    if (pos.lastPawn[White] > 0 && pos.lastPawn[Black] > 0) return pawnsOnBothSides(side, matDiff);
 
     if (pp.QueeningSteps[White] < 20) {
         score(White) += 600;
@@ -454,9 +454,9 @@ int16_t pawnEnding(int side, int matDiff) {
     } else {
         score(White) = score(Black) = 0;
         const int st = strongerSide();
-        if (mainSearch.pos.lastPawn[st] > 0) {
-            const int f = fileOf(mainSearch.pos.pawnList[st][1]);
-            if (mainSearch.pos.lastPawn[st] > 1 && mainSearch.pos.pawnsOnFile[st][f] != mainSearch.pos.lastPawn[st]) {
+        if (pos.lastPawn[st] > 0) {
+            const int f = fileOf(pos.pawnList[st][1]);
+            if (pos.lastPawn[st] > 1 && pos.pawnsOnFile[st][f] != pos.lastPawn[st]) {
                 score(st) += 600;
             } else {
                 score(st) += kingPawnKing(st, frontPawnSquare(st, f));
@@ -468,7 +468,7 @@ int16_t pawnEnding(int side, int matDiff) {
     return store(side, posDiff(side));
 }
 
-int16_t kingPawnKing(int stronger, int q) {
+int16_t Evaluator::kingPawnKing(int stronger, int q) {
     // Seen from the stronger side: mirrored squares for black.
     const int flip = stronger == White ? 0 : 56;
     const int p = q ^ flip, sk = king(stronger) ^ flip, wk = king(stronger ^ 1) ^ flip;
@@ -500,10 +500,10 @@ int16_t kingPawnKing(int stronger, int q) {
     return int16_t(v);
 }
 
-void rookEnding(int s, int x, int sk, int xk) {
-    if (mainSearch.pos.lastPawn[s] == mainSearch.pos.lastPawn[x] + 1) score(x) += 20;
+void Evaluator::rookEnding(int s, int x, int sk, int xk) {
+    if (pos.lastPawn[s] == pos.lastPawn[x] + 1) score(x) += 20;
 
-    if (mainSearch.pos.lastPawn[x] > 0) {
+    if (pos.lastPawn[x] > 0) {
         // Only one side with passers: its rook between the enemy king and
         // the first passer cuts the king off.
         const int flags = pawnStructure.PassedPawnFlags & 3;
@@ -519,10 +519,10 @@ void rookEnding(int s, int x, int sk, int xk) {
         return;
     }
 
-    if (mainSearch.pos.lastPawn[s] == 0) return;
-    const int pawn = mainSearch.pos.pawnList[s][1];
+    if (pos.lastPawn[s] == 0) return;
+    const int pawn = pos.pawnList[s][1];
     const int rook = findPiece(s, Rook), defence = findPiece(x, Rook);
-    if (mainSearch.pos.lastPawn[s] == 1 && defence >= 0) {
+    if (pos.lastPawn[s] == 1 && defence >= 0) {
         // Rook and pawn against rook.
         score(White) = int16_t(score(White) >> 3);
         score(Black) = int16_t(score(Black) >> 3);
@@ -552,7 +552,7 @@ void rookEnding(int s, int x, int sk, int xk) {
     }
 }
 
-int16_t pieceEnding(int side, int matDiff, int alpha, int beta) {
+int16_t Evaluator::pieceEnding(int side, int matDiff, int alpha, int beta) {
     EvalState& ev = evalState;
     const int other = side ^ 1;
     const int N = PieceValue[Knight], B = PieceValue[Bishop], R = PieceValue[Rook], Q = PieceValue[Queen];
@@ -562,14 +562,14 @@ int16_t pieceEnding(int side, int matDiff, int alpha, int beta) {
     for (int c = 0; c < 2; ++c) score(c) += KingEndgameSquare[c][king(c)];
     pieceImbalance(side);
 
-    if ((mainSearch.pos.pieceMaterial[White] > R || mainSearch.pos.pieceMaterial[Black] > R) &&
-        mainSearch.pos.pieceMaterial[White] + mainSearch.pos.pieceMaterial[Black] > Q) {
+    if ((pos.pieceMaterial[White] > R || pos.pieceMaterial[Black] > R) &&
+        pos.pieceMaterial[White] + pos.pieceMaterial[Black] > Q) {
         const int estimate = matDiff + (ev.PawnScore[side] - ev.PawnScore[other]) + posDiff(side);
         if (estimate - 75 > beta) {
-            const int m = widenByPassers(other, 75, [&](int w) { return estimate - w <= beta; });
+            const int m = widenByEndgamePassers(other, 75, [&](int w) { return estimate - w <= beta; });
             if (estimate - m > beta) return int16_t(estimate - m);
         } else if (estimate + 75 < alpha) {
-            const int m = widenByPassers(side, 75, [&](int w) { return estimate + w >= alpha; });
+            const int m = widenByEndgamePassers(side, 75, [&](int w) { return estimate + w >= alpha; });
             if (estimate + m < alpha) return int16_t(estimate + m);
         }
     }
@@ -581,7 +581,7 @@ int16_t pieceEnding(int side, int matDiff, int alpha, int beta) {
     endgamePawnTerms(Black);
     for (int c = 0; c < 2; ++c) score(c) += ev.PawnScore[c];
 
-    forEachPiece([](int c, int s, int kind) {
+    forEachPiece([this](int c, int s, int kind) {
         int term;
         switch (kind) {
             case Knight: term = endgameKnightTerm(c, s); break;
@@ -597,7 +597,7 @@ int16_t pieceEnding(int side, int matDiff, int alpha, int beta) {
         int free = 0;
         for (int i = 1; i <= attackMaps.KingZoneCount[c]; ++i) {
             const int z = attackMaps.KingZone[c][i];
-            if (attackMaps.AttackMap[o][z] == 0 && mainSearch.pos.pawnAttacks[o][z] == 0 && mainSearch.pos.color[z] != c) ++free;
+            if (attackMaps.AttackMap[o][z] == 0 && pos.pawnAttacks[o][z] == 0 && pos.color[z] != c) ++free;
         }
         score(c) += int16_t(KingZoneFree[free] + ev.LooseMaterialScore[c]);
     }
@@ -605,28 +605,28 @@ int16_t pieceEnding(int side, int matDiff, int alpha, int beta) {
     ev.threatCode = endgameThreatCode(side);
 
     const int st = strongerSide(), wk = st ^ 1;
-    const int strongPieces = mainSearch.pos.pieceMaterial[st], weakPieces = mainSearch.pos.pieceMaterial[wk];
+    const int strongPieces = pos.pieceMaterial[st], weakPieces = pos.pieceMaterial[wk];
 
-    if (strongPieces > 0 && strongPieces <= B && mainSearch.pos.lastPawn[st] == 0 && mainSearch.pos.lastPawn[wk] > 0) {
+    if (strongPieces > 0 && strongPieces <= B && pos.lastPawn[st] == 0 && pos.lastPawn[wk] > 0) {
         // A lone minor piece cannot win against pawns.
         endgameTrace.rule = "minor piece against pawns";
         int result = matDiff + posDiff(side);
         if ((side == st ? result : -result) > 0) result = 0;
         return store(side, result);
     }
-    if (strongPieces == B && mainSearch.pos.kindCount[st][Bishop] == 1 && mainSearch.pos.lastPawn[st] > 0 && weakPieces == 0) {
+    if (strongPieces == B && pos.kindCount[st][Bishop] == 1 && pos.lastPawn[st] > 0 && weakPieces == 0) {
         endgameTrace.rule = "bishop and pawns";
         return bishopAndPawns(side, matDiff, st);
     }
     if (strongPieces == R && weakPieces == R) {
         endgameTrace.rule = "rook ending";
         rookEnding(st, wk, king(st), king(wk));
-    } else if (strongPieces == R && (weakPieces == N || weakPieces == B) && mainSearch.pos.lastPawn[wk] == 0) {
+    } else if (strongPieces == R && (weakPieces == N || weakPieces == B) && pos.lastPawn[wk] == 0) {
         endgameTrace.rule = "rook against minor";
         score(st) = int16_t(rimValue(king(wk)) + 10 - Distance[king(st)][king(wk)]);
         score(wk) = 0;
-    } else if (strongPieces == B && weakPieces == B && mainSearch.pos.kindCount[st][Bishop] == 1 &&
-               mainSearch.pos.kindCount[wk][Bishop] == 1 &&
+    } else if (strongPieces == B && weakPieces == B && pos.kindCount[st][Bishop] == 1 &&
+               pos.kindCount[wk][Bishop] == 1 &&
                SquareColor[findPiece(st, Bishop)] != SquareColor[findPiece(wk, Bishop)]) {
         return oppositeBishops(side, matDiff, st);
     }

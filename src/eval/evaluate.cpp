@@ -10,6 +10,7 @@
 #include "eval/attackmaps.h"
 #include "eval/endgame.h"
 #include "eval/evallinks.h"
+#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
@@ -17,8 +18,6 @@
 #include "eval/scoretable.h"
 
 namespace brennik {
-
-EvalState evalState;
 
 namespace {
 
@@ -38,45 +37,47 @@ constexpr int16_t LazyPasserValue[2][8] = {
 inline int absolute(int v) { return v < 0 ? -v : v; }
 inline int minimum(int a, int b) { return a < b ? a : b; }
 
-inline bool unmoved(int a, int b) { return mainSearch.pos.moveCount[a] == 0 && mainSearch.pos.moveCount[b] == 0; }
+}  // namespace
+
+inline bool Evaluator::unmoved(int a, int b) { return pos.moveCount[a] == 0 && pos.moveCount[b] == 0; }
 
 // Widens the lazy margin by the passers of c, file by file from a to h,
 // until `done` says the widened margin no longer allows the bound.
 template <typename Done>
-int widenByPassers(int c, int m, Done done) {
+int Evaluator::widenByPassers(int c, int m, Done done) {
     // Without a passer of c every file adds nothing: skip the eight probes.
     if (!(pawnStructure.PassedPawnFlags & (1 << c))) return m;
     for (int f = 0; f < 8 && !done(m); ++f) m += lazyPasserValue(c, f);
     return m;
 }
 
-void sideBonus(int side, int other) {
+void Evaluator::sideBonus(int side, int other) {
     EvalState& ev = evalState;
     ev.SideBonus[side] = 4;  // tempo
-    const int engine = evalLinks.root->engineSide & 1;
-    ev.SideBonus[engine] += evalLinks.root->rootMoveBonus[1];
-    if (mainSearch.pos.kindCount[engine][Queen] > 0) ev.SideBonus[engine] += 5;
+    const int engine = rootReadings->engineSide & 1;
+    ev.SideBonus[engine] += rootReadings->rootMoveBonus[1];
+    if (pos.kindCount[engine][Queen] > 0) ev.SideBonus[engine] += 5;
 
-    const int d = mainSearch.pos.material[White] - mainSearch.pos.material[Black];
+    const int d = pos.material[White] - pos.material[Black];
     if (absolute(d) > 80) {
         const int ahead = d > 0 ? White : Black;
         const int behind = ahead ^ 1;
         // 3320: one side's pieces at the start, so the bonus for trading down
         // grows as the side behind loses its pieces.
-        if (absolute(d) > 170) ev.SideBonus[ahead] += minimum(20, (3320 - mainSearch.pos.pieceMaterial[behind]) / 40);
+        if (absolute(d) > 170) ev.SideBonus[ahead] += minimum(20, (3320 - pos.pieceMaterial[behind]) / 40);
         ev.SideBonus[ahead] += minimum(100, absolute(d) / 4);
-        if (mainSearch.pos.lastPawn[ahead] < 5) ev.SideBonus[behind] += (6 - mainSearch.pos.lastPawn[ahead]) * 5;
-        if (behind == engine && mainSearch.pos.kindCount[behind][Queen] == 0) ev.SideBonus[behind] -= 15;
+        if (pos.lastPawn[ahead] < 5) ev.SideBonus[behind] += (6 - pos.lastPawn[ahead]) * 5;
+        if (behind == engine && pos.kindCount[behind][Queen] == 0) ev.SideBonus[behind] -= 15;
     }
 
     if (ev.GameStage != 3) {
-        const int s = mainSearch.pos.pieceMaterial[side], o = mainSearch.pos.pieceMaterial[other];
+        const int s = pos.pieceMaterial[side], o = pos.pieceMaterial[other];
         if (o > s + 90) ev.SideBonus[side] -= o < s + 130 ? 75 : (o - s) / 7;
         if (s > o + 90) ev.SideBonus[other] -= s < o + 130 ? 75 : (s - o) / 7;
     }
 }
 
-int8_t computeThreatCode(int s, int o) {
+int8_t Evaluator::computeThreatCode(int s, int o) {
     const AttackMaps& am = attackMaps;
     const PassedPawnState& pp = passedPawns;
     if (am.HangingCount[s] > 0 || pp.ThreatCount[s] > 0) return pp.ThreatCount[o] > 0 ? 41 : 31;
@@ -89,23 +90,23 @@ int8_t computeThreatCode(int s, int o) {
 // The four centre squares: an occupant scores for its colour; an empty
 // square scores for the only side whose pieces attack it, unless the other
 // side's pawns cover it.
-void centreTerm() {
+void Evaluator::centreTerm() {
     static constexpr int Centre[4] = {D4, E4, D5, E5};
     EvalState& ev = evalState;
     for (int s : Centre) {
-        if (mainSearch.pos.color[s] != Empty) {
-            ev.PositionalScore[mainSearch.pos.color[s]] += 2;
+        if (pos.color[s] != Empty) {
+            ev.PositionalScore[pos.color[s]] += 2;
             continue;
         }
         const uint16_t w = attackMaps.AttackMap[White][s], b = attackMaps.AttackMap[Black][s];
-        if (w != 0 && b == 0 && mainSearch.pos.pawnAttacks[Black][s] == 0) ev.PositionalScore[White] += 3;
-        if (b != 0 && w == 0 && mainSearch.pos.pawnAttacks[White][s] == 0) ev.PositionalScore[Black] += 3;
+        if (w != 0 && b == 0 && pos.pawnAttacks[Black][s] == 0) ev.PositionalScore[White] += 3;
+        if (b != 0 && w == 0 && pos.pawnAttacks[White][s] == 0) ev.PositionalScore[Black] += 3;
     }
 }
 
 // Minor pieces still at home while castling is pending, worse once the
 // queen has gone out; a centre pawn at home behind a blocked square.
-void developmentTerm() {
+void Evaluator::developmentTerm() {
     struct Home {
         int knightA, bishopA, bishopB, knightB, queen, kingPawn, kingStop, queenPawn, queenStop;
     };
@@ -117,39 +118,39 @@ void developmentTerm() {
         const Home& h = Homes[c];
         int16_t& score = evalState.PositionalScore[c];
         if (kingSafetyState.CastlingPending[c]) {
-            const int n = (mainSearch.pos.piece[h.knightA] == Knight) + (mainSearch.pos.piece[h.bishopA] == Bishop) +
-                          (mainSearch.pos.piece[h.bishopB] == Bishop) + (mainSearch.pos.piece[h.knightB] == Knight);
+            const int n = (pos.piece[h.knightA] == Knight) + (pos.piece[h.bishopA] == Bishop) +
+                          (pos.piece[h.bishopB] == Bishop) + (pos.piece[h.knightB] == Knight);
             score -= 6 * n;
-            if (n > 1 && (mainSearch.pos.moveCount[h.queen] != 0 || mainSearch.pos.piece[h.queen] != Queen)) score -= 6 * n;
+            if (n > 1 && (pos.moveCount[h.queen] != 0 || pos.piece[h.queen] != Queen)) score -= 6 * n;
         }
-        if ((mainSearch.pos.piece[h.kingPawn] == Pawn && mainSearch.pos.color[h.kingStop] != Empty) ||
-            (mainSearch.pos.piece[h.queenPawn] == Pawn && mainSearch.pos.color[h.queenStop] != Empty))
+        if ((pos.piece[h.kingPawn] == Pawn && pos.color[h.kingStop] != Empty) ||
+            (pos.piece[h.queenPawn] == Pawn && pos.color[h.queenStop] != Empty))
             score -= 20;
     }
 }
 
 // Late middlegame: queen against queen, and queen against queen and a minor
 // piece without pawns.
-void queenEndingTerms() {
+void Evaluator::queenEndingTerms() {
     EvalState& ev = evalState;
     const int Q = PieceValue[Queen], B = PieceValue[Bishop];
-    if (mainSearch.pos.pieceMaterial[White] == Q && mainSearch.pos.pieceMaterial[Black] == Q) {
+    if (pos.pieceMaterial[White] == Q && pos.pieceMaterial[Black] == Q) {
         ev.PositionalScore[White] = int16_t(ev.PositionalScore[White] >> 1);
         ev.PositionalScore[Black] = int16_t(ev.PositionalScore[Black] >> 1);
-        if (mainSearch.pos.material[White] != mainSearch.pos.material[Black]) {
-            const int c = mainSearch.pos.material[White] > mainSearch.pos.material[Black] ? White : Black;
+        if (pos.material[White] != pos.material[Black]) {
+            const int c = pos.material[White] > pos.material[Black] ? White : Black;
             int16_t& score = ev.PositionalScore[c];
-            if (mainSearch.pos.lastPawn[c] < 5) score -= 20;
-            if (mainSearch.pos.lastPawn[c] < 4) score -= 20;
-            if (mainSearch.pos.lastPawn[c] == 1) {
-                const int p = mainSearch.pos.pawnList[c][1];
+            if (pos.lastPawn[c] < 5) score -= 20;
+            if (pos.lastPawn[c] < 4) score -= 20;
+            if (pos.lastPawn[c] == 1) {
+                const int p = pos.pawnList[c][1];
                 const bool advanced = c == White ? rankOf(p) >= 4 : rankOf(p) <= 3;
-                score += advanced && Distance[mainSearch.pos.pieceList[c][0]][p] <= 2 ? 30 : -10;
+                score += advanced && Distance[pos.pieceList[c][0]][p] <= 2 ? 30 : -10;
             }
         }
     }
-    if (mainSearch.pos.lastPawn[White] == 0 && mainSearch.pos.lastPawn[Black] == 0) {
-        const int mw = mainSearch.pos.material[White], mb = mainSearch.pos.material[Black];
+    if (pos.lastPawn[White] == 0 && pos.lastPawn[Black] == 0) {
+        const int mw = pos.material[White], mb = pos.material[Black];
         if (mw == Q && mb > Q && mb <= Q + B) {
             ev.PositionalScore[White] = 0;
             ev.PositionalScore[Black] = -200;
@@ -160,7 +161,7 @@ void queenEndingTerms() {
     }
 }
 
-void resetFullAccumulators() {
+void Evaluator::resetFullAccumulators() {
     EvalState& ev = evalState;
     for (int c = 0; c < 2; ++c) {
         ev.PieceScore[c] = 0;
@@ -174,14 +175,14 @@ void resetFullAccumulators() {
     }
 }
 
-inline int16_t finish(int side, int other, int matDiff, uint8_t key) {
+inline int16_t Evaluator::finish(int side, int other, int matDiff, uint8_t key) {
     const EvalState& ev = evalState;
     const auto cached = int16_t(matDiff + ev.PositionalScore[side] - ev.PositionalScore[other]);
     storeScore(key, cached, ev.threatCode);
     return int16_t(cached + ev.SideBonus[side] - ev.SideBonus[other]);
 }
 
-int16_t fullEvaluation(int side, int other, int matDiff, uint8_t key) {
+int16_t Evaluator::fullEvaluation(int side, int other, int matDiff, uint8_t key) {
     EvalState& ev = evalState;
     resetFullAccumulators();
 
@@ -194,10 +195,10 @@ int16_t fullEvaluation(int side, int other, int matDiff, uint8_t key) {
     addPieceTerms(Black);
 
     // The pair counts for less the more the centre files are blocked by pawns.
-    const int centrePawns = mainSearch.pos.pawnsOnFile[White][3] + mainSearch.pos.pawnsOnFile[White][4] +
-                            mainSearch.pos.pawnsOnFile[Black][3] + mainSearch.pos.pawnsOnFile[Black][4];
+    const int centrePawns = pos.pawnsOnFile[White][3] + pos.pawnsOnFile[White][4] +
+                            pos.pawnsOnFile[Black][3] + pos.pawnsOnFile[Black][4];
     for (int c = 0; c < 2; ++c)
-        if (mainSearch.pos.kindCount[c][Bishop] > 1) ev.PieceScore[c] += 19 - 3 * centrePawns;
+        if (pos.kindCount[c][Bishop] > 1) ev.PieceScore[c] += 19 - 3 * centrePawns;
 
     for (int c = 0; c < 2; ++c) ev.KingSafetyScore[c] = int16_t(minimum(0, kingSafety(c)));
 
@@ -223,21 +224,19 @@ int16_t fullEvaluation(int side, int other, int matDiff, uint8_t key) {
     return finish(side, other, matDiff, key);
 }
 
-int16_t endgameEvaluation(int side, int alpha, int beta, int matDiff) {
+int16_t Evaluator::endgameEvaluation(int side, int alpha, int beta, int matDiff) {
     EvalState& ev = evalState;
     resetFullAccumulators();
     endgameTrace = {"none", "none"};
     // In the endgame the side bonus is part of the cached score.
     ev.PositionalScore[White] = ev.SideBonus[White];
     ev.PositionalScore[Black] = ev.SideBonus[Black];
-    if (mainSearch.pos.lastPawn[White] == 0 && mainSearch.pos.lastPawn[Black] == 0) return pawnlessEnding(side, matDiff);
-    if (mainSearch.pos.lastPiece[White] == 0 && mainSearch.pos.lastPiece[Black] == 0) return pawnEnding(side, matDiff);
+    if (pos.lastPawn[White] == 0 && pos.lastPawn[Black] == 0) return pawnlessEnding(side, matDiff);
+    if (pos.lastPiece[White] == 0 && pos.lastPiece[Black] == 0) return pawnEnding(side, matDiff);
     return pieceEnding(side, matDiff, alpha, beta);
 }
 
-}  // namespace
-
-void mapsAndPassers(int side) {
+void Evaluator::mapsAndPassers(int side) {
     resetAttackMaps();
     buildAttackMap(side);
     buildAttackMap(side ^ 1);
@@ -251,8 +250,8 @@ void mapsAndPassers(int side) {
     if (pawnStructure.PassedPawnFlags != 0) passedPawnTerms();
 }
 
-int lazyPasserValue(int c, int f) {
-    if (mainSearch.pos.pawnsOnFile[c][f] == 0 || !(pawnStructure.PawnFileFlags[c][f] & PawnPassed)) return 0;
+int Evaluator::lazyPasserValue(int c, int f) {
+    if (pos.pawnsOnFile[c][f] == 0 || !(pawnStructure.PawnFileFlags[c][f] & PawnPassed)) return 0;
     return LazyPasserValue[c][frontPawnRank(c, f)];
 }
 
@@ -263,7 +262,7 @@ int stageOf(int nonPawnMaterial) {
     return 3;
 }
 
-uint8_t scoreKeyOf(int side) {
+uint8_t Evaluator::scoreKeyOf(int side) {
     uint8_t key = uint8_t(side & 1);
     if (unmoved(E1, A1)) key |= 0x08;
     if (unmoved(E1, H1)) key |= 0x04;
@@ -272,9 +271,9 @@ uint8_t scoreKeyOf(int side) {
     return key;
 }
 
-void prepareEvaluation() {
-    mainSearch.countKinds();
-    evalState.GameStage = int8_t(stageOf(mainSearch.pos.pieceMaterial[White] + mainSearch.pos.pieceMaterial[Black]));
+void Evaluator::prepareEvaluation() {
+    countKinds();
+    evalState.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
     struct Corner {
         int king, rookA, rookH;
     };
@@ -282,26 +281,26 @@ void prepareEvaluation() {
     for (int c = 0; c < 2; ++c) {
         const Corner& k = Corners[c];
         // Only the squares count: whose king or rook stands there is not asked.
-        const bool rookReady = (mainSearch.pos.moveCount[k.rookA] == 0 && mainSearch.pos.piece[k.rookA] == Rook) ||
-                               (mainSearch.pos.moveCount[k.rookH] == 0 && mainSearch.pos.piece[k.rookH] == Rook);
+        const bool rookReady = (pos.moveCount[k.rookA] == 0 && pos.piece[k.rookA] == Rook) ||
+                               (pos.moveCount[k.rookH] == 0 && pos.piece[k.rookH] == Rook);
         kingSafetyState.CastlingPossible[c] =
-            mainSearch.pos.castled[c] == 0 && mainSearch.pos.moveCount[k.king] == 0 && mainSearch.pos.piece[k.king] == King && rookReady;
+            pos.castled[c] == 0 && pos.moveCount[k.king] == 0 && pos.piece[k.king] == King && rookReady;
     }
 }
 
-int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
+int16_t Evaluator::evaluate(int side, int materialOnly, int alpha, int beta) {
     EvalState& ev = evalState;
     side &= 1;
     const int other = side ^ 1;
-    const int matDiff = mainSearch.pos.material[side] - mainSearch.pos.material[other];
+    const int matDiff = pos.material[side] - pos.material[other];
 
-    evalLinks.materialBalance[mainSearch.pos.ply] = int16_t(matDiff);
-    ev.GameStage = int8_t(stageOf(mainSearch.pos.pieceMaterial[White] + mainSearch.pos.pieceMaterial[Black]));
+    materialBalance[pos.ply] = int16_t(matDiff);
+    ev.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
     ev.threatCode = 0;
     attackMaps.SideToMove = int8_t(side);
 
     if (evalLinks.settings->optionBits & OptionKnowledgeOff) return int16_t(matDiff);
-    if (materialOnly > 0 && mainSearch.pos.material[White] + mainSearch.pos.material[Black] > 700) return int16_t(matDiff);
+    if (materialOnly > 0 && pos.material[White] + pos.material[Black] > 700) return int16_t(matDiff);
 
     for (int c = 0; c < 2; ++c) {
         ev.SideBonus[c] = 0;
@@ -333,12 +332,12 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
 
     for (int c = 0; c < 2; ++c) {
         ev.ControlScore[c] = 0;
-        ev.SideBonus[c] += 15 * mainSearch.pos.kindCount[c][Bishop];
+        ev.SideBonus[c] += 15 * pos.kindCount[c][Bishop];
     }
 
     if (ev.GameStage == 3) return endgameEvaluation(side, alpha, beta, matDiff);
 
-    if (evalLinks.root->iterationDepth <= 1) {
+    if (rootReadings->iterationDepth <= 1) {
         // No lazy bound before and during the first iteration.
         probePawnStructure();
     } else {

@@ -12,14 +12,13 @@
 #include "eval/attackmaps.h"
 #include "eval/evallinks.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
 #include "eval/pieceterms.h"
 #include "eval/squaretables.h"
 
 namespace brennik {
-
-KingSafetyState kingSafetyState;
 
 const int16_t KingEndgameSquare[2][64] = {
     {
@@ -74,53 +73,60 @@ inline bool onRim(int s) { return fileOf(s) == 0 || fileOf(s) == 7 || rankOf(s) 
 
 inline int minimum(int a, int b) { return a < b ? a : b; }
 
-inline bool pawnOn(int s) { return mainSearch.pos.piece[s] == Pawn; }
-inline bool pawnOf(int c, int s) { return mainSearch.pos.piece[s] == Pawn && mainSearch.pos.color[s] == c; }
-inline bool rookOn(int s) { return mainSearch.pos.piece[s] == Rook; }
-inline bool occupied(int s) { return mainSearch.pos.color[s] != Empty; }
-inline int kingOf(int c) { return mainSearch.pos.pieceList[c][0]; }
+}  // namespace
+
+inline bool Evaluator::pawnOn(int s) { return pos.piece[s] == Pawn; }
+
+inline bool Evaluator::rookOn(int s) { return pos.piece[s] == Rook; }
+
+inline bool Evaluator::occupied(int s) { return pos.color[s] != Empty; }
+
+namespace {
+
 inline int dangerScale(int pieces) { return KingDangerScale[pieces < 16 ? pieces : 16]; }
+
+}  // namespace
 
 // The engine judges its own king more warily ("CA") or the enemy king more
 // boldly ("RI"): either way the king of side c counts extra weaknesses and
 // the enemy's tropism doubles.
-bool warier(int c) {
-    const int engine = evalLinks.root->engineSide & 1;
+bool Evaluator::warier(int c) {
+    const int engine = rootReadings->engineSide & 1;
     if (evalLinks.settings->optionRI) return engine != c;
     return evalLinks.settings->optionCA && engine == c;
 }
 
 // The bishops of side c on the colour of square s (fixed in white's form).
-inline uint8_t bishopsOnShadeOf(int c, int s) {
+inline uint8_t Evaluator::bishopsOnShadeOf(int c, int s) {
     return SquareColor[s] == 1 ? pieceTerms.BishopOnDark[c] : pieceTerms.BishopOnLight[c];
 }
 
 // The hole left by a missing fianchetto pawn on `hole` (g2 or b2 in white's
 // form): worse without a bishop of that colour to cover it, and worse again
 // when the enemy has one.
-int fianchettoHole(int c, int hole, int bare, int bareAgainst, int covered, int coveredAgainst) {
+int Evaluator::fianchettoHole(int c, int hole, int bare, int bareAgainst, int covered, int coveredAgainst) {
     const int o = c ^ 1;
     const bool enemyBishop = bishopsOnShadeOf(o, hole) != 0;
     if (!bishopsOnShadeOf(c, hole)) return enemyBishop ? bareAgainst : bare;
-    if (mainSearch.pos.piece[hole] != Bishop && !(attackMaps.AttackMap[c][hole] & ControlBishop))
+    if (pos.piece[hole] != Bishop && !(attackMaps.AttackMap[c][hole] & ControlBishop))
         return enemyBishop ? coveredAgainst : covered;
     return 0;
 }
 
 // Enemy pawns storming the files of a king whose opponent has castled on
 // the other wing; a file without enemy pawns is open to its rooks.
-void pawnStorm(int c, int fileA, int fileB, int& w, int& s) {
+void Evaluator::pawnStorm(int c, int fileA, int fileB, int& w, int& s) {
     const int o = c ^ 1;
     for (int f : {fileA, fileB}) {
-        if (mainSearch.pos.pawnsOnFile[o][f] == 0)
-            w += 2 * mainSearch.pos.kindCount[o][Rook];
+        if (pos.pawnsOnFile[o][f] == 0)
+            w += 2 * pos.kindCount[o][Rook];
         else if (!(pawnStructure.PawnFileFlags[o][f] & PawnFreePath))
             s += 4 * sideRank(c, frontPawnRank(o, f)) - 28;
     }
 }
 
 template <int C>
-void kingWing(int king, int pieces, int& w, int& s) {
+void Evaluator::kingWing(int king, int pieces, int& w, int& s) {
     constexpr int c = C, o = C ^ 1;
     auto at = [](int sq) { return sideSquare(c, sq); };
     w = pawnStructure.KingShelter[c][1];
@@ -131,7 +137,7 @@ void kingWing(int king, int pieces, int& w, int& s) {
         if (king == at(G1) && !pawnOn(at(F2))) w += 2;
     }
     const int f3 = at(F3);
-    if (mainSearch.pos.color[f3] == o && (mainSearch.pos.piece[f3] == Pawn || mainSearch.pos.piece[f3] == Bishop) && pawnOn(at(F2)) &&
+    if (pos.color[f3] == o && (pos.piece[f3] == Pawn || pos.piece[f3] == Bishop) && pawnOn(at(F2)) &&
         !pawnOn(at(G2)))
         w += 10;
     if (!pawnOn(at(G2))) w += fianchettoHole(c, at(G2), 3, 5, 2, 5);
@@ -140,13 +146,13 @@ void kingWing(int king, int pieces, int& w, int& s) {
         pawnStorm(c, 6, 7, w, s);
     }
     // An open h-file with an enemy rook already on it.
-    if (mainSearch.pos.pawnsOnFile[White][7] == 0 && mainSearch.pos.pawnsOnFile[Black][7] == 0 && mainSearch.pos.kindCount[o][Rook] > 0 &&
+    if (pos.pawnsOnFile[White][7] == 0 && pos.pawnsOnFile[Black][7] == 0 && pos.kindCount[o][Rook] > 0 &&
         (pawnOn(at(F2)) || pawnOf(o, at(G3))) && (rookOn(at(H8)) || rookOn(at(H7)) || rookOn(at(H6))))
         w += 25;
 }
 
 template <int C>
-void queenWing(int king, int pieces, int& w, int& s) {
+void Evaluator::queenWing(int king, int pieces, int& w, int& s) {
     constexpr int c = C, o = C ^ 1;
     auto at = [](int sq) { return sideSquare(c, sq); };
     w = pawnStructure.KingShelter[c][0];
@@ -157,7 +163,7 @@ void queenWing(int king, int pieces, int& w, int& s) {
     if (!pawnOn(at(B2))) w += fianchettoHole(c, at(B2), 2, 3, 1, 2);
     if (fileOf(kingOf(o)) >= 4 && pieces > 2) {
         w += 6;
-        if ((evalLinks.root->engineSide & 1) == c) w += 4;
+        if ((rootReadings->engineSide & 1) == c) w += 4;
         pawnStorm(c, 1, 0, w, s);
     }
 }
@@ -166,14 +172,14 @@ void queenWing(int king, int pieces, int& w, int& s) {
 // while it can still castle, its weaknesses pulled halfway towards those of
 // the wing it can castle to.
 template <int C>
-void centreKing(int pieces, int& w) {
+void Evaluator::centreKing(int pieces, int& w) {
     constexpr int c = C, o = C ^ 1;
     auto at = [](int sq) { return sideSquare(c, sq); };
     w = pieces + 4;
     for (int f : {3, 4}) {
         if (pawnOn(at(f + 8))) continue;
         w += 3;
-        if (!pawnOf(c, at(f + 16))) w += mainSearch.pos.pawnsOnFile[c][f] == 0 ? 5 : 3;
+        if (!pawnOf(c, at(f + 16))) w += pos.pawnsOnFile[c][f] == 0 ? 5 : 3;
     }
     if (!kingSafetyState.CastlingPending[c]) return;
 
@@ -186,9 +192,9 @@ void centreKing(int pieces, int& w) {
     if (enemyFile <= 2) kingSide += 3;
 
     int target;
-    if (mainSearch.pos.moveCount[at(A1)] != 0)
+    if (pos.moveCount[at(A1)] != 0)
         target = kingSide;
-    else if (mainSearch.pos.moveCount[at(H1)] != 0)
+    else if (pos.moveCount[at(H1)] != 0)
         target = queenSide;
     else
         target = minimum(kingSide, queenSide);
@@ -198,20 +204,20 @@ void centreKing(int pieces, int& w) {
 // The side is a template argument so that every turn of a square, rank or
 // table to the side's view folds to a constant.
 template <int C>
-int16_t kingSafetyOf() {
+int16_t Evaluator::kingSafetyOf() {
     constexpr int c = C, o = C ^ 1;
     const int king = kingOf(c);
-    const int pieces = mainSearch.pos.lastPiece[o];
+    const int pieces = pos.lastPiece[o];
     auto at = [](int sq) { return sideSquare(c, sq); };
     int w = 0, s = 0, pressure = 0;
     kingSafetyState.CastlingPending[c] = 0;
 
-    const bool danger = mainSearch.pos.kindCount[o][Queen] > 0 && pieces >= 2;
+    const bool danger = pos.kindCount[o][Queen] > 0 && pieces >= 2;
     if (danger) {
         s = -KingDangerSquare.t[c][king] * (pieces - 1);
-        if (mainSearch.pos.castled[c] == 0 && kingSafetyState.CastlingPossible[c]) {
+        if (pos.castled[c] == 0 && kingSafetyState.CastlingPossible[c]) {
             // Castling was possible at the root: still pending, or lost in the search.
-            if (mainSearch.pos.moveCount[at(E1)] == 0 && (mainSearch.pos.moveCount[at(A1)] == 0 || mainSearch.pos.moveCount[at(H1)] == 0))
+            if (pos.moveCount[at(E1)] == 0 && (pos.moveCount[at(A1)] == 0 || pos.moveCount[at(H1)] == 0))
                 kingSafetyState.CastlingPending[c] = 1;
             else
                 s -= 50;
@@ -235,9 +241,9 @@ int16_t kingSafetyOf() {
             const int f = fileOf(king) + df;
             if (f < 0 || f > 7) continue;
             const int z = front + df;
-            if (!pawnOn(z) && attackMaps.AttackMap[o][z] == 0 && mainSearch.pos.pawnAttacks[o][z] == 0) escape = true;
+            if (!pawnOn(z) && attackMaps.AttackMap[o][z] == 0 && pos.pawnAttacks[o][z] == 0) escape = true;
         }
-        if (!escape) s -= 2 * (2 + mainSearch.pos.kindCount[o][Rook] + mainSearch.pos.kindCount[o][Queen]);
+        if (!escape) s -= 2 * (2 + pos.kindCount[o][Rook] + pos.kindCount[o][Queen]);
     }
 
     // The squares around the king: free ones, attacked ones, and those the
@@ -246,13 +252,13 @@ int16_t kingSafetyOf() {
     for (int i = 1; i <= attackMaps.KingZoneCount[c]; ++i) {
         const int z = attackMaps.KingZone[c][i];
         const uint16_t enemy = attackMaps.AttackMap[o][z];
-        if (enemy == 0 && mainSearch.pos.pawnAttacks[o][z] == 0) {
-            if (mainSearch.pos.color[z] != c) ++free;
+        if (enemy == 0 && pos.pawnAttacks[o][z] == 0) {
+            if (pos.color[z] != c) ++free;
             continue;
         }
         ++w;
-        if (attackMaps.AttackMap[c][z] < ControlQueen && mainSearch.pos.pawnAttacks[c][z] == 0 &&
-            attackerCount(enemy) + mainSearch.pos.pawnAttacks[o][z] >= 2) {
+        if (attackMaps.AttackMap[c][z] < ControlQueen && pos.pawnAttacks[c][z] == 0 &&
+            attackerCount(enemy) + pos.pawnAttacks[o][z] >= 2) {
             if (enemy & ControlQueen) {
                 w += 8;
                 ++pressure;
@@ -285,7 +291,7 @@ int16_t kingSafetyOf() {
     }
     if (pressure > 0) {
         evalState.KingPressureScore[o] += pressure;
-        if (mainSearch.pos.kindCount[o][Queen] > 0) ++passedPawns.ThreatCount[c];
+        if (pos.kindCount[o][Queen] > 0) ++passedPawns.ThreatCount[c];
         s -= 10;
     }
 
@@ -299,15 +305,13 @@ int16_t kingSafetyOf() {
     return int16_t(s);
 }
 
-}  // namespace
+int16_t Evaluator::kingSafety(int c) { return c == White ? kingSafetyOf<White>() : kingSafetyOf<Black>(); }
 
-int16_t kingSafety(int c) { return c == White ? kingSafetyOf<White>() : kingSafetyOf<Black>(); }
-
-void lazyKingDanger() {
+void Evaluator::lazyKingDanger() {
     for (int c = 0; c < 2; ++c) {
         const int o = c ^ 1;
-        const int pieces = mainSearch.pos.lastPiece[o];
-        if (mainSearch.pos.kindCount[o][Queen] == 0 || pieces < 2) continue;
+        const int pieces = pos.lastPiece[o];
+        if (pos.kindCount[o][Queen] == 0 || pieces < 2) continue;
         const int king = kingOf(c);
         int u;
         if (fileOf(king) >= 5) {

@@ -12,11 +12,10 @@
 #include "eval/attackmaps.h"
 #include "eval/evallinks.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawnstructure.h"
 
 namespace brennik {
-
-PassedPawnState passedPawns;
 
 namespace {
 
@@ -38,31 +37,28 @@ constexpr int ownKingSupport(int d) { return d < 6 ? OwnKingSupport[d] : 0; }
 constexpr int endgamePasserBonus(int pieces) { return pieces < 6 ? EndgamePasserBonus[pieces] : 5; }
 constexpr int outsidePasserBonus(int pieces) { return pieces < 8 ? OutsidePasserBonus[pieces] : 0; }
 
-// The flags come from the pawn table, whose key is only the 32-bit pawn
-// hash: a structure that shares its key with another would bring that one's
-// flags. A passer is only ever judged on a file where the side has a pawn, so
-// that its walks start from a real pawn and end at its promotion square.
-inline bool passedFile(int c, int f) {
-    return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0 && mainSearch.pos.pawnsOnFile[c][f] > 0;
-}
-inline bool hasPasser(int c) { return (pawnStructure.PassedPawnFlags & (1 << c)) != 0; }
-inline int attackers(int c, int s) { return attackMaps.AttackMap[c][s] & 0xFF; }
-inline bool enemyMan(int c, int s) { return mainSearch.pos.color[s] == (c ^ 1); }
+}  // namespace
+
+inline bool Evaluator::hasPasser(int c) { return (pawnStructure.PassedPawnFlags & (1 << c)) != 0; }
+
+inline int Evaluator::attackers(int c, int s) { return attackMaps.AttackMap[c][s] & 0xFF; }
+
+inline bool Evaluator::enemyMan(int c, int s) { return pos.color[s] == (c ^ 1); }
 
 // A rook of colour `rook` on the pawn's file behind it (on the pawn's side's
 // lower ranks) that the map of that colour shows attacking the pawn.
-bool rookBehind(int c, int rook, int fs) {
+bool Evaluator::rookBehind(int c, int rook, int fs) {
     if (!(attackMaps.AttackMap[rook][fs] & ControlRook)) return false;
     for (int s = fs - forward(c); s >= 0 && s < 64; s -= forward(c))
-        if (mainSearch.pos.piece[s] == Rook && mainSearch.pos.color[s] == rook) return true;
+        if (pos.piece[s] == Rook && pos.color[s] == rook) return true;
     return false;
 }
 
 // The sum of one side's passers with pieces on the board.
-int passerSum(int c) {
+int Evaluator::passerSum(int c) {
     const int o = c ^ 1;
     const int up = forward(c);
-    const int own = mainSearch.pos.pieceList[c][0], enemy = mainSearch.pos.pieceList[o][0];
+    const int own = pos.pieceList[c][0], enemy = pos.pieceList[o][0];
     const bool toMove = attackMaps.SideToMove == c;
     const int stage = evalState.GameStage;
     const int R = PieceValue[Rook], Q = PieceValue[Queen];
@@ -81,9 +77,9 @@ int passerSum(int c) {
         if (!toMove && r >= 5) passedPawns.ThreatCount[o] = 1;
 
         if (evalLinks.settings->optionRI) {
-            if (evalLinks.root->engineSide == c) score += 6 * r;
+            if (rootReadings->engineSide == c) score += 6 * r;
         } else if (evalLinks.settings->optionCA) {
-            if (evalLinks.root->engineSide == o) score -= 6 * r;
+            if (rootReadings->engineSide == o) score -= 6 * r;
         }
         passedPawns.LastPasserSquare[c] = int8_t(fs);
 
@@ -96,7 +92,7 @@ int passerSum(int c) {
                 if (s == p) break;
             }
         } else {
-            if (mainSearch.pos.pieceMaterial[o] < 1600) score += (1600 - mainSearch.pos.pieceMaterial[o]) / 50;
+            if (pos.pieceMaterial[o] < 1600) score += (1600 - pos.pieceMaterial[o]) / 50;
 
             const bool ownRook = rookBehind(c, c, fs);
             const bool enemyRook = !ownRook && rookBehind(c, o, fs);
@@ -110,7 +106,7 @@ int passerSum(int c) {
 
             const int gap = Distance[ahead][enemy];
             score += kingGapPenalty(gap);
-            if (mainSearch.pos.pieceMaterial[c] == R && mainSearch.pos.pieceMaterial[o] == R && r >= 5 && gap > 2)
+            if (pos.pieceMaterial[c] == R && pos.pieceMaterial[o] == R && r >= 5 && gap > 2)
                 score += ownRook ? 3 * r : r;
 
             const int caught = kingCatchesPawn(c, fs);
@@ -130,24 +126,24 @@ int passerSum(int c) {
                     if (controlled) {
                         if (toMove && r == 6) score += 100;
                         score += x / 3;
-                        if (stage == 3) score += endgamePasserBonus(mainSearch.pos.lastPiece[o]);
+                        if (stage == 3) score += endgamePasserBonus(pos.lastPiece[o]);
                     }
                 }
             }
 
             if (stage == 3) {
-                if (mainSearch.pos.pieceMaterial[o] == R || mainSearch.pos.pieceMaterial[o] == Q) {
+                if (pos.pieceMaterial[o] == R || pos.pieceMaterial[o] == Q) {
                     const int q = toMove ? ahead : fs;
                     if (relativeRank(c, q) >= 5 && Distance[own][q] <= 1 && !caught) score += 20 * r;
-                } else if (mainSearch.pos.pieceMaterial[c] < R && caught && Distance[own][ahead] > 2) {
-                    if (mainSearch.pos.lastPiece[c] == 0)
+                } else if (pos.pieceMaterial[c] < R && caught && Distance[own][ahead] > 2) {
+                    if (pos.lastPiece[c] == 0)
                         score -= 2 * (x / 2);
                     else if (pathBlocked)
                         score -= x / 2;
                 }
             }
 
-            const int m = mainSearch.pos.pieceMaterial[o] / 100;
+            const int m = pos.pieceMaterial[o] / 100;
             if (m < 19) score += (19 - m) * r / 4;
 
             if (r >= 4) {
@@ -166,12 +162,12 @@ int passerSum(int c) {
                 score += KingEscortBonus[r];
                 if (attackMaps.AttackMap[c][p] & ControlKing) {
                     score += 25;
-                    if (mainSearch.pos.lastPiece[o] < 4) score += 100 - 30 * mainSearch.pos.lastPiece[o];
+                    if (pos.lastPiece[o] < 4) score += 100 - 30 * pos.lastPiece[o];
                 }
             }
         }
 
-        if (mainSearch.pos.pawnAttacks[c][fs] > 0) score += ProtectedPasserBonus[r];
+        if (pos.pawnAttacks[c][fs] > 0) score += ProtectedPasserBonus[r];
 
         // Connected passers, counted once from the lower file.
         if (f < 7 && passedFile(c, f + 1)) {
@@ -181,9 +177,9 @@ int passerSum(int c) {
             if (f < 6 && passedFile(c, f + 2)) score += 30;
             if (r >= 5 && r2 >= 5) {
                 score += 125;
-                if (mainSearch.pos.pieceMaterial[o] < Q && !enemyMan(c, ahead) && !enemyMan(c, fs2 + up)) {
+                if (pos.pieceMaterial[o] < Q && !enemyMan(c, ahead) && !enemyMan(c, fs2 + up)) {
                     score += 125;
-                    if (mainSearch.pos.pieceMaterial[o] <= R && (!kingCatchesPawn(c, fs) || !kingCatchesPawn(c, fs2)))
+                    if (pos.pieceMaterial[o] <= R && (!kingCatchesPawn(c, fs) || !kingCatchesPawn(c, fs2)))
                         score += 380;
                 }
             } else if ((r >= 5 && r2 == 4) || (r == 4 && r2 >= 5)) {
@@ -197,7 +193,7 @@ int passerSum(int c) {
 // Whether c's passer on its outermost pawn file stands outside all of the
 // opponent's pawns: the lowest file on the queen's wing, or the highest on
 // the king's wing.
-bool outsidePasser(int c) {
+bool Evaluator::outsidePasser(int c) {
     const int o = c ^ 1;
     const int8_t(&mine)[2] = pawnStructure.PawnFileRange[c];
     const int8_t(&theirs)[2] = pawnStructure.PawnFileRange[o];
@@ -205,22 +201,22 @@ bool outsidePasser(int c) {
     return mine[1] >= 0 && passedFile(c, mine[1]) && mine[1] >= 4 && mine[1] > theirs[1];
 }
 
-inline void addPassedScore(int c, int v) { evalState.PassedPawnScore[c] = int16_t(evalState.PassedPawnScore[c] + v); }
+inline void Evaluator::addPassedScore(int c, int v) { evalState.PassedPawnScore[c] = int16_t(evalState.PassedPawnScore[c] + v); }
 
 // The outside-passer bonus; needs at least two pawns on each side. In pawn
 // endings white's outside passer earns `alone` more when black has no passer.
-void addOutsidePasserBonus(int alone) {
-    if (mainSearch.pos.lastPawn[White] < 2 || mainSearch.pos.lastPawn[Black] < 2) return;
+void Evaluator::addOutsidePasserBonus(int alone) {
+    if (pos.lastPawn[White] < 2 || pos.lastPawn[Black] < 2) return;
     for (int c = 0; c < 2; ++c)
-        if (hasPasser(c) && outsidePasser(c)) addPassedScore(c, outsidePasserBonus(mainSearch.pos.lastPiece[c ^ 1]));
+        if (hasPasser(c) && outsidePasser(c)) addPassedScore(c, outsidePasserBonus(pos.lastPiece[c ^ 1]));
     if (hasPasser(White) && outsidePasser(White) && !hasPasser(Black)) addPassedScore(White, alone);
 }
 
 // The sum of one side's passers in a pawn ending; records the fastest
 // unstoppable pawn.
-int pawnEndingSum(int c) {
+int Evaluator::pawnEndingSum(int c) {
     const int o = c ^ 1;
-    const int own = mainSearch.pos.pieceList[c][0], enemy = mainSearch.pos.pieceList[o][0];
+    const int own = pos.pieceList[c][0], enemy = pos.pieceList[o][0];
     int score = 0;
     for (int f = 0; f < 8; ++f) {
         if (!passedFile(c, f)) continue;
@@ -232,7 +228,7 @@ int pawnEndingSum(int c) {
                       PassedRankValue[relativeRank(c, fs)]);
         if (Distance[own][p] <= 1 && Distance[own][ahead] <= 1) score += 100;
         if (f < 7 && passedFile(c, f + 1)) score += 50;
-        if (mainSearch.pos.lastPiece[White] == 0 && mainSearch.pos.lastPiece[Black] == 0 && !kingCatchesPawn(c, fs)) {
+        if (pos.lastPiece[White] == 0 && pos.lastPiece[Black] == 0 && !kingCatchesPawn(c, fs)) {
             const int s = relativeRank(c, fs) == 1 ? ahead : fs;
             int steps = 7 - relativeRank(c, s);
             // The own king in front of its pawn costs a move to step aside.
@@ -246,11 +242,9 @@ int pawnEndingSum(int c) {
     return score;
 }
 
-}  // namespace
-
-int kingCatchesPawn(int side, int s) {
+int Evaluator::kingCatchesPawn(int side, int s) {
     const int o = side ^ 1;
-    const int enemy = mainSearch.pos.pieceList[o][0], own = mainSearch.pos.pieceList[side][0];
+    const int enemy = pos.pieceList[o][0], own = pos.pieceList[side][0];
     if (relativeRank(side, s) == 1) s += forward(side);  // the double step
     const int r = relativeRank(side, s);
     const int enemyRank = relativeRank(side, enemy);
@@ -280,13 +274,13 @@ int kingCatchesPawn(int side, int s) {
     return 1;
 }
 
-void passedPawnTerms() {
+void Evaluator::passedPawnTerms() {
     if (hasPasser(White)) evalState.PassedPawnScore[White] = int16_t(passerSum(White));
     if (hasPasser(Black)) evalState.PassedPawnScore[Black] = int16_t(passerSum(Black));
     addOutsidePasserBonus(0);
 }
 
-void pawnEndingPassers() {
+void Evaluator::pawnEndingPassers() {
     if (hasPasser(White)) evalState.PassedPawnScore[White] = int16_t(pawnEndingSum(White));
     if (hasPasser(Black)) evalState.PassedPawnScore[Black] = int16_t(pawnEndingSum(Black));
     addOutsidePasserBonus(50);

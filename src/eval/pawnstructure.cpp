@@ -14,12 +14,11 @@
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/squaretables.h"
 
 namespace brennik {
-
-PawnStructure pawnStructure;
 
 namespace {
 
@@ -50,12 +49,16 @@ inline int rel(int c, int r) { return c == White ? r : 7 - r; }
 // The square on file f at the side's own rank index r.
 inline int at(int c, int f, int r) { return rel(c, r) * 8 + f; }
 
-inline bool hasPawn(int c, int s) { return mainSearch.pos.piece[s] == Pawn && mainSearch.pos.color[s] == c; }
-inline bool anyPawn(int s) { return mainSearch.pos.piece[s] == Pawn; }
-inline int attacks(int c, int s) { return mainSearch.pos.pawnAttacks[c][s]; }
+}  // namespace
+
+inline bool Evaluator::hasPawn(int c, int s) { return pos.piece[s] == Pawn && pos.color[s] == c; }
+
+inline bool Evaluator::anyPawn(int s) { return pos.piece[s] == Pawn; }
+
+inline int Evaluator::attacks(int c, int s) { return pos.pawnAttacks[c][s]; }
 
 // Rank index of c's pawn on file f scanning from `from` to `to` (inclusive).
-int scanRank(int c, int f, int from, int to) {
+int Evaluator::scanRank(int c, int f, int from, int to) {
     const int step = from <= to ? 1 : -1;
     for (int r = from;; r += step) {
         if (hasPawn(c, r * 8 + f)) return r;
@@ -65,7 +68,7 @@ int scanRank(int c, int f, int from, int to) {
 
 // Is any square of file f between c's own rank indices lo and hi attacked
 // by a pawn of `by`?
-bool stretchAttacked(int c, int by, int f, int lo, int hi) {
+bool Evaluator::stretchAttacked(int c, int by, int f, int lo, int hi) {
     for (int i = lo; i <= hi; ++i)
         if (attacks(by, at(c, f, i)) != 0) return true;
     return false;
@@ -75,8 +78,11 @@ bool stretchAttacked(int c, int by, int f, int lo, int hi) {
 // The side is a template argument: every square and rank below is turned
 // to the side's own view, and with the side known those turns fold away.
 template <int C>
-struct FileJudge {
+struct Evaluator::FileJudge {
     static constexpr int c = C, o = C ^ 1, up = C == White ? 8 : -8;
+    Evaluator& e;
+    const Position& pos;
+    PawnStructure& pawnStructure;
     int f;
     int r;   // own rank index of the front pawn
     int fs;  // its square
@@ -88,7 +94,7 @@ struct FileJudge {
 
     // An isolated pawn whose advance square enemy pawns attack.
     void isolatedAdvance() {
-        const int cnt = attacks(o, fs + up);
+        const int cnt = e.attacks(o, fs + up);
         if (cnt == 1) s -= 4;
         if (cnt >= 2) {
             s -= 12;
@@ -100,13 +106,13 @@ struct FileJudge {
     void backwardTest() {
         const int ahead = fs + up;
         bool support = false;
-        for (int i = 1; i <= r + 1 && !support; ++i) support = attacks(c, at(c, f, i)) != 0;
+        for (int i = 1; i <= r + 1 && !support; ++i) support = e.attacks(c, at(c, f, i)) != 0;
         if (support) {
             if (doubled) return;
-            const int cnt = attacks(o, ahead);
+            const int cnt = e.attacks(o, ahead);
             // Only the advance square is covered: the pawn must step into the
             // enemy's fire to be protected.
-            if (mainSearch.pos.pawnsOnFile[o][f] == 0 && cnt >= 1 && !stretchAttacked(c, c, f, 1, r)) {
+            if (pos.pawnsOnFile[o][f] == 0 && cnt >= 1 && !e.stretchAttacked(c, c, f, 1, r)) {
                 if (cnt >= 2) {
                     s -= 20;
                     flags |= PawnBackward;
@@ -116,7 +122,7 @@ struct FileJudge {
             }
             return;
         }
-        const int cnt = attacks(o, ahead);
+        const int cnt = e.attacks(o, ahead);
         if (cnt >= 1) {
             flags |= PawnBackward;
             if (!doubled) s -= 20;
@@ -127,8 +133,8 @@ struct FileJudge {
             return;
         }
         const int two = ahead + up;
-        const int cnt2 = attacks(o, two);
-        if (attacks(c, two) == 0 && cnt2 >= 1 && !anyPawn(two)) {
+        const int cnt2 = e.attacks(o, two);
+        if (e.attacks(c, two) == 0 && cnt2 >= 1 && !e.anyPawn(two)) {
             flags |= PawnBackward;
             if (!doubled) s -= 20;
             if (cnt2 >= 2) {
@@ -140,9 +146,9 @@ struct FileJudge {
 
     // 0: passed; 1: an enemy pawn stands ahead; 2: the path is attacked.
     int passedTest() {
-        if (mainSearch.pos.pawnsOnFile[o][f] != 0 && r <= rel(c, rearPawnRank(o, f))) return 1;
+        if (pos.pawnsOnFile[o][f] != 0 && r <= rel(c, e.rearPawnRank(o, f))) return 1;
         for (int i = r; i <= 5; ++i)
-            if (attacks(o, at(c, f, i)) != 0) return 2;
+            if (e.attacks(o, at(c, f, i)) != 0) return 2;
         flags |= PawnPassed;
         pawnStructure.PassedPawnFlags |= uint8_t(1 << c);
         return 0;
@@ -152,15 +158,15 @@ struct FileJudge {
     void edgeCandidate() {
         if (f != FileA && f != FileH) return;
         const int g = f == FileA ? FileB : FileG;
-        if (mainSearch.pos.pawnsOnFile[c][g] == 0 || mainSearch.pos.pawnsOnFile[o][g] > 1) return;
-        if (rel(c, frontPawnRank(c, g)) > r && anyPawn(frontPawnSquare(c, g) + up)) return;
+        if (pos.pawnsOnFile[c][g] == 0 || pos.pawnsOnFile[o][g] > 1) return;
+        if (rel(c, e.frontPawnRank(c, g)) > r && e.anyPawn(e.frontPawnSquare(c, g) + up)) return;
         s += LeverBonus[r];
         flags |= PawnLever;
     }
 
     bool leverQualifies(int g) const {
         if (g < 0 || g > 7) return false;
-        return mainSearch.pos.pawnsOnFile[o][g] == 0 && mainSearch.pos.pawnsOnFile[c][g] != 0 && rel(c, frontPawnRank(c, g)) <= r;
+        return pos.pawnsOnFile[o][g] == 0 && pos.pawnsOnFile[c][g] != 0 && rel(c, e.frontPawnRank(c, g)) <= r;
     }
 
     // A blocked advanced pawn that a neighbour pawn can free by advancing.
@@ -170,14 +176,14 @@ struct FileJudge {
             g = f == FileA ? FileB : FileG;
             if (!leverQualifies(g)) return;
         } else {
-            if (attacks(o, fs + up) != 0) return;
+            if (e.attacks(o, fs + up) != 0) return;
             g = leverQualifies(f - 1) ? f - 1 : f + 1;
             if (!leverQualifies(g)) return;
         }
-        const int rg = rel(c, frontPawnRank(c, g));
+        const int rg = rel(c, e.frontPawnRank(c, g));
         for (int i = rg; i <= 5; ++i) {
             const int allowed = i == r ? 1 : 0;
-            if (attacks(o, at(c, g, i)) > allowed) return;
+            if (e.attacks(o, at(c, g, i)) > allowed) return;
         }
         s += r == 4 ? LeverBonus[rg] : 2 * LeverBonus[rg];
         flags |= PawnLever;
@@ -185,18 +191,18 @@ struct FileJudge {
 
     // Can a neighbour's pawn advance to protect the front pawn?
     bool supportableFrom(int g) const {
-        if (mainSearch.pos.pawnsOnFile[c][g] == 0) return false;
-        const int rg = rel(c, frontPawnRank(c, g));
+        if (pos.pawnsOnFile[c][g] == 0) return false;
+        const int rg = rel(c, e.frontPawnRank(c, g));
         if (rg >= r) return false;
         for (int i = rg; i < r; ++i) {
             const int t = at(c, g, i);
-            if (attacks(o, t) > attacks(c, t)) return false;
+            if (e.attacks(o, t) > e.attacks(c, t)) return false;
         }
         return true;
     }
 
     void unsupported() {
-        if (r <= 1 || !(flags & PawnUnprotected) || attacks(c, fs) != 0) return;
+        if (r <= 1 || !(flags & PawnUnprotected) || e.attacks(c, fs) != 0) return;
         if (flags & (PawnIsolated | PawnBackward)) return;
         bool ok;
         if (f == FileA) ok = supportableFrom(FileB);
@@ -205,22 +211,22 @@ struct FileJudge {
         if (ok) return;
         flags |= PawnUnsupported;
         s += UnsupportedPenalty[r];
-        if (mainSearch.pos.pawnsOnFile[o][f] == 0) s -= 3;
+        if (pos.pawnsOnFile[o][f] == 0) s -= 3;
     }
 
     void freePath() {
         for (int t = fs + up;; t += up) {
-            if (rel(c, rankOf(t)) == 7 || hasPawn(o, t)) {
+            if (rel(c, rankOf(t)) == 7 || e.hasPawn(o, t)) {
                 flags |= PawnFreePath;
                 return;
             }
-            const int a = attacks(o, t);
-            if (a >= 1 && a <= attacks(c, t) + 1) return;
+            const int a = e.attacks(o, t);
+            if (a >= 1 && a <= e.attacks(c, t) + 1) return;
         }
     }
 };
 
-void updateFileRange(int c, int f) {
+void Evaluator::updateFileRange(int c, int f) {
     int8_t(&range)[2] = pawnStructure.PawnFileRange[c];
     if (range[0] < 0) range[0] = int8_t(f);
     range[1] = int8_t(f);
@@ -228,12 +234,12 @@ void updateFileRange(int c, int f) {
 
 // Weakness counts of c's queen wing (a-c) and king wing (f-h).
 template <int C>
-void shelterCounts() {
+void Evaluator::shelterCounts() {
     constexpr int c = C, o = C ^ 1;
-    auto own = [c](int f, int r) { return hasPawn(c, at(c, f, r)); };
+    auto own = [this, c](int f, int r) { return hasPawn(c, at(c, f, r)); };
     // An enemy pawn advanced into the wing adds by how far it has come.
-    auto enemyFront = [c, o](int f, int limit, int none) {
-        if (mainSearch.pos.pawnsOnFile[o][f] == 0) return none;
+    auto enemyFront = [this, c, o](int f, int limit, int none) {
+        if (pos.pawnsOnFile[o][f] == 0) return none;
         const int r = rel(c, frontPawnRank(o, f));
         return r <= limit ? 5 - r : 0;
     };
@@ -241,15 +247,15 @@ void shelterCounts() {
         if (own(f, 1)) return 0;
         if (own(f, 2)) return third;
         if (own(f, 3)) return fourth;
-        return mainSearch.pos.pawnsOnFile[c][f] == 0 ? missing : elsewhere;
+        return pos.pawnsOnFile[c][f] == 0 ? missing : elsewhere;
     };
 
     int q = homeFile(FileA, 5, 9, 14, 10) + enemyFront(FileA, 4, 5);
     q += homeFile(FileB, 5, 9, 14, 10) + enemyFront(FileB, 4, 5);
     q += homeFile(FileC, 5, 6, 8, 7) + enemyFront(FileC, 4, 5);
 
-    const bool hMoved = mainSearch.pos.pawnsOnFile[c][FileH] != 0 && !own(FileH, 1);
-    const bool gMoved = mainSearch.pos.pawnsOnFile[c][FileG] != 0 && !own(FileG, 1);
+    const bool hMoved = pos.pawnsOnFile[c][FileH] != 0 && !own(FileH, 1);
+    const bool gMoved = pos.pawnsOnFile[c][FileG] != 0 && !own(FileG, 1);
     int k = 0;
     if (!own(FileF, 1)) {
         k = own(FileF, 2) || own(FileF, 3) ? 1 : 2;
@@ -261,8 +267,8 @@ void shelterCounts() {
     if (!own(FileG, 1) && hMoved) k += 2;
     k += enemyFront(FileG, 3, 4);
     k += homeFile(FileH, 3, 8, 14, 10) + enemyFront(FileH, 3, 4);
-    const int open = (mainSearch.pos.pawnsOnFile[c][FileF] == 0) + (mainSearch.pos.pawnsOnFile[c][FileG] == 0) +
-                     (mainSearch.pos.pawnsOnFile[c][FileH] == 0);
+    const int open = (pos.pawnsOnFile[c][FileF] == 0) + (pos.pawnsOnFile[c][FileG] == 0) +
+                     (pos.pawnsOnFile[c][FileH] == 0);
     if (open > 1) k += open * open;
 
     // Enemy pawns deep in the shelter.
@@ -279,28 +285,30 @@ void shelterCounts() {
 
 // Pawns of one side only on the a- and b-files (or h- and g-files) against a
 // single enemy pawn there: a majority that will make a passer.
-void majorityTerms() {
+void Evaluator::majorityTerms() {
     int16_t* score = evalState.PawnScore;
     const uint16_t(&flags)[2][8] = pawnStructure.PawnFileFlags;
     constexpr uint16_t PassedOrBlocked = PawnPassed | PawnBlocked;
-    auto bonus = [](int c) { return MajorityBonus[mainSearch.pos.lastPiece[c] < 6 ? mainSearch.pos.lastPiece[c] : 6]; };
+    auto bonus = [this](int c) { return MajorityBonus[pos.lastPiece[c] < 6 ? pos.lastPiece[c] : 6]; };
     struct Wing {
         int edge, next, third;
     };
     static constexpr Wing Wings[2] = {{FileA, FileB, FileC}, {FileH, FileG, FileF}};
     for (const Wing& w : Wings) {
-        if (mainSearch.pos.pawnsOnFile[White][w.edge] && mainSearch.pos.pawnsOnFile[White][w.next] &&
-            mainSearch.pos.pawnsOnFile[Black][w.edge] + mainSearch.pos.pawnsOnFile[Black][w.next] == 1 &&
-            !(mainSearch.pos.pawnsOnFile[Black][w.third] && frontPawnRank(White, w.next) < frontPawnRank(Black, w.third)) &&
+        if (pos.pawnsOnFile[White][w.edge] && pos.pawnsOnFile[White][w.next] &&
+            pos.pawnsOnFile[Black][w.edge] + pos.pawnsOnFile[Black][w.next] == 1 &&
+            !(pos.pawnsOnFile[Black][w.third] && frontPawnRank(White, w.next) < frontPawnRank(Black, w.third)) &&
             !((flags[White][w.edge] | flags[White][w.next]) & PassedOrBlocked))
             score[White] += frontPawnRank(White, w.edge) + frontPawnRank(White, w.next) + bonus(Black);
-        if (mainSearch.pos.pawnsOnFile[Black][w.edge] && mainSearch.pos.pawnsOnFile[Black][w.next] &&
-            mainSearch.pos.pawnsOnFile[White][w.edge] + mainSearch.pos.pawnsOnFile[White][w.next] == 1 &&
-            !(mainSearch.pos.pawnsOnFile[White][w.third] && frontPawnRank(White, w.third) < frontPawnRank(Black, w.next)) &&
+        if (pos.pawnsOnFile[Black][w.edge] && pos.pawnsOnFile[Black][w.next] &&
+            pos.pawnsOnFile[White][w.edge] + pos.pawnsOnFile[White][w.next] == 1 &&
+            !(pos.pawnsOnFile[White][w.third] && frontPawnRank(White, w.third) < frontPawnRank(Black, w.next)) &&
             !((flags[Black][w.edge] | flags[Black][w.next]) & PassedOrBlocked))
             score[Black] += bonus(White) + 14 - frontPawnRank(Black, w.edge) - frontPawnRank(Black, w.next);
     }
 }
+
+namespace {
 
 // Bit f set where counts[f] is not zero. The eight counts are read as one
 // word and each byte's nonzero test folded into its top bit, then the top
@@ -313,16 +321,16 @@ unsigned fileBits(const uint8_t (&counts)[8]) {
     return unsigned(((top >> 7) * 0x0102040810204080ULL) >> 56);
 }
 
-void rangeFromFiles(int c) {
+}  // namespace
+
+void Evaluator::rangeFromFiles(int c) {
     int8_t(&range)[2] = pawnStructure.PawnFileRange[c];
     // The files as bits, then the lowest and highest bit: no branch per file
     // for the processor to guess on every pawn-table hit.
-    unsigned files = fileBits(mainSearch.pos.pawnsOnFile[c]);
+    unsigned files = fileBits(pos.pawnsOnFile[c]);
     range[0] = files ? int8_t(std::countr_zero(files)) : int8_t(-1);
     range[1] = files ? int8_t(std::bit_width(files) - 1) : int8_t(-1);
 }
-
-}  // namespace
 
 const int8_t PawnAdvanceTable[2][64] = {
     {
@@ -347,31 +355,29 @@ const int8_t PawnAdvanceTable[2][64] = {
     },
 };
 
-int scanFrontPawnRank(int c, int f) { return c == White ? scanRank(c, f, 6, 1) : scanRank(c, f, 1, 6); }
+int Evaluator::scanFrontPawnRank(int c, int f) { return c == White ? scanRank(c, f, 6, 1) : scanRank(c, f, 1, 6); }
 
-int scanRearPawnRank(int c, int f) { return c == White ? scanRank(c, f, 1, 5) : scanRank(c, f, 6, 2); }
-
-namespace {
+int Evaluator::scanRearPawnRank(int c, int f) { return c == White ? scanRank(c, f, 1, 5) : scanRank(c, f, 6, 2); }
 
 template <int C>
-int16_t evaluatePawnsFor() {
+int16_t Evaluator::evaluatePawnsFor() {
     constexpr int c = C, o = C ^ 1, up = C == White ? 8 : -8;
     uint16_t(&files)[8] = pawnStructure.PawnFileFlags[c];
     int total = 0, isolatedCount = 0;
     pawnStructure.PawnFileRange[c][0] = pawnStructure.PawnFileRange[c][1] = -1;
 
     for (int f = 0; f < 8; ++f) {
-        if (mainSearch.pos.pawnsOnFile[c][f] == 0) continue;
+        if (pos.pawnsOnFile[c][f] == 0) continue;
         updateFileRange(c, f);
         const int fs = frontPawnSquare(c, f);
-        FileJudge<C> j{f, rel(c, rankOf(fs)), fs, mainSearch.pos.pawnsOnFile[c][f] >= 2, files[f], 0};
+        FileJudge<C> j{*this, pos, pawnStructure, f, rel(c, rankOf(fs)), fs, pos.pawnsOnFile[c][f] >= 2, files[f], 0};
         const int r = j.r;
         uint16_t& flags = files[f];
         j.s = FileBase[f] + PawnSquareBonus.t[c][fs];
 
         if (attacks(c, fs) <= attacks(o, fs)) flags |= PawnUnprotected;
 
-        if (f < 7 && mainSearch.pos.pawnsOnFile[c][f + 1] && frontPawnRank(c, f + 1) == rankOf(fs)) {
+        if (f < 7 && pos.pawnsOnFile[c][f + 1] && frontPawnRank(c, f + 1) == rankOf(fs)) {
             flags |= PawnDuo;
             files[f + 1] |= PawnDuo;
             if (r > 2) {
@@ -388,7 +394,7 @@ int16_t evaluatePawnsFor() {
             }
         }
 
-        const bool neighbours = (f > 0 && mainSearch.pos.pawnsOnFile[c][f - 1]) || (f < 7 && mainSearch.pos.pawnsOnFile[c][f + 1]);
+        const bool neighbours = (f > 0 && pos.pawnsOnFile[c][f - 1]) || (f < 7 && pos.pawnsOnFile[c][f + 1]);
         int passed;
         if (j.doubled) {
             // g2/g3 behind f2 (b2/b3 behind c2) is a sound shape, not a weakness.
@@ -458,16 +464,14 @@ int16_t evaluatePawnsFor() {
     return int16_t(total);
 }
 
-}  // namespace
+int16_t Evaluator::evaluatePawns(int c) { return c == White ? evaluatePawnsFor<White>() : evaluatePawnsFor<Black>(); }
 
-int16_t evaluatePawns(int c) { return c == White ? evaluatePawnsFor<White>() : evaluatePawnsFor<Black>(); }
-
-void probePawnStructure() {
+void Evaluator::probePawnStructure() {
     PawnStructure& ps = pawnStructure;
-    PawnEntry& e = PawnTable[mainSearch.pos.pawnHash & PawnTableMask];
+    PawnEntry& e = PawnTable[pos.pawnHash & PawnTableMask];
     ++pawnTableStats.probes;
     int16_t w, b;
-    if (e.key != 0 && e.key == mainSearch.pos.pawnHash) {
+    if (e.key != 0 && e.key == pos.pawnHash) {
         ++pawnTableStats.hits;
         w = e.whiteScore;
         b = e.blackScore;
@@ -490,7 +494,7 @@ void probePawnStructure() {
         // use of them as easily as its count suggests.
         const int8_t(&rw)[2] = ps.PawnFileRange[White];
         const int8_t(&rb)[2] = ps.PawnFileRange[Black];
-        const int nw = mainSearch.pos.lastPawn[White], nb = mainSearch.pos.lastPawn[Black];
+        const int nw = pos.lastPawn[White], nb = pos.lastPawn[Black];
         if (nw > 2 && nb > 2 && nw != nb && ((rw[0] > 4 && rb[0] > 4) || (rw[1] < 3 && rb[1] < 3))) {
             if (nw > nb) w -= 20;
             else b -= 20;
@@ -504,7 +508,7 @@ void probePawnStructure() {
         e.whiteQueenWing = ps.KingShelter[White][0];
         e.blackKingWing = ps.KingShelter[Black][1];
         e.blackQueenWing = ps.KingShelter[Black][0];
-        e.key = mainSearch.pos.pawnHash;
+        e.key = pos.pawnHash;
     }
     evalState.PawnScore[White] = w;
     evalState.PawnScore[Black] = b;

@@ -10,12 +10,11 @@
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawnstructure.h"
 #include "eval/squaretables.h"
 
 namespace brennik {
-
-PieceTermState pieceTerms;
 
 namespace {
 
@@ -115,42 +114,41 @@ constexpr uint16_t TargetFlags = PawnIsolated | PawnBackward | PawnUnsupported |
 inline int absolute(int v) { return v < 0 ? -v : v; }
 inline int maximum(int a, int b) { return a > b ? a : b; }
 
-inline bool pawnOf(int c, int s) { return mainSearch.pos.piece[s] == Pawn && mainSearch.pos.color[s] == c; }
-inline int kingOf(int c) { return mainSearch.pos.pieceList[c][0]; }
+}  // namespace
 
 // 2 for a piece protected by an own pawn, else 1 when any own piece
 // defends it.
-inline int protection(int c, int q) {
-    if (mainSearch.pos.pawnAttacks[c][q] > 0) return 2;
+inline int Evaluator::protection(int c, int q) {
+    if (pos.pawnAttacks[c][q] > 0) return 2;
     return attackMaps.AttackMap[c][q] != 0 ? 1 : 0;
 }
 
 // Side c's rank index of its own, or the enemy's, front pawn on file f.
-inline int frontRank(int c, int owner, int f) { return sideRank(c, frontPawnRank(owner, f)); }
+inline int Evaluator::frontRank(int c, int owner, int f) { return sideRank(c, frontPawnRank(owner, f)); }
 
 // A rook or queen on c's seventh rank counts when the enemy king is shut
 // in on its last two ranks or the side has the other heavy piece.
-inline bool seventhCounts(int c, int partnerKind) {
-    return sideRank(c, rankOf(kingOf(c ^ 1))) >= 6 || mainSearch.pos.kindCount[c][partnerKind] > 0;
+inline bool Evaluator::seventhCounts(int c, int partnerKind) {
+    return sideRank(c, rankOf(kingOf(c ^ 1))) >= 6 || pos.kindCount[c][partnerKind] > 0;
 }
 
 template <int C>
-int16_t knightTermOf(int q) {
+int16_t Evaluator::knightTermOf(int q) {
     constexpr int c = C, o = C ^ 1;
     const int step = c == White ? 8 : -8;
     int s = pinPenalty(c, q);
 
     // An outpost the enemy pawns cannot reach, now or after one advance.
     const int post = KnightOutpost.t[c][q];
-    if (post > 0 && mainSearch.pos.pawnAttacks[o][q] == 0) {
-        if (mainSearch.pos.pawnAttacks[o][q + step] == 0) {
-            if (sideSquare(c, q) >= F4 || mainSearch.pos.pawnAttacks[o][q + 2 * step] == 0) {
-                if (mainSearch.pos.pawnAttacks[c][q] > 0)
+    if (post > 0 && pos.pawnAttacks[o][q] == 0) {
+        if (pos.pawnAttacks[o][q + step] == 0) {
+            if (sideSquare(c, q) >= F4 || pos.pawnAttacks[o][q + 2 * step] == 0) {
+                if (pos.pawnAttacks[c][q] > 0)
                     s += 3 * post;
                 else if (attackMaps.AttackMap[c][q] > ControlBishop)
                     s += 2 * post;
             }
-        } else if (mainSearch.pos.pawnAttacks[c][q] > 0) {
+        } else if (pos.pawnAttacks[c][q] > 0) {
             s += 2 * post;
         }
     }
@@ -159,8 +157,8 @@ int16_t knightTermOf(int q) {
     s += KnightSquare.t[c][q];
 
     // A knight in front of its c-pawn in the opening blocks the pawn.
-    if (evalState.GameStage <= 1 && q == sideSquare(c, C3) && mainSearch.pos.piece[sideSquare(c, C2)] == Pawn) {
-        if (mainSearch.pos.pawnAttacks[c][q] == 0) s -= 4;
+    if (evalState.GameStage <= 1 && q == sideSquare(c, C3) && pos.piece[sideSquare(c, C2)] == Pawn) {
+        if (pos.pawnAttacks[c][q] == 0) s -= 4;
         if (pawnOf(o, sideSquare(c, D5))) s -= 7;
     }
 
@@ -169,7 +167,7 @@ int16_t knightTermOf(int q) {
 }
 
 template <int C>
-int16_t bishopTermOf(int q) {
+int16_t Evaluator::bishopTermOf(int q) {
     constexpr int c = C, o = C ^ 1;
     const int m = attackMaps.PieceMobility[q];
     evalState.MobilityScore[c] += m;
@@ -198,7 +196,7 @@ int16_t bishopTermOf(int q) {
         if (block > 0 && pawnOf(c, chain(E4)) &&
             (pawnOf(c, chain(D5)) ||
              (pawnOf(c, chain(D3)) && q != chain(A2) && q != chain(B3) && q != chain(C4))))
-            s -= block * (mainSearch.pos.lastPawn[c] - attackMaps.DarkPawnCount[c]);
+            s -= block * (pos.lastPawn[c] - attackMaps.DarkPawnCount[c]);
     }
 
     s += protection(c, q) + BishopSquare.t[c][q];
@@ -207,7 +205,7 @@ int16_t bishopTermOf(int q) {
 }
 
 template <int C>
-int16_t rookTermOf(int q) {
+int16_t Evaluator::rookTermOf(int q) {
     constexpr int c = C, o = C ^ 1;
     const int f = fileOf(q), r = sideRank(c, rankOf(q));
     const int enemyKing = kingOf(o);
@@ -217,10 +215,10 @@ int16_t rookTermOf(int q) {
     int s = pinPenalty(c, q) + RookSquare.t[c][q];
     if (attackMaps.AttackMap[c][q] & ControlRook) s += 2;
 
-    if (mainSearch.pos.pawnsOnFile[c][f] == 0) {
+    if (pos.pawnsOnFile[c][f] == 0) {
         fileDistance = absolute(f - fileOf(enemyKing));
         const uint16_t enemy = pawnStructure.PawnFileFlags[o][f];
-        if (mainSearch.pos.pawnsOnFile[o][f] == 0) {
+        if (pos.pawnsOnFile[o][f] == 0) {
             s += 6;
             if (fileOf(enemyKing) == f) s += 10;
         } else if (enemy & PawnPassed) {
@@ -246,7 +244,7 @@ int16_t rookTermOf(int q) {
         if (own & PawnPassed) {
             s += r < front ? 11 : 5;  // best behind its own passer
         } else if (r < front) {
-            const bool excused = ((own & PawnDuo) && front > 2) || mainSearch.pos.pawnAttacks[o][frontPawnSquare(c, f)] > 0;
+            const bool excused = ((own & PawnDuo) && front > 2) || pos.pawnAttacks[o][frontPawnSquare(c, f)] > 0;
             if (!excused) s -= 2 * RookBehindPawn[front] + ((own & PawnFreePath) ? 5 : 0);
         }
         if (r > front) fileDistance = absolute(f - fileOf(enemyKing));
@@ -262,7 +260,7 @@ int16_t rookTermOf(int q) {
 }
 
 template <int C>
-int16_t queenTermOf(int q) {
+int16_t Evaluator::queenTermOf(int q) {
     constexpr int c = C, o = C ^ 1;
     const int f = fileOf(q), r = sideRank(c, rankOf(q));
     const int enemyKing = kingOf(o);
@@ -271,7 +269,7 @@ int16_t queenTermOf(int q) {
     const int s = pinPenalty(c, q) + QueenSquare.t[c][q];
 
     int fileDistance = 7;
-    if (mainSearch.pos.pawnsOnFile[c][f] == 0 || r > frontRank(c, c, f)) fileDistance = absolute(f - fileOf(enemyKing));
+    if (pos.pawnsOnFile[c][f] == 0 || r > frontRank(c, c, f)) fileDistance = absolute(f - fileOf(enemyKing));
     pieceTerms.KingTropism[c] += maximum(QueenTropism[Distance[q][enemyKing]], QueenFileTropism[fileDistance]);
     pieceTerms.KingTropism[o] += QueenAwayFromKing[absolute(f - fileOf(kingOf(c)))];
 
@@ -288,7 +286,7 @@ int16_t queenTermOf(int q) {
 // The side is a template argument so that every turn of a square, rank or
 // table to the side's view folds to a constant.
 template <int C>
-int16_t pieceTermOf(int q, int kind) {
+int16_t Evaluator::pieceTermOf(int q, int kind) {
     switch (kind) {
         case Knight: return knightTermOf<C>(q);
         case Bishop: return bishopTermOf<C>(q);
@@ -299,44 +297,42 @@ int16_t pieceTermOf(int q, int kind) {
 }
 
 template <int C>
-void addPieceTermsOf() {
+void Evaluator::addPieceTermsOf() {
     EvalState& ev = evalState;
-    for (int i = mainSearch.pos.lastPiece[C]; i >= 1; --i) {
-        const int q = mainSearch.pos.pieceList[C][i];
-        const int kind = mainSearch.pos.piece[q];
+    for (int i = pos.lastPiece[C]; i >= 1; --i) {
+        const int q = pos.pieceList[C][i];
+        const int kind = pos.piece[q];
         if (kind < Knight || kind > Queen) continue;
         ev.PieceScore[C] += pieceTermOf<C>(q, kind);
         ev.LooseMaterialScore[C] += looseValue(C, q, kind);
     }
 }
 
-}  // namespace
-
-int16_t knightTerm(int c, int q) { return c == White ? knightTermOf<White>(q) : knightTermOf<Black>(q); }
-int16_t bishopTerm(int c, int q) { return c == White ? bishopTermOf<White>(q) : bishopTermOf<Black>(q); }
-int16_t rookTerm(int c, int q) { return c == White ? rookTermOf<White>(q) : rookTermOf<Black>(q); }
-int16_t queenTerm(int c, int q) { return c == White ? queenTermOf<White>(q) : queenTermOf<Black>(q); }
-int16_t pieceTerm(int c, int q) {
-    return c == White ? pieceTermOf<White>(q, mainSearch.pos.piece[q]) : pieceTermOf<Black>(q, mainSearch.pos.piece[q]);
+int16_t Evaluator::knightTerm(int c, int q) { return c == White ? knightTermOf<White>(q) : knightTermOf<Black>(q); }
+int16_t Evaluator::bishopTerm(int c, int q) { return c == White ? bishopTermOf<White>(q) : bishopTermOf<Black>(q); }
+int16_t Evaluator::rookTerm(int c, int q) { return c == White ? rookTermOf<White>(q) : rookTermOf<Black>(q); }
+int16_t Evaluator::queenTerm(int c, int q) { return c == White ? queenTermOf<White>(q) : queenTermOf<Black>(q); }
+int16_t Evaluator::pieceTerm(int c, int q) {
+    return c == White ? pieceTermOf<White>(q, pos.piece[q]) : pieceTermOf<Black>(q, pos.piece[q]);
 }
 
-void addPieceTerms(int c) {
+void Evaluator::addPieceTerms(int c) {
     if (c == White)
         addPieceTermsOf<White>();
     else
         addPieceTermsOf<Black>();
 }
 
-void resetPieceTerms() {
+void Evaluator::resetPieceTerms() {
     pieceTerms = PieceTermState{};
     pieceTerms.FirstRookFile[White] = pieceTerms.FirstRookFile[Black] = -1;
 }
 
-int16_t endgameKnightTerm(int c, int q) {
+int16_t Evaluator::endgameKnightTerm(int c, int q) {
     return int16_t(pinPenalty(c, q) + 3 * attackMaps.PieceMobility[q] + KnightSquare.t[c][q]);
 }
 
-int16_t endgameBishopTerm(int c, int q) {
+int16_t Evaluator::endgameBishopTerm(int c, int q) {
     const int o = c ^ 1;
     // Pawns on the bishop's colour: the enemy's are targets, the own block it.
     int own = attackMaps.DarkPawnCount[c], enemy = attackMaps.DarkPawnCount[o];
@@ -344,20 +340,20 @@ int16_t endgameBishopTerm(int c, int q) {
         pieceTerms.BishopOnDark[c] = 1;
     } else {
         pieceTerms.BishopOnLight[c] = 1;
-        own = mainSearch.pos.lastPawn[c] - own;
-        enemy = mainSearch.pos.lastPawn[o] - enemy;
+        own = pos.lastPawn[c] - own;
+        enemy = pos.lastPawn[o] - enemy;
     }
     return int16_t(pinPenalty(c, q) + 5 + 2 * attackMaps.PieceMobility[q] + 3 * (2 * enemy - own));
 }
 
-int16_t endgameRookTerm(int c, int q) {
+int16_t Evaluator::endgameRookTerm(int c, int q) {
     const int o = c ^ 1;
     const int f = fileOf(q), r = sideRank(c, rankOf(q));
     int s = pinPenalty(c, q) + attackMaps.PieceMobility[q];
 
-    if (mainSearch.pos.pawnsOnFile[c][f] == 0) {
+    if (pos.pawnsOnFile[c][f] == 0) {
         const uint16_t enemy = pawnStructure.PawnFileFlags[o][f];
-        if (mainSearch.pos.pawnsOnFile[o][f] == 0) {
+        if (pos.pawnsOnFile[o][f] == 0) {
             s += 4;
         } else if (enemy & PawnPassed) {
             s += r >= frontRank(c, o, f) ? 10 : 8;
@@ -376,7 +372,7 @@ int16_t endgameRookTerm(int c, int q) {
         } else if (r < front) {
             if (own & PawnFreePath) s -= 5;
             s -= RookBehindPawn[front];
-            if (mainSearch.pos.lastPawn[c] > 5) s -= 4 * (mainSearch.pos.lastPawn[c] - 5);
+            if (pos.lastPawn[c] > 5) s -= 4 * (pos.lastPawn[c] - 5);
         }
     }
 

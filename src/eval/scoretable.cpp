@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "platform/platform.h"
 
 namespace brennik {
@@ -52,24 +53,20 @@ void clearScoreTable() {
     }
 }
 
-namespace {
-
 // N need not be a power of two: the slot is the key modulo N.
-inline ScoreEntry& slotOf() { return scoreEntryAt(scoreSlot(mainSearch.pos.hashKey)); }
+inline ScoreEntry& Evaluator::slotOf() { return scoreEntryAt(scoreSlot(pos.hashKey)); }
 
-}  // namespace
-
-bool probeScore(uint8_t key, int16_t& score, int8_t& threatCode) {
+bool Evaluator::probeScore(uint8_t key, int16_t& score, int8_t& threatCode) {
     const ScoreEntry& e = slotOf();
-    if (e.scoreKey != key || e.lock != mainSearch.pos.hashLock) return false;
+    if (e.scoreKey != key || e.lock != pos.hashLock) return false;
     score = e.score;
     threatCode = e.threatCode;
     return true;
 }
 
-void storeScore(uint8_t key, int16_t score, int8_t threatCode) {
+void Evaluator::storeScore(uint8_t key, int16_t score, int8_t threatCode) {
     ScoreEntry& e = slotOf();
-    e.lock = mainSearch.pos.hashLock;
+    e.lock = pos.hashLock;
     e.score = score;
     e.scoreKey = key;
     e.threatCode = threatCode;

@@ -14,6 +14,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "game/gamelinks.h"
 #include "search/driver.h"
 #include "search/search.h"

@@ -14,6 +14,7 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "game/book.h"
 #include "game/pgnreader.h"
 

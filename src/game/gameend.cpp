@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "board/score.h"
 #include "board/searchcontrol.h"
+#include "eval/evaluator.h"
 #include "game/gamelinks.h"
 #include "game/learning.h"
 #include "search/driver.h"

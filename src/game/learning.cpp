@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "eval/evaluator.h"
 #include "game/gamelinks.h"
 #include "search/driver.h"
 #include "search/hashtable.h"

@@ -4,6 +4,9 @@
 // root time rules between moves, and hands the chosen move to the game end.
 #include "search/driver.h"
 
+#include "eval/evaluator.h"
+
+
 #include "board/board.h"
 
 #include <algorithm>
@@ -29,7 +32,7 @@ DriverState driver;
 
 // The evaluation reads the engine's side, the iteration and the root
 // move's bonus from here.
-[[maybe_unused]] const bool rootLinked = (evalLinks.root = &driver, true);
+[[maybe_unused]] const bool rootLinked = (mainSearch.rootReadings = &driver, true);
 
 namespace {
 
@@ -95,7 +98,7 @@ void resetSearch(int side, int mode) {
     *searchLinks.thinkingPrinted = 0;
     clearSearchState();
     for (auto& b : driver.rootMoveBonus) b = 0;
-    evalState.threatCode = 0;
+    mainSearch.evalState.threatCode = 0;
     clearPrincipalVariation();
     resetOrdering();
     for (auto& t : mainSearch.moveTree.treeStart) t = 0;
@@ -441,10 +444,10 @@ void selectMove(int side, int mode) {
     root.other = side ^ 1;
     resetSearch(side, mode);
 
-    prepareEvaluation();
-    driver.rootEval = evaluate(side, 0, -ScoreLimit, ScoreLimit);
-    searchState.materialBalance[0] = searchState.materialBalance[1] = driver.rootEval;
-    timeAlloc.rootStage = evalState.GameStage;
+    mainSearch.prepareEvaluation();
+    driver.rootEval = mainSearch.evaluate(side, 0, -ScoreLimit, ScoreLimit);
+    mainSearch.materialBalance[0] = mainSearch.materialBalance[1] = driver.rootEval;
+    timeAlloc.rootStage = mainSearch.evalState.GameStage;
     if (mode == ModeThink || mode == ModePonder) {
         advanceHashAge();
         allocateTime(side);

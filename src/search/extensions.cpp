@@ -10,6 +10,7 @@
 #include "board/searchcontrol.h"
 #include "eval/evallinks.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
@@ -108,7 +109,7 @@ void generousExtensions(SearchNode& n) {
 
     // E4: a pawn on its 6th or 7th rank.
     if ((last.flags & FlagPawnAdvance) && ss.extensionCount[p] == 0) {
-        const int e = evaluate(n.side, 0, n.alpha, n.beta);
+        const int e = mainSearch.evaluate(n.side, 0, n.alpha, n.beta);
         if (e >= threshold(p) && safePawn(mainSearch.pos.lastTo, n.side, n.other)) {
             searchState.nodeFlags[p] |= PawnPush;
             extend(n);
@@ -132,7 +133,7 @@ void restrictedExtensions(SearchNode& n) {
         mainSearch.pos.pieceMaterial[n.side] + mainSearch.pos.pieceMaterial[n.other] < 1770 && p < 2 * ss.extensionLimit) {
         if (safePawn(mainSearch.pos.lastTo, n.side, n.other)) ss.nodeFlags[p] |= PawnPush;
         if (ss.nodeFlags[p] & PawnPush) {
-            const int e = evaluate(n.side, 0, n.alpha, n.beta);
+            const int e = mainSearch.evaluate(n.side, 0, n.alpha, n.beta);
             if (e >= threshold(p)) extend(n);
         }
     }
@@ -162,7 +163,7 @@ void horizonExtension(SearchNode& n) {
     if (!(n.D == 0 && inCheckAt(p - 1) && n.alpha < 1 && ss.checkCount[p - 1] < 9)) return;
     const bool longCheckRun = ss.checkCount[p - 1] > 3 && p >= 8 && inCheckAt(p - 3) && inCheckAt(p - 5) && inCheckAt(p - 7);
     if (!(p <= ss.extensionLimit || longCheckRun)) return;
-    const int e = evaluate(n.side, 0, n.alpha, n.beta);
+    const int e = mainSearch.evaluate(n.side, 0, n.alpha, n.beta);
     if (e < n.beta && moveTo(mainSearch.gameHistory[n.G].move) != moveTo(mainSearch.gameHistory[n.G - 1].move)) {
         n.D = 1;
         ++searchState.extensionCount[p];

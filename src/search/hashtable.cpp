@@ -12,6 +12,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/score.h"
+#include "eval/evaluator.h"
 #include "eval/scoretable.h"
 #include "platform/platform.h"
 #include "search/searchstate.h"

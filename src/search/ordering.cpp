@@ -2,6 +2,7 @@
 #include "search/ordering.h"
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 
 #include <utility>
 

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/hashwords.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "search/hashtable.h"
@@ -41,7 +42,7 @@ BRENNIK_PREFETCH_INLINE void prefetchEntry(const Entry* e) {
 BRENNIK_PREFETCH_INLINE void prefetchPosition(int side, uint32_t key, uint32_t pawnHash) {
     if (hashTables.table[side]) prefetchEntry(&hashEntryAt(side, key & hashTables.mask));
     if (scoreCache.entries) prefetchEntry(&scoreEntryAt(scoreSlot(key)));
-    if (PawnTable) prefetchEntry(PawnTable + (pawnHash & PawnTableMask));
+    if (mainSearch.PawnTable) prefetchEntry(mainSearch.PawnTable + (pawnHash & PawnTableMask));
 }
 
 // Before side makes m: the entries of the position after it. The words of a

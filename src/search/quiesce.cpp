@@ -12,6 +12,7 @@
 #include "board/score.h"
 #include "board/searchcontrol.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
@@ -93,19 +94,19 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
     bool searched;
     bool withChecks = false;
     if (inCheck) {
-        standPat = evaluate(side, 1, alpha, beta);
+        standPat = mainSearch.evaluate(side, 1, alpha, beta);
         mainSearch.generateMoves(side);
         if (mainSearch.moveTree.treeStart[p + 1] == mainSearch.moveTree.treeStart[p]) return int16_t(p - MateScore);
         best = NoScore;
         searched = false;
         margin = 200;
     } else {
-        standPat = evaluate(side, -qdepth, alpha, beta);
+        standPat = mainSearch.evaluate(side, -qdepth, alpha, beta);
         if (standPat > alpha) {
             if (standPat >= beta) return int16_t(standPat);
             alpha = standPat;
         }
-        const int tc = evalState.threatCode;
+        const int tc = mainSearch.evalState.threatCode;
         const bool afterNullMove = qdepth == 0 && ss.nullCount[p] != 0 && ss.nullCount[p] != ss.nullCount[p - 2] &&
                                    mainSearch.pos.pieceMaterial[side] > PieceValue[Bishop] + Q;
         withChecks = p < ss.extensionLimit &&

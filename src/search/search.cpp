@@ -12,6 +12,7 @@
 #include "board/searchcontrol.h"
 #include "eval/evallinks.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/extensions.h"
 #include "search/hashtable.h"
@@ -183,7 +184,7 @@ bool entryTests(SearchNode& n, int& result) {
     }
 
     n.mb = mainSearch.pos.material[n.side] - mainSearch.pos.material[n.other];
-    ss.materialBalance[p] = int16_t(n.mb);
+    mainSearch.materialBalance[p] = int16_t(n.mb);
 
     // Ply 48 is the end of every per-ply record: nothing goes deeper.
     if (p >= MaxPly) {
@@ -403,8 +404,8 @@ bool multiCut(SearchNode& n, int& result) {
 // node ends here.
 bool depthOne(SearchNode& n, int& result) {
     if (n.D != 1) return false;
-    const int e = evaluate(n.side, 0, n.alpha, n.beta);
-    if (e >= n.beta && evalState.threatCode < 30) {
+    const int e = mainSearch.evaluate(n.side, 0, n.alpha, n.beta);
+    if (e >= n.beta && mainSearch.evalState.threatCode < 30) {
         result = e;
         return true;
     }

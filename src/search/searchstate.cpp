@@ -1,14 +1,11 @@
 // Instances of the per-ply search records and the time limits.
 #include "search/searchstate.h"
 
-#include "eval/evallinks.h"
+#include "eval/evaluator.h"
 
 namespace brennik {
 
 SearchState searchState;
-
-// Every evaluation leaves the material balance of its ply here.
-[[maybe_unused]] const bool balanceLinked = (evalLinks.materialBalance = searchState.materialBalance, true);
 
 TimeLimits timeLimits;
 
@@ -18,7 +15,7 @@ void clearSearchState() {
         searchState.extensionCount[p] = 0;
         searchState.captureMark[p] = -1;
         searchState.checkCount[p] = 0;
-        searchState.materialBalance[p] = 0;
+        mainSearch.materialBalance[p] = 0;
         searchState.nullCount[p] = 0;
         searchState.threatPly[p] = 0;
         searchState.recaptureExtended[p] = 0;

@@ -24,7 +24,6 @@ struct SearchState {
     int16_t extensionCount[PlyRecords];
     int8_t captureMark[PlyRecords];       // destination + 1 of a capture made at the ply, 0, or -1
     int8_t checkCount[PlyRecords];
-    int16_t materialBalance[PlyRecords];
     uint8_t nullCount[PlyRecords];
     uint8_t threatPly[PlyRecords];
     int32_t recaptureExtended[PlyRecords];

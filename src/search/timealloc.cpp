@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/searchcontrol.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/searchlinks.h"
 #include "search/searchstate.h"

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/searchcontrol.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/searchlinks.h"
 #include "search/searchstate.h"

@@ -2,6 +2,8 @@
 // a line that is no command is taken as the opponent's move.
 #include "shell/commands.h"
 
+#include "eval/evaluator.h"
+
 #include "board/board.h"
 
 #include <cstdio>
@@ -130,7 +132,7 @@ bool runCommand(After& after) {
         protocol.fritzMode = 1;
     } else if (is("reset")) {
         clearSearchTables();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
     } else if (startsWith("ponder")) {
         setPonderMove(tokens[1]);
         logPrintf("%s\n", line);

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/invariants.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "search/driver.h"
@@ -102,7 +103,7 @@ void editPosition() {
     gameStatus.fromStartPosition = 0;
     if (pendingEp != -1) mainSearch.pos.epSquare = int8_t(pendingEp & 0xFF);
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
 }
 
 }  // namespace brennik

@@ -2,6 +2,8 @@
 // before the board is rebuilt, because material is summed from them.
 #include "shell/newgame.h"
 
+#include "eval/evaluator.h"
+
 #include "board/board.h"
 
 #include <cstdlib>
@@ -47,7 +49,7 @@ void newGame() {
         // score cache may be cleared before they are loaded.
         clearSearchTables();
         if (engineOptions.learningEnabled) loadLearning();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
     } else {
         // In fritz mode the tables carry over into the next game.
         zeroHashAges();

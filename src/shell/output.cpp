@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/score.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "shell/config.h"
 #include "shell/polling.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/searchstate.h"

@@ -7,6 +7,8 @@
 // clamped or refused with "tellusererror", a bad FEN leaves the board alone.
 #include "shell/protocol2.h"
 
+#include "eval/evaluator.h"
+
 #include "board/board.h"
 
 #include <cstdarg>
@@ -241,7 +243,7 @@ void setboardCommand(int count) {
     // A set-up position is no game from the start: the book stays closed.
     gameStatus.fromStartPosition = 0;
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
 }
 
 // ---- ping ----

@@ -3,6 +3,8 @@
 // cannot be had, so that no later write meets a missing file.
 #include "shell/settings.h"
 
+#include "eval/evaluator.h"
+
 #include "board/board.h"
 
 #include <cstdio>
@@ -25,7 +27,7 @@ int32_t resizeSearchTables(int32_t megabytes) {
     // Nothing fitted: the old size did before.
     if (!allocateSearchTables(megabytes)) allocateSearchTables(before);
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     if (engineOptions.learningEnabled) loadLearning();
     return startup.hashMegabytes;
 }
@@ -80,7 +82,7 @@ void setChessKnowledge(bool on) {
     mainSearch.countKinds();
     mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
 }
 
 }  // namespace brennik

@@ -3,6 +3,8 @@
 // loop until "quit".
 #include "shell/startup.h"
 
+#include "eval/evaluator.h"
+
 #include "board/board.h"
 
 #include <cstdlib>
@@ -76,7 +78,7 @@ bool commandLineNumbers(int argc, char** argv) {
 void releaseTables() {
     releaseHashTables();
     releaseScoreTable();
-    releasePawnTable();
+    mainSearch.releasePawnTable();
 }
 
 void closeFile(FILE*& f) {
@@ -225,7 +227,7 @@ int engineMain(int argc, char** argv) {
     protocol.firstLineRead = 0;
     engineOptions.optionBits = 0;
     engineOptions.optionCA = engineOptions.optionRI = 0;
-    if (!allocatePawnTable()) return 0;
+    if (!mainSearch.allocatePawnTable()) return 0;
     protocol.analyzeMode = 0;
     protocol.ponderEnabled = 1;
     engineOptions.logEnabled = 0;
@@ -268,7 +270,7 @@ int engineMain(int argc, char** argv) {
     timeControl.movesPerControl = 1;
     buildHashWords();
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     buildDistanceTables();
     fillRatingTable();
     buildRayTables();

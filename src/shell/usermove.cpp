@@ -13,6 +13,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/clocks.h"

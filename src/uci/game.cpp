@@ -29,6 +29,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/config.h"

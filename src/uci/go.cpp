@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "shell/clocks.h"

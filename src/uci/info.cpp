@@ -13,6 +13,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/score.h"
+#include "eval/evaluator.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "shell/input.h"
 #include "shell/output.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "game/learning.h"
@@ -90,7 +91,7 @@ int valueOf(Id id) {
 
 void clearTables() {
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
 }
 
 bool setBook(int on) {

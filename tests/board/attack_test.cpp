@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
+#include "eval/evaluator.h"
 
 namespace brennik::test {
 

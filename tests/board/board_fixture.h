@@ -11,6 +11,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "search/ordering.h"
 
 namespace brennik::test {

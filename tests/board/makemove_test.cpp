@@ -9,6 +9,7 @@
 #include "board/invariants.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
+#include "eval/evaluator.h"
 
 namespace brennik::test {
 

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/perft.h"
 #include "board_fixture.h"
+#include "eval/evaluator.h"
 
 namespace brennik::test {
 

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/san.h"
+#include "eval/evaluator.h"
 #include "search/search_fixture.h"
 
 namespace brennik::test {

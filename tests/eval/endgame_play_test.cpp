@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "search/driver_fixture.h"
 
 namespace brennik::test {

@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/invariants.h"
 #include "eval/endgame.h"
+#include "eval/evaluator.h"
 #include "eval/mirror_fen.h"
 #include "eval/passedpawns.h"
 #include "search/search_fixture.h"
@@ -24,14 +25,14 @@ protected:
     int evalFen(const std::string& fen, int engine = White) {
         setFen(fen);
         clearScoreTable();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
         driver.engineSide = engine;
-        prepareEvaluation();
-        return evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
+        mainSearch.prepareEvaluation();
+        return mainSearch.evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }
     static ScoreEntry& cacheSlot() { return scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count); }
-    static std::string rule() { return endgameTrace.rule; }
-    static std::string branch() { return endgameTrace.branch; }
+    static std::string rule() { return mainSearch.endgameTrace.rule; }
+    static std::string branch() { return mainSearch.endgameTrace.branch; }
 };
 
 TEST_F(EndgameTest, DeadDrawsScoreZeroAtOnceAndStoreNothing) {
@@ -186,8 +187,8 @@ TEST_F(EndgameTest, WrongBishopForTheRookPawn) {
 // What the whole score would be without the opposite-bishops rule.
 int wholeScore() {
     const int side = mainSearch.pos.sideToMove;
-    return mainSearch.pos.material[side] - mainSearch.pos.material[side ^ 1] + evalState.PositionalScore[side] -
-           evalState.PositionalScore[side ^ 1];
+    return mainSearch.pos.material[side] - mainSearch.pos.material[side ^ 1] + mainSearch.evalState.PositionalScore[side] -
+           mainSearch.evalState.PositionalScore[side ^ 1];
 }
 
 TEST_F(EndgameTest, OppositeBishopsHalveTheScore) {
@@ -232,14 +233,14 @@ TEST_F(EndgameTest, OppositeBishopsDrawnPawnEndings) {
 TEST_F(EndgameTest, LonePasserOutrunningTheKing) {
     // a5 against the king on e8: with the move the pawn is out of reach.
     const int runs = evalFen("4k3/8/8/P7/8/8/8/7K w - - 0 1");
-    EXPECT_EQ(passedPawns.QueeningSteps[White], 3);
-    EXPECT_EQ(passedPawns.QueeningSquare[White], square("a8"));
-    const EvalState& ev = evalState;
+    EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[White], 3);
+    EXPECT_EQ(mainSearch.passedPawns.QueeningSquare[White], square("a8"));
+    const EvalState& ev = mainSearch.evalState;
     EXPECT_EQ(runs, 600 + ev.PassedPawnScore[White] + ev.PawnScore[White] + ev.SideBonus[White] - ev.SideBonus[Black]);
     EXPECT_EQ(rule(), "none");
     // Without the move the king catches it and stands nearer the corner.
     EXPECT_EQ(evalFen("4k3/8/8/P7/8/8/8/7K b - - 0 1"), 0);
-    EXPECT_EQ(passedPawns.QueeningSteps[White], 20);
+    EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[White], 20);
     EXPECT_EQ(rule(), "king and pawn against king");
 }
 
@@ -267,8 +268,8 @@ TEST_F(EndgameTest, QueeningRaceWonByTheCheckingQueen) {
         const uint32_t key = mainSearch.pos.hashKey, lock = mainSearch.pos.hashLock, pawns = mainSearch.pos.pawnHash;
 
         const int v = evalFen(c.fen);
-        EXPECT_EQ(passedPawns.QueeningSteps[White], 2) << c.fen;
-        EXPECT_EQ(passedPawns.QueeningSteps[Black], 2) << c.fen;
+        EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[White], 2) << c.fen;
+        EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[Black], 2) << c.fen;
         EXPECT_EQ(rule() == "queening race", c.checks) << c.fen;
         // The 500 puts the first queen's side ahead.
         if (c.checks) {
@@ -285,7 +286,7 @@ TEST_F(EndgameTest, QueeningRaceWonByTheCheckingQueen) {
     }
     // A race two moves apart needs no queen on the board.
     evalFen("8/8/1P6/8/8/8/6pk/K7 b - - 0 1");
-    EXPECT_EQ(passedPawns.QueeningSteps[Black], 1);
+    EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[Black], 1);
     EXPECT_NE(rule(), "queening race");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "search/search_fixture.h"
 
@@ -11,12 +12,12 @@ namespace brennik::test {
 class EvaluateTest : public SearchTest {
 protected:
     int16_t eval(int side, int materialOnly = 0, int alpha = -9999, int beta = 9999) {
-        return evaluate(side, materialOnly, alpha, beta);
+        return mainSearch.evaluate(side, materialOnly, alpha, beta);
     }
     static ScoreEntry& cacheSlot() { return scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count); }
     // What the lazy estimate adds for colour c beside the material.
     static int lazyTermsOf(int c) {
-        return evalState.PawnScore[c] + evalState.LazyKingDanger[c] + evalState.SideBonus[c];
+        return mainSearch.evalState.PawnScore[c] + mainSearch.evalState.LazyKingDanger[c] + mainSearch.evalState.SideBonus[c];
     }
 };
 
@@ -38,7 +39,7 @@ TEST_F(EvaluateTest, StageBoundaries) {
     for (const Position& p : positions) {
         setFen(p.fen);
         eval(White);
-        EXPECT_EQ(evalState.GameStage, p.stage) << p.fen;
+        EXPECT_EQ(mainSearch.evalState.GameStage, p.stage) << p.fen;
     }
 }
 
@@ -47,11 +48,11 @@ TEST_F(EvaluateTest, KnowledgeOffAnswersMaterialWithTheReducedValues) {
     mainSearch.setStartPosition(true);
     setFen("4k3/8/8/8/8/8/1P6/R3K3 w - - 0 1");
     EXPECT_EQ(mainSearch.pos.material[White], 590);  // rook 490 with the reduced values
-    evalState.threatCode = 55;
+    mainSearch.evalState.threatCode = 55;
     EXPECT_EQ(eval(White), 590);
-    EXPECT_EQ(evalState.threatCode, 0);
+    EXPECT_EQ(mainSearch.evalState.threatCode, 0);
     EXPECT_EQ(eval(Black), -590);
-    EXPECT_EQ(searchState.materialBalance[1], -590);
+    EXPECT_EQ(mainSearch.materialBalance[1], -590);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);  // nothing cached
 }
 
@@ -107,8 +108,8 @@ TEST_F(EvaluateTest, SideBonusCases) {
         driver.engineSide = c.engine;
         driver.rootMoveBonus[1] = int16_t(c.rootBonus);
         eval(mainSearch.pos.sideToMove);
-        EXPECT_EQ(evalState.SideBonus[White], c.white) << c.why;
-        EXPECT_EQ(evalState.SideBonus[Black], c.black) << c.why;
+        EXPECT_EQ(mainSearch.evalState.SideBonus[White], c.white) << c.why;
+        EXPECT_EQ(mainSearch.evalState.SideBonus[Black], c.black) << c.why;
     }
 }
 
@@ -142,8 +143,8 @@ TEST_F(EvaluateTest, CacheHitInTheEndgameReturnsTheStoredScore) {
 
 TEST_F(EvaluateTest, CacheKeysSeparateSideAndCastlingRights) {
     setFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
-    EXPECT_EQ(scoreKeyOf(White), 0x3C);
-    EXPECT_EQ(scoreKeyOf(Black), 0x3D);
+    EXPECT_EQ(mainSearch.scoreKeyOf(White), 0x3C);
+    EXPECT_EQ(mainSearch.scoreKeyOf(Black), 0x3D);
     eval(White);
     EXPECT_EQ(cacheSlot().scoreKey, 0x3C);
     // A planted score shows whether a later call hits the entry.
@@ -164,7 +165,7 @@ TEST_F(EvaluateTest, CacheKeysSeparateSideAndCastlingRights) {
     play("f1", "e1");
     play("f8", "e8");
     ASSERT_EQ(mainSearch.pos.hashLock, lock);
-    EXPECT_EQ(scoreKeyOf(White), 0x00);
+    EXPECT_EQ(mainSearch.scoreKeyOf(White), 0x00);
     cacheSlot().score = 1234;
     mainSearch.pos.ply = 1;
     EXPECT_LT(eval(White), 1000);
@@ -176,7 +177,7 @@ TEST_F(EvaluateTest, CacheKeysSeparateSideAndCastlingRights) {
     play("a8", "b8");
     play("g1", "h1");
     play("b8", "a8");
-    EXPECT_EQ(scoreKeyOf(White), 0x08 | 0x10);
+    EXPECT_EQ(mainSearch.scoreKeyOf(White), 0x08 | 0x10);
 }
 
 TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
@@ -194,7 +195,7 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
     clearScoreTable();
     const int high = eval(White, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);  // a lazy answer stores nothing
-    EXPECT_EQ(evalState.threatCode, 0);
+    EXPECT_EQ(mainSearch.evalState.threatCode, 0);
     EXPECT_EQ(high, mainSearch.pos.material[White] - mainSearch.pos.material[Black] + lazyTermsOf(White) - lazyTermsOf(Black) - 100);
 
     const int low = eval(Black, 0, -10, 10);
@@ -214,14 +215,14 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     driver.iterationDepth = 2;
     auto estimateFor = [](int side) {
         const int other = side ^ 1;
-        const EvalState& ev = evalState;
+        const EvalState& ev = mainSearch.evalState;
         return mainSearch.pos.material[side] - mainSearch.pos.material[other] + ev.PawnScore[side] - ev.PawnScore[other] +
                ev.LazyKingDanger[side] - ev.LazyKingDanger[other] + ev.SideBonus[side] - ev.SideBonus[other];
     };
     clearScoreTable();
     eval(White, 0, -9999, 9999);
-    ASSERT_TRUE(pawnStructure.PawnFileFlags[Black][0] & PawnPassed);
-    ASSERT_TRUE(pawnStructure.PawnFileFlags[White][7] & PawnPassed);
+    ASSERT_TRUE(mainSearch.pawnStructure.PawnFileFlags[Black][0] & PawnPassed);
+    ASSERT_TRUE(mainSearch.pawnStructure.PawnFileFlags[White][7] & PawnPassed);
     const int e = estimateFor(White);
     ASSERT_GT(e, 500);
 
@@ -255,15 +256,15 @@ TEST_F(EvaluateTest, PrepareEvaluationSetsStageAndCastlingFlags) {
     };
     for (const Case& c : cases) {
         setFen(c.fen);
-        prepareEvaluation();
-        EXPECT_EQ(kingSafetyState.CastlingPossible[White], c.white) << c.fen;
-        EXPECT_EQ(kingSafetyState.CastlingPossible[Black], c.black) << c.fen;
+        mainSearch.prepareEvaluation();
+        EXPECT_EQ(mainSearch.kingSafetyState.CastlingPossible[White], c.white) << c.fen;
+        EXPECT_EQ(mainSearch.kingSafetyState.CastlingPossible[Black], c.black) << c.fen;
     }
     setFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
     mainSearch.pos.castled[White] = 1;
-    prepareEvaluation();
-    EXPECT_EQ(kingSafetyState.CastlingPossible[White], 0);
-    EXPECT_EQ(evalState.GameStage, 2);
+    mainSearch.prepareEvaluation();
+    EXPECT_EQ(mainSearch.kingSafetyState.CastlingPossible[White], 0);
+    EXPECT_EQ(mainSearch.evalState.GameStage, 2);
 }
 
 }  // namespace brennik::test

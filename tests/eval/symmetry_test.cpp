@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "eval/mirror_fen.h"
 #include "search/search_fixture.h"
 
@@ -138,11 +139,11 @@ protected:
     int16_t scoreOf(const std::string& fen, int engine, int depth, int alpha, int beta) {
         setFen(fen);
         clearScoreTable();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
         driver.engineSide = engine;
         driver.iterationDepth = depth;
-        prepareEvaluation();
-        return evaluate(mainSearch.pos.sideToMove, 0, alpha, beta);
+        mainSearch.prepareEvaluation();
+        return mainSearch.evaluate(mainSearch.pos.sideToMove, 0, alpha, beta);
     }
 };
 
@@ -166,15 +167,15 @@ TEST_F(SymmetryTest, MirroredPositionScoresTheSame) {
                     engineOptions.optionRI = uint8_t(caution.ri);
                     driver.rootMoveBonus[1] = 6;
                     const int a = scoreOf(fen, engine, s.depth, s.alpha, s.beta);
-                    const int stageA = evalState.GameStage, threatA = evalState.threatCode;
-                    const int hitA = evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
+                    const int stageA = mainSearch.evalState.GameStage, threatA = mainSearch.evalState.threatCode;
+                    const int hitA = mainSearch.evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
                     const int b = scoreOf(mirrored, engine ^ 1, s.depth, s.alpha, s.beta);
                     EXPECT_EQ(a, b) << fen << " | " << mirrored << " engine " << engine << " depth " << s.depth
                                     << " window " << s.alpha << ".." << s.beta << " CA " << caution.ca << " RI "
                                     << caution.ri;
-                    EXPECT_EQ(stageA, evalState.GameStage) << fen;
-                    EXPECT_EQ(threatA, evalState.threatCode) << fen;
-                    EXPECT_EQ(hitA, evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta)) << fen;
+                    EXPECT_EQ(stageA, mainSearch.evalState.GameStage) << fen;
+                    EXPECT_EQ(threatA, mainSearch.evalState.threatCode) << fen;
+                    EXPECT_EQ(hitA, mainSearch.evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta)) << fen;
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "game/book.h"
 #include "search/driver.h"
 #include "search/search_fixture.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "game/book.h"
 #include "game/book_fixture.h"
 #include "game/bookbuild.h"

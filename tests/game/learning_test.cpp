@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "game/learning.h"
 #include "game/learning_bytes.h"
 #include "search/search_fixture.h"

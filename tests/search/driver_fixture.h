@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/search_fixture.h"
 #include "search/timealloc.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "game/gameend.h"
 #include "search/driver.h"
 #include "search/driver_fixture.h"
@@ -204,7 +205,7 @@ TEST_F(DriverTest, StoppedSearchPlaysTheScoreItLastShowed) {
         setFen(fen);
         clearHashTable();
         clearScoreTable();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
         driver.gameOver = 0;
         clearInput();
         std::string lines;

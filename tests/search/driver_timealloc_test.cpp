@@ -5,9 +5,10 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
-#include "search/searchstate.h"
 #include "search/search_fixture.h"
+#include "search/searchstate.h"
 #include "search/timealloc.h"
 #include "shell/clocks.h"
 #include "shell/polling.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "search/search_fixture.h"
 
 namespace brennik::test {

@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "eval/evaluator.h"
 #include "search/ordering.h"
 
 namespace brennik::test {

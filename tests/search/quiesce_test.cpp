@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/invariants.h"
+#include "eval/evaluator.h"
 #include "search/quiesce.h"
 #include "search/search_fixture.h"
 #include "shell/clocks.h"
@@ -21,7 +22,7 @@ protected:
     // leaving the score cache empty again.
     int standPat(int side) {
         clearScoreTable();
-        const int v = evaluate(side, 0, -9999, 9999);
+        const int v = mainSearch.evaluate(side, 0, -9999, 9999);
         clearScoreTable();
         return v;
     }
@@ -96,12 +97,12 @@ TEST_F(QuiesceTest, InCheckEveryEvasionIsSearchedAndNoEvasionIsMate) {
 TEST_F(QuiesceTest, PlyFortyEightReturnsBetaBeforeAnythingElse) {
     setFen("4k3/8/8/3p4/4P3/8/8/R3K2R w - - 0 1", 48);
     mainSearch.hashMove = 77;
-    searchState.materialBalance[48] = 1234;
+    mainSearch.materialBalance[48] = 1234;
     for (int reached : {20, 48}) {
         searchState.maxPlyReached = int8_t(reached);
         EXPECT_EQ(run(-5, 17), 17);
         EXPECT_EQ(mainSearch.hashMove, 77);                              // no probe
-        EXPECT_EQ(searchState.materialBalance[48], 1234);     // no evaluation
+        EXPECT_EQ(mainSearch.materialBalance[48], 1234);     // no evaluation
         EXPECT_EQ(mainSearch.nodeCount, 0u);
     }
     setFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 47);
@@ -173,7 +174,7 @@ TEST_F(QuiesceTest, ChecksAreTriedForAThreatOrAfterANullMove) {
     for (const Case& c : cases) {
         setFen(c.fen, 2);
         const int sp = standPat(White);
-        evaluate(White, 0, -9999, 9999);
+        mainSearch.evaluate(White, 0, -9999, 9999);
         scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count).threatCode = int8_t(c.threat);
         searchState.nullCount[0] = 0;
         searchState.nullCount[2] = c.nullHere;

@@ -3,6 +3,7 @@
 // threat and singular re-searches. Entry decisions are read off the per-ply
 // records of a node that an exact table entry ends right after them.
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "search/extensions.h"
 #include "search/search_harness.h"
 

@@ -15,9 +15,10 @@
 #include "board/position.h"
 #include "board/setup.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
-#include "eval/pawntable.h"
 #include "eval/pawnstructure.h"
+#include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
@@ -34,7 +35,7 @@ inline void buildSearchTablesOnce() {
     buildBoardTables();
     ASSERT_TRUE(allocateHashTables(0xFFF));
     ASSERT_TRUE(allocateScoreTable(4099));
-    ASSERT_TRUE(allocatePawnTable());
+    ASSERT_TRUE(mainSearch.allocatePawnTable());
     built = true;
 }
 
@@ -50,11 +51,11 @@ protected:
         clearHashTable();
         hashTables.hashAge = 0;
         clearScoreTable();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
         clearSearchState();
         clearPrincipalVariation();
-        kingSafetyState = KingSafetyState{};
-        pawnStructure = PawnStructure{};
+        mainSearch.kingSafetyState = KingSafetyState{};
+        mainSearch.pawnStructure = PawnStructure{};
         resetOrdering();
         mainSearch.hashMove = 0;
         driver.iterationDepth = 0;

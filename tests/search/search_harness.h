@@ -13,9 +13,10 @@
 
 #include "board/board.h"
 #include "board/invariants.h"
+#include "eval/evaluator.h"
+#include "search/quiesce.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
-#include "search/quiesce.h"
 
 namespace brennik::test {
 
@@ -87,7 +88,7 @@ protected:
         clearSearchStatistics();
         clearHashTable();
         clearScoreTable();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
         clearPrincipalVariation();
         mainSearch.hashMove = 0;
         searchValues = SearchValues{};
@@ -98,9 +99,9 @@ protected:
         driver.iterationDepth = iterationDepth;
         mainSearch.pos.ply = 1;
         mainSearch.pos.lastTo = -1;
-        prepareEvaluation();
-        const int e = evaluate(side, 0, -9999, 9999);
-        searchState.materialBalance[0] = searchState.materialBalance[1] = int16_t(e);
+        mainSearch.prepareEvaluation();
+        const int e = mainSearch.evaluate(side, 0, -9999, 9999);
+        mainSearch.materialBalance[0] = mainSearch.materialBalance[1] = int16_t(e);
         searchState.maxPlyReached = int8_t(iterationDepth);
         searchState.extensionLimit = int8_t(iterationDepth + 4);
         if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {

@@ -4,6 +4,7 @@
 // razoring, futility, the null move and its reduction, multi-cut, the
 // pre-search, the reduced searches and the abort.
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "search/search_harness.h"
 #include "shell/clocks.h"
 
@@ -135,13 +136,13 @@ TEST_F(NodeTest, RazoringAtDepthOneDependsOnTheThreatCode) {
         prepareSearch(Black, 4);
         int full = 0;
         searchAfterLine({"e8e7"}, 0, -9999, 9999, 0, 0, [&] {
-            full = evaluate(White, 0, -9999, 9999);
+            full = mainSearch.evaluate(White, 0, -9999, 9999);
             int16_t cached;
             int8_t old;
-            ASSERT_TRUE(probeScore(scoreKeyOf(White), cached, old));
-            storeScore(scoreKeyOf(White), cached, int8_t(code));
-            ASSERT_EQ(evaluate(White, 0, -9999, 9999), full);
-            ASSERT_EQ(evalState.threatCode, code);
+            ASSERT_TRUE(mainSearch.probeScore(mainSearch.scoreKeyOf(White), cached, old));
+            mainSearch.storeScore(mainSearch.scoreKeyOf(White), cached, int8_t(code));
+            ASSERT_EQ(mainSearch.evaluate(White, 0, -9999, 9999), full);
+            ASSERT_EQ(mainSearch.evalState.threatCode, code);
         });
         const int beta = full - 20;
         const int v = searchAfterLine({"e8e7"}, 1, beta - 1, beta);
@@ -162,9 +163,9 @@ TEST_F(NodeTest, FutilitySkipsQuietMovesThatCannotCheck) {
     prepareSearch(Black, 4);
     int expected = 0, alpha = 0;
     searchAfterLine({"a7a6"}, 0, -9999, 9999, 0, 0, [&] {
-        const int full = evaluate(White, 0, -9999, 9999);
+        const int full = mainSearch.evaluate(White, 0, -9999, 9999);
         alpha = full + 300;
-        const int e = evaluate(White, 0, alpha, alpha + 1);
+        const int e = mainSearch.evaluate(White, 0, alpha, alpha + 1);
         // Black's pieces are worth less than a queen: 60 + 50.
         expected = e + 110;
     });
@@ -178,9 +179,9 @@ TEST_F(NodeTest, FutilitySearchesAQuietCheck) {
     prepareSearch(Black, 4);
     int expected = 0, alpha = 0;
     searchAfterLine({"a7a6"}, 0, -9999, 9999, 0, 0, [&] {
-        const int full = evaluate(White, 0, -9999, 9999);
+        const int full = mainSearch.evaluate(White, 0, -9999, 9999);
         alpha = full + 300;
-        expected = evaluate(White, 0, alpha, alpha + 1) + 110;
+        expected = mainSearch.evaluate(White, 0, alpha, alpha + 1) + 110;
     });
     EXPECT_NE(searchAfterLine({"a7a6"}, 1, alpha, alpha + 1), expected);
 }

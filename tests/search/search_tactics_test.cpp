@@ -2,6 +2,7 @@
 // mates and plain winning combinations must yield the known move (checked
 // against an independent engine), with the exact mate distance.
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "search/search_harness.h"
 
 namespace brennik::test {

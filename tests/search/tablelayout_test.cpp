@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/evaluator.h"
 #include "search/driver_fixture.h"
 #include "shell/startup.h"
 
@@ -94,10 +95,10 @@ TEST_F(TableLayoutTest, BudgetsOfAPowerOfTwoShareOneBlock) {
         EXPECT_EQ(scoreCache.shared, c.shared) << c.megabytes;
         EXPECT_EQ(startup.hashMegabytes, c.megabytes);
         clearSearchTables();
-        storeScore(3, 42, 0);
+        mainSearch.storeScore(3, 42, 0);
         int16_t score = 0;
         int8_t threat = 0;
-        EXPECT_TRUE(probeScore(3, score, threat)) << c.megabytes;
+        EXPECT_TRUE(mainSearch.probeScore(3, score, threat)) << c.megabytes;
         EXPECT_EQ(score, 42);
     }
     // Releasing in either order leaves nothing behind.
@@ -134,7 +135,7 @@ TEST_F(TableLayoutTest, TheSearchCannotTellTheLayoutsApart) {
             if (layout) shared(0xFFF);
             else separate(0xFFF);
             clearSearchTables();
-            clearPawnTable();
+            mainSearch.clearPawnTable();
             resetOrdering();
             setFen(fen);
             text[layout] = withoutTimes(think(4));

@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/searchstate.h"

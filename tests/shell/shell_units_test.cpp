@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "game/book.h"
@@ -316,8 +317,8 @@ void ensureCaches() {
     if (!hashTables.table[0]) {
         ASSERT_TRUE(allocateHashTables(0xFFF));
     }
-    if (!PawnTable) {
-        ASSERT_TRUE(allocatePawnTable());
+    if (!mainSearch.PawnTable) {
+        ASSERT_TRUE(mainSearch.allocatePawnTable());
     }
     if (!scoreCache.entries) {
         ASSERT_TRUE(allocateScoreTable(4099));
@@ -495,7 +496,7 @@ TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
     ensureCaches();
     auto fill = [] {
         hashEntryAt(1, 5) = HashEntry{123, 77, 10, BoundExact, 3, 9};
-        PawnTable[3].key = 42;
+        mainSearch.PawnTable[3].key = 42;
         scoreEntryAt(2).scoreKey = 7;
         hashTables.hashAge = 30;
     };
@@ -507,7 +508,7 @@ TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
     EXPECT_EQ(e.move, 77);
     EXPECT_EQ(e.depth, 3);
     EXPECT_EQ(e.age, 0);
-    EXPECT_EQ(PawnTable[3].key, 42u);
+    EXPECT_EQ(mainSearch.PawnTable[3].key, 42u);
     EXPECT_EQ(scoreEntryAt(2).scoreKey, 7);
     EXPECT_EQ(hashTables.hashAge, 0);
 
@@ -518,7 +519,7 @@ TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
     EXPECT_EQ(e.move, 0);
     EXPECT_EQ(e.depth, EmptyDepth);
     EXPECT_EQ(e.age, 1);
-    EXPECT_EQ(PawnTable[3].key, 0u);
+    EXPECT_EQ(mainSearch.PawnTable[3].key, 0u);
     EXPECT_EQ(scoreEntryAt(2).scoreKey, 0xFF);
     EXPECT_EQ(hashTables.hashAge, 0);
 }

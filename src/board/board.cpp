@@ -1,8 +1,0 @@
-// The one board object of the process.
-#include "board/board.h"
-
-namespace brennik {
-
-Board mainSearch;
-
-}  // namespace brennik
