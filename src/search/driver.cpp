@@ -49,6 +49,15 @@ constexpr PreferredEntry PreferredMoves[] = {
     {0xD073013B, 3389}, {0xD11ACEC5, 1959}, {0xE083CE2C, 1877},
 };
 
+// One of the best lines of an iteration when several are asked for: the
+// root move's score and the expected line from it.
+struct RootLine {
+    Move move;
+    int16_t score;
+    uint16_t pv[MaxPly + 1];
+    uint16_t pvFlags[MaxPly + 1];
+};
+
 // Values of one call that only the root procedures share.
 struct RootState {
     int side, other;
@@ -57,6 +66,9 @@ struct RootState {
     int best;            // best score of the iteration so far
     int prevScore;       // score of the previous iteration
     int bestIndex;
+    int lineCount;       // lines (at most `lines` of them) with an exact score in this iteration, best first
+    int lines;           // the lines asked for, at most the legal root moves
+    RootLine line[MaxLines];
 };
 
 RootState root;
@@ -314,6 +326,86 @@ void searchOtherMove(int i, int k) {
     }
 }
 
+// Brings the root move at index i to the front; those before it move down.
+void bringToFront(int i) {
+    Move m = tree()[i];
+    for (int j = i; j > root.first; --j) tree()[j] = tree()[j - 1];
+    tree()[root.first] = m;
+}
+
+int indexOfKey(uint16_t key) {
+    for (int i = root.first; i < root.end; ++i)
+        if (keyOf(tree()[i]) == key) return i;
+    return root.first;
+}
+
+// The root move m stands at this index now (the moves shift as lines are
+// brought to the front); promotions to different pieces share a moveKey.
+int indexOfMove(const Move& m) {
+    constexpr uint32_t Kind = FlagPromotion | FlagPromoKind;
+    for (int i = root.first; i < root.end; ++i) {
+        const Move& n = tree()[i];
+        if (n.from == m.from && n.to == m.to && (n.flags & Kind) == (m.flags & Kind)) return i;
+    }
+    return root.first;
+}
+
+// With several lines, a root move other than the first is searched with the
+// window from the score of the last line kept up to the full top, so that
+// every move that enters the kept lines comes back with its exact score.
+// Answers that score, or NoScore when the move stays out (or the search
+// was interrupted).
+int searchOtherLine(int i, int k) {
+    Move& m = tree()[i];
+    const int d = driver.iterationDepth;
+    const int bound = root.lineCount >= root.lines ? root.line[root.lines - 1].score : -ScoreLimit;
+    const int level = bound > -ScoreLimit ? bound : root.best;
+    searchValues.firstRootMove = 0;
+    searchValues.rootThreshold[1] = int16_t(level - 75);
+    searchValues.rootThreshold[0] = int16_t(-75 - level);
+    const int v = childSearch(d - 1, -ScoreLimit, -bound);
+    m.score = int16_t(v);
+    if (control.searchAborted || v <= bound) return NoScore;
+    if (v > root.best) adopt(i, k, v);
+    return v;
+}
+
+// Files the root move just searched (still on the board) among the kept
+// lines by its score, with its line read back from the tables for the
+// searched score; the main line stays as it was.
+void keepLine(const Move& m, int searched) {
+    int at = root.lineCount < root.lines ? root.lineCount : root.lines - 1;
+    if (root.lineCount >= root.lines && m.score <= root.line[at].score) return;
+    while (at > 0 && root.line[at - 1].score < m.score) {
+        root.line[at] = root.line[at - 1];
+        --at;
+    }
+    if (root.lineCount < root.lines) ++root.lineCount;
+    const PrincipalVariation mainLine = pvLine;
+    pvLine.principalVariation[1] = keyOf(m);
+    pvLine.pvFlags[1] = uint16_t(m.flags);
+    pvLine.rootScore = int16_t(searched);
+    pvWalk(root.other, 2);
+    RootLine& l = root.line[at];
+    l.move = m;
+    l.score = m.score;
+    std::copy(std::begin(pvLine.principalVariation), std::end(pvLine.principalVariation), l.pv);
+    std::copy(std::begin(pvLine.pvFlags), std::end(pvLine.pvFlags), l.pvFlags);
+    pvLine = mainLine;
+}
+
+// The kept lines of a finished iteration, best first, each a thinking line
+// with its number; they lead the root list into the next iteration.
+void reportLines() {
+    for (int j = 0; j < root.lineCount; ++j) {
+        const RootLine& l = root.line[j];
+        driver.lineShown = uint8_t(j + 1);
+        searchLinks.printThinkingLine(l.score, l.pv, l.pvFlags, 5);
+    }
+    driver.lineShown = 1;
+    for (int j = root.lineCount - 1; j > 0; --j) bringToFront(indexOfMove(root.line[j].move));
+}
+
 // A root move into a position seen twice before since the last irreversible
 // move, or past the fifty-move limit, is a draw.
 void markRootDraw(Move& m) {
@@ -355,19 +447,6 @@ void styleBonus(const Move& m) {
         bonus = int16_t(bonus - 5);
 }
 
-// Brings the root move at index i to the front; those before it move down.
-void bringToFront(int i) {
-    Move m = tree()[i];
-    for (int j = i; j > root.first; --j) tree()[j] = tree()[j - 1];
-    tree()[root.first] = m;
-}
-
-int indexOfKey(uint16_t key) {
-    for (int i = root.first; i < root.end; ++i)
-        if (keyOf(tree()[i]) == key) return i;
-    return root.first;
-}
-
 void iterate() {
     SearchState& ss = searchState;
     while (!control.searchAborted && driver.iterationDepth < 48) {
@@ -375,6 +454,7 @@ void iterate() {
         ss.maxPlyReached = int8_t(std::max<int>(ss.maxPlyReached, driver.iterationDepth));
         driver.rootMoveIndex = 0;
         root.bestIndex = root.first;
+        root.lineCount = 0;
         timeAlloc.timeCheckIndex = 0;
         timeAlloc.grantedTime = 0;
         timeLimits.rootFailLow = 0;
@@ -397,11 +477,17 @@ void iterate() {
             styleBonus(m);
             ++mainSearch.nodeCount;
             if (*searchLinks.uciMode) searchLinks.uciRootMove(m, driver.rootMoveIndex);
-            if (k == 0)
+            int searched = NoScore;
+            if (k == 0) {
                 searchFirstMove(i);
-            else
+                if (!control.searchAborted) searched = m.score;
+            } else if (root.lines > 1) {
+                searched = searchOtherLine(i, k);
+            } else {
                 searchOtherMove(i, k);
+            }
             markRootDraw(m);
+            if (root.lines > 1 && searched != NoScore) keepLine(m, searched);
             mainSearch.unmakeMove(root.side, m);
             searchLinks.pollInput(2);
             if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
@@ -410,7 +496,13 @@ void iterate() {
 
         if (driver.rootMoveCount == 1 && driver.iterationDepth > 3 && control.pondering == 0)
             control.searchAborted = 1;
-        bringToFront(root.bestIndex);
+        if (root.lines > 1 && !control.searchAborted) {
+            const Move best = tree()[root.bestIndex];
+            reportLines();
+            bringToFront(indexOfMove(best));
+        } else {
+            bringToFront(root.bestIndex);
+        }
         const Move& front = tree()[root.first];
         if (!control.searchAborted) storeHash(root.side, front.score, driver.iterationDepth, keyOf(front), false, BoundExact);
         const Move& toPlay = tree()[indexOfKey(pvLine.principalVariation[1])];
@@ -454,6 +546,8 @@ void selectMove(int side, int mode) {
     }
 
     buildRootList(mode);
+    root.lines = std::clamp<int>(std::min<int>(driver.multiPv, driver.rootMoveCount), 1, MaxLines);
+    driver.lineShown = root.lines > 1 ? 1 : 0;
     bool fromBook = false;
     if (driver.rootMoveCount == 0) control.searchAborted = 1;
     else if (bookChooses(mode)) fromBook = true;

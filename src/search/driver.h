@@ -25,7 +25,17 @@ struct DriverState : RootReadings {
     uint16_t preferredMove = 0;  // the root position's entry of PreferredMoves, else 0
     int16_t destinationCount[64] = {};  // root moves (legal or not) to each square
     uint32_t searchNumber = 0;   // counts the calls, so that input handling can tell searches apart
+
+    // Several best lines for analysis: the UCI face and the xboard options
+    // set the count (1 to MaxLines), the driver reads it at each call.
+    uint8_t multiPv = 1;
+    // The line a thinking line reports: 0 while one line is searched (the
+    // lines carry no number), else 1 for the best line, 2 for the next...
+    uint8_t lineShown = 0;
 };
+
+// The most lines "MultiPV" asks for.
+constexpr int MaxLines = 64;
 
 extern DriverState driver;
 

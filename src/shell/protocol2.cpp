@@ -104,6 +104,13 @@ const XboardOption Options[] = {
          engineOptions.selectivityLevel = uint8_t(v);
          return nullptr;
      }},
+    // Several best lines, printed as thinking lines one after another at the
+    // end of each iteration.
+    {"MultiPV", OptionKind::Spin, 1, MaxLines, [] { return int(driver.multiPv); },
+     [](int v) -> const char* {
+         driver.multiPv = uint8_t(v);
+         return nullptr;
+     }},
 };
 
 void announceFeatures() {

@@ -86,8 +86,12 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
     // A failed aspiration window reports a bound, not the score.
     const char* bound = kind == 1 ? " upperbound" : (kind == 3 || kind == 4) ? " lowerbound" : "";
     const int depth = driver.iterationDepth + 2;
-    int n = std::snprintf(line, size_t(size), "info depth %d seldepth %d score %s%s time %u nodes %llu nps %llu hashfull %d",
-                          depth, selectiveDepth(depth), value, bound, ms, nodes, nps, hashfull());
+    // With several lines asked for, each says which it is.
+    char number[24] = "";
+    if (driver.lineShown > 0) std::snprintf(number, sizeof number, " multipv %d", int(driver.lineShown));
+    int n = std::snprintf(line, size_t(size),
+                          "info depth %d seldepth %d%s score %s%s time %u nodes %llu nps %llu hashfull %d", depth,
+                          selectiveDepth(depth), number, value, bound, ms, nodes, nps, hashfull());
     if (n < 0 || n >= size) return;
     if (pv[1] != 0 && n + 4 < size) {
         std::memcpy(line + n, " pv", 4);

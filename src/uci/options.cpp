@@ -11,6 +11,7 @@
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "game/learning.h"
+#include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/config.h"
 #include "shell/input.h"
@@ -38,7 +39,8 @@ enum class Id {
     Combination,
     Knowledge,
     MoveOverhead,
-    AnalyseMode
+    AnalyseMode,
+    MultiPv
 };
 
 struct OptionSpec {
@@ -63,6 +65,7 @@ constexpr OptionSpec Options[] = {
     {"Chess Knowledge", Id::Knowledge, Kind::Check, 0, 1},
     {"Move Overhead", Id::MoveOverhead, Kind::Spin, 0, 5000},
     {"UCI_AnalyseMode", Id::AnalyseMode, Kind::Check, 0, 1},
+    {"MultiPV", Id::MultiPv, Kind::Spin, 1, MaxLines},
 };
 
 // The engine reads only the letters CA and RI from the SELECTIVITY line,
@@ -84,6 +87,7 @@ int valueOf(Id id) {
     case Id::Knowledge: return (engineOptions.optionBits & OptionKnowledgeOff) == 0;
     case Id::MoveOverhead: return uciMoveOverhead;
     case Id::AnalyseMode: return analyseMode;
+    case Id::MultiPv: return driver.multiPv;
     case Id::ClearHash: break;
     }
     return 0;
@@ -158,6 +162,9 @@ void apply(Id id, int v) {
         break;
     case Id::AnalyseMode:
         analyseMode = v;
+        break;
+    case Id::MultiPv:
+        driver.multiPv = uint8_t(v);
         break;
     }
 }

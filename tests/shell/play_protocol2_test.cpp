@@ -57,7 +57,7 @@ TEST(Protocol2, FeaturesAnswerProtoverAndEndWithDone) {
     // The options with the values of brennik.ini (no book files here: off).
     for (const char* o : {"option=\"Book -check 0\"", "option=\"Learning -check 0\"", "option=\"Game log -check 1\"",
                           "option=\"Combination -check 1\"", "option=\"Chess knowledge -check 0\"",
-                          "option=\"Selectivity -spin 3 0 4\""})
+                          "option=\"Selectivity -spin 3 0 4\"", "option=\"MultiPV -spin 1 1 64\""})
         EXPECT_TRUE(has(all, o)) << o << "\n" << all;
 }
 
@@ -254,6 +254,9 @@ TEST(Protocol2, OptionsChangeTheRunNotTheFile) {
         {"option Learning=0", nullptr},
         {"option Book=1", "tellusererror Book: the book files BRbook.dat and BRbook.ind are missing"},
         {"option Selectivity=5", "tellusererror Selectivity takes a whole number from 0 to 4"},
+        {"option MultiPV=2", nullptr},
+        {"option MultiPV=0", "tellusererror MultiPV takes a whole number from 1 to 64"},
+        {"option MultiPV=65", "tellusererror MultiPV takes a whole number from 1 to 64"},
         {"option Combination=yes", "tellusererror Combination takes a whole number from 0 to 1"},
         {"option Combination", "tellusererror Combination takes a whole number from 0 to 1"},
         {"option Hash=64", "tellusererror Brennik has no option Hash"},
@@ -277,6 +280,62 @@ TEST(Protocol2, OptionsChangeTheRunNotTheFile) {
     EXPECT_TRUE(std::regex_search(e.dir.read("BRN_LOG.001"), std::regex(R"((^|\n)White: [a-h][1-8][a-h][1-8]\n)")))
         << e.dir.read("BRN_LOG.001");
     EXPECT_EQ(e.dir.read("brennik.ini"), ini);
+}
+
+struct ThinkingLine {
+    int depth, score;
+    long long nodes;
+    std::string first;  // the line's first move
+};
+
+std::vector<ThinkingLine> thinkingLines(const std::string& out) {
+    std::vector<ThinkingLine> t;
+    const std::regex re(R"((\d+) (-?\d+) \d+ (\d+) ([a-h][1-8][a-h][1-8][qrbn]?) .*)");
+    std::smatch m;
+    for (const auto& l : linesOf(out))
+        if (std::regex_match(l, m, re)) t.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoll(m[3]), m[4]});
+    return t;
+}
+
+// The places where n lines of one finished iteration stand one after
+// another: the same depth and node count, different first moves, best
+// first.
+std::vector<size_t> lineReports(const std::vector<ThinkingLine>& t, size_t n) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i + n <= t.size(); ++i) {
+        bool report = true;
+        for (size_t j = i + 1; j < i + n && report; ++j)
+            for (size_t k = i; k < j && report; ++k)
+                report = t[j].depth == t[k].depth && t[j].nodes == t[k].nodes && t[j].first != t[k].first &&
+                         t[j].score <= t[j - 1].score;
+        if (report) at.push_back(i);
+    }
+    return at;
+}
+
+// "option MultiPV=3": after each finished iteration the three best root
+// moves follow one another as thinking lines, in play and in analysis; the
+// move played is the first of the last iteration.
+TEST(Protocol2, MultiPvPrintsTheBestLinesOneAfterAnother) {
+    Engine e;
+    EngineRun r = e.run(std::string(Handshake) + "option MultiPV=3\nnew\nsd 5\ngo\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    std::smatch played;
+    ASSERT_TRUE(std::regex_search(r.out, played, std::regex(R"((^|\n)1\. \.\.\. ([a-h][1-8][a-h][1-8])\n)"))) << r.out;
+    const auto t = thinkingLines(played.prefix().str());
+    const auto at = lineReports(t, 3);
+    ASSERT_FALSE(at.empty()) << r.out;
+    EXPECT_EQ(t[at.back()].depth, t.back().depth) << r.out;
+    EXPECT_EQ(t[at.back()].first, played.str(2)) << r.out;
+    // No fourth line joins them.
+    EXPECT_TRUE(lineReports(t, 4).empty()) << r.out;
+
+    PlaySession s(e.dir.path());
+    s.send(std::string(Handshake) + "option MultiPV=3\nforce\nnew\ne2e4\nanalyze\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)(8|9|\d\d) -?\d+ \d+ \d+ )", 120)) << s.output();
+    s.send("exit\nquit\n");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_FALSE(lineReports(thinkingLines(s.output()), 3).empty()) << s.output();
 }
 
 // The increment of "level" to the centisecond under the second generation;

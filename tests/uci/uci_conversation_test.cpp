@@ -56,6 +56,7 @@ TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
                                  "option name Chess Knowledge type check default false\n"
                                  "option name Move Overhead type spin default 10 min 0 max 5000\n"
                                  "option name UCI_AnalyseMode type check default false\n"
+                                 "option name MultiPV type spin default 1 min 1 max 64\n"
                                  "uciok\n";
     EXPECT_EQ(s.output(), expected);
     // The log records the conversation.
