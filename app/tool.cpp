@@ -25,7 +25,6 @@
 #include "board/setup.h"
 #include "eval/attackmaps.h"
 #include "eval/evaluate.h"
-#include "eval/evaluator.h"
 #include "eval/passedpawns.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
@@ -34,6 +33,7 @@
 #include "search/hashtable.h"
 #include "search/searchstate.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 #include "shell/newgame.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
@@ -210,9 +210,9 @@ int runBench(int argc, char** argv) {
         protocol.forceMode = 0;
         sdCommand(depthText);
         mainSearch.pos.ply = 1;
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
         muteOutput();  // the engine's own output of the search goes nowhere
-        selectMove(mainSearch.pos.sideToMove, 1);
+        mainSearch.selectMove(mainSearch.pos.sideToMove, 1);
         restoreOutput();
         ++n;
         std::printf("position %2d nodes %10lu\n", n, (unsigned long)mainSearch.nodeCount);

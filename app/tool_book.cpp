@@ -15,10 +15,10 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
-#include "eval/evaluator.h"
 #include "game/book.h"
 #include "game/bookbuild.h"
 #include "shell/config.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 using namespace brennik;
@@ -129,7 +129,7 @@ int runShow(int argc, char** argv) {
         const Move m = mainSearch.moveTree.tree[i];
         mainSearch.makeMove(side, m);
         const bool legal = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
-        const bool found = legal && bookProbe(m.from, m.to, 0, side);
+        const bool found = legal && bookProbe(mainSearch, m.from, m.to, 0, side);
         mainSearch.unmakeMove(side, m);
         if (!found) continue;
         const BookCandidate& c = book.bookCandidates[0];

@@ -8,7 +8,6 @@
 #include "eval/attackmaps.h"
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
-#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
@@ -17,6 +16,7 @@
 #include "eval/scoretable.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
+#include "shell/mainsearch.h"
 
 using namespace brennik;
 
@@ -88,10 +88,10 @@ int runEval(int argc, char** argv) {
     }
     clearScoreTable();
     mainSearch.clearPawnTable();
-    clearSearchState();
+    mainSearch.clearSearchState();
     const int side = mainSearch.pos.sideToMove;
-    driver.engineSide = side;
-    driver.iterationDepth = 0;
+    mainSearch.driver.engineSide = side;
+    mainSearch.driver.iterationDepth = 0;
     mainSearch.prepareEvaluation();
     // The static pawn score alone, before the evaluation adds the dynamic
     // terms to it.

@@ -13,12 +13,12 @@
 #include "board/position.h"
 #include "board/score.h"
 #include "eval/evaluate.h"
-#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
+#include "shell/mainsearch.h"
 
 using namespace brennik;
 
@@ -66,7 +66,7 @@ int runEvalSpeed(int argc, char** argv) {
         return 2;
     }
     mainSearch.clearPawnTable();
-    clearSearchState();
+    mainSearch.clearSearchState();
 
     std::vector<Sample> samples;
     for (int n = 0; n < BenchPositionCount; ++n) {
@@ -77,15 +77,15 @@ int runEvalSpeed(int argc, char** argv) {
     }
 
     // No lazy bound before the second iteration: every call runs in full.
-    driver.iterationDepth = 0;
-    for (auto& b : driver.rootMoveBonus) b = 0;
+    mainSearch.driver.iterationDepth = 0;
+    for (auto& b : mainSearch.driver.rootMoveBonus) b = 0;
     const uint64_t probes = mainSearch.pawnTableStats.probes, hits = mainSearch.pawnTableStats.hits;
     long checksum = 0;
     const uint32_t start = tickCount();
     for (int p = 0; p < passes; ++p) {
         for (const Sample& s : samples) {
             mainSearch.pos = s.position;
-            driver.engineSide = s.side;
+            mainSearch.driver.engineSide = s.side;
             scoreEntryAt(0).scoreKey = 0xFF;
             checksum += mainSearch.evaluate(s.side, 0, -ScoreLimit, ScoreLimit);
         }

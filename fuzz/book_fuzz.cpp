@@ -22,7 +22,6 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
-#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "fuzz_engine.h"
@@ -32,6 +31,7 @@
 #include "search/hashtable.h"
 #include "search/searchstate.h"
 #include "shell/config.h"
+#include "shell/mainsearch.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
@@ -133,7 +133,7 @@ void probeEveryMove(int side, const std::vector<Move>& legal) {
     for (const Move& m : legal) {
         mainSearch.makeMove(side, m);
         const uint32_t lock = mainSearch.pos.hashLock;
-        const int found = bookProbe(m.from, m.to, slot, side);
+        const int found = bookProbe(mainSearch, m.from, m.to, slot, side);
         mainSearch.unmakeMove(side, m);
         fuzz::require(found == 0 || found == 1, "a probe answers 0 or 1");
         if (found) {
@@ -148,10 +148,10 @@ void probeEveryMove(int side, const std::vector<Move>& legal) {
 // "bk": the gate, the probes with their check search, the weights and the
 // listing; then the ordering by the draw that a game move plays from.
 void chooseAsTheEngine(int side, const std::vector<Move>& legal) {
-    driver.iterationDepth = 0;
-    driver.maxDepth = fuzz::DepthLimit;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.driver.maxDepth = fuzz::DepthLimit;
     mainSearch.nextPoll = 0xFFFFFFFFu;
-    selectMove(side, ModeBook);
+    mainSearch.selectMove(side, ModeBook);
     fuzz::require(book.bookCandidateCount >= 0 && book.bookCandidateCount <= MaxBookCandidates,
                   "candidates within their table");
     fuzz::require(book.bookCandidateCount <= int(legal.size()), "at most one candidate a legal move");

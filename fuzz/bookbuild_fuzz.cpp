@@ -20,11 +20,11 @@
 #include "board/position.h"
 #include "board/san.h"
 #include "board/setup.h"
-#include "eval/evaluator.h"
 #include "fuzz_engine.h"
 #include "game/book.h"
 #include "game/bookbuild.h"
 #include "game/pgnreader.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace {
@@ -139,7 +139,7 @@ void requireReadable(const BookBuildSummary& s) {
     mainSearch.pos.ply = 1;
     mainSearch.pos.lastTo = -1;
     mainSearch.moveTree.treeStart[1] = 0;
-    const int found = bookProbe(0, 0, 0, Black);
+    const int found = bookProbe(mainSearch, 0, 0, 0, Black);
     fuzz::require(found == (s.gamesUsed > 0 ? 1 : 0), "the start position is in the book of every game used");
     if (found) fuzz::require(book.bookCandidates[0].total == s.gamesUsed, "the start counts each game once");
     uint64_t afterFirstMove = 0;
@@ -147,7 +147,7 @@ void requireReadable(const BookBuildSummary& s) {
     for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
         const Move m = mainSearch.moveTree.tree[i];
         mainSearch.makeMove(White, m);
-        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[White][0], Black) && bookProbe(m.from, m.to, 1, White))
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[White][0], Black) && bookProbe(mainSearch, m.from, m.to, 1, White))
             afterFirstMove += book.bookCandidates[1].total;
         mainSearch.unmakeMove(White, m);
     }

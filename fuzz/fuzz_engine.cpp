@@ -6,8 +6,8 @@
 // holds the iteration limit at DepthLimit: a "sd" in the input cannot start a
 // long search.
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "fuzz_engine.h"
+#include "shell/mainsearch.h"
 
 #include <unistd.h>
 
@@ -48,7 +48,7 @@ size_t inputAt = 0;
 uint32_t clockMs = 0;
 
 void holdDepth() {
-    if (driver.maxDepth > fuzz::DepthLimit) driver.maxDepth = fuzz::DepthLimit;
+    if (mainSearch.driver.maxDepth > fuzz::DepthLimit) mainSearch.driver.maxDepth = fuzz::DepthLimit;
 }
 
 }  // namespace
@@ -122,22 +122,22 @@ void prepareProcess() {
 void resetEngineState() {
     // The search number only grows, as in one long process: input handling
     // tells searches apart by it.
-    const uint32_t searchNumber = driver.searchNumber;
-    driver = DriverState{};
-    driver.searchNumber = searchNumber;
+    const uint32_t searchNumber = mainSearch.driver.searchNumber;
+    mainSearch.driver = DriverState{};
+    mainSearch.driver.searchNumber = searchNumber;
     protocol = ProtocolFlags{};
     control = SearchControl{};
     mainSearch.nodeCount = mainSearch.nextPoll = 0;
     timeControl = TimeControl{};
-    timeLimits = TimeLimits{};
-    timeAlloc = TimeAllocation{};
+    mainSearch.timeLimits = TimeLimits{};
+    mainSearch.timeAlloc = TimeAllocation{};
     engineOptions = EngineOptions{};
     startup = StartupState{};
     gameStatus = GameStatus{};
     thinking = ThinkingOutput{};
-    searchState = SearchState{};
+    mainSearch.searchState = SearchState{};
     mainSearch.killers = KillerTable{};
-    pvLine = PrincipalVariation{};
+    mainSearch.pvLine = PrincipalVariation{};
     mainSearch.hashMove = 0;
     std::memset(mainSearch.HistoryTable, 0, sizeof mainSearch.HistoryTable);
     mainSearch.pos = Position{};

@@ -17,13 +17,13 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "eval/evaluator.h"
 #include "fuzz_engine.h"
 #include "game/learning.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/timealloc.h"
 #include "shell/config.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace {
@@ -147,9 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireTables(expected);
 
     // The engine's first move, after a search that went deep enough.
-    timeAlloc.rootStage = 0;
-    driver.iterationDepth = SearchDepth;
-    writeLearning(White, E2E4, SearchScore, 0);
+    mainSearch.timeAlloc.rootStage = 0;
+    mainSearch.driver.iterationDepth = SearchDepth;
+    writeLearning(mainSearch, White, E2E4, SearchScore, 0);
     const bool wholeBefore = expected.size() % LearnSlotBytes == 0;
     expected = writtenFile(expected, nextSlot);
     fuzz::require(engineOptions.learningEnabled == 1, "the write succeeds");

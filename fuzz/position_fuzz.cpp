@@ -17,8 +17,8 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/raytables.h"
-#include "eval/evaluator.h"
 #include "fuzz_engine.h"
+#include "shell/mainsearch.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 // in the history included.
 #include "analysis/gamejudge.h"
 
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
+
 
 
 #include "board/board.h"
@@ -100,16 +101,16 @@ PositionJudgement judgePosition(int side, const JudgeSettings& s) {
     }
     setLimit(s);
     protocol.forceMode = 0;
-    driver.iterationDepth = 0;
+    mainSearch.driver.iterationDepth = 0;
     const int before = mainSearch.pos.gameCount;
-    repetitionRule.rootGameCount = before;
+    mainSearch.repetitionRule.rootGameCount = before;
     muteOutput();  // thinking lines and the move announcement go nowhere
-    selectMove(side, ModeThink);
+    mainSearch.selectMove(side, ModeThink);
     restoreOutput();
     if (mainSearch.pos.gameCount != before + 1) {
         // Nothing was played; the board is as it was.
         mainSearch.pos.sideToMove = uint8_t(side);
-        driver.gameOver = 0;
+        mainSearch.driver.gameOver = 0;
         return p;
     }
     const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
@@ -118,13 +119,13 @@ PositionJudgement judgePosition(int side, const JudgeSettings& s) {
     // The expected line, when it starts with the move played; else the
     // move alone.
     p.line.push_back(p.best);
-    const uint16_t* pv = pvLine.principalVariation;
+    const uint16_t* pv = mainSearch.pvLine.principalVariation;
     if (pv[1] == e.move)
         for (int k = 2; k <= MaxPly && pv[k] != 0 && p.line.size() < MaxLineMoves; ++k)
-            p.line.push_back(Move{int8_t((pv[k] >> 6) & 63), int8_t(pv[k] & 63), 0, pvLine.pvFlags[k]});
+            p.line.push_back(Move{int8_t((pv[k] >> 6) & 63), int8_t(pv[k] & 63), 0, mainSearch.pvLine.pvFlags[k]});
     takeBackMove();
     mainSearch.pos.sideToMove = uint8_t(side);
-    driver.gameOver = 0;
+    mainSearch.driver.gameOver = 0;
     rootPly();
     char san[16];
     mainSearch.moveToSan(side, p.best, san);
@@ -190,8 +191,8 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
     for (int sq = 0; sq < 64; ++sq)
         if (mainSearch.pos.color[sq] == White || mainSearch.pos.color[sq] == Black) ++end.pieces[mainSearch.pos.color[sq]][mainSearch.pos.piece[sq]];
     if (scoreCache.entries) scoreEntryAt(scoreSlot(mainSearch.pos.hashKey)).scoreKey = 0xFF;
-    driver.engineSide = s;
-    driver.iterationDepth = 0;
+    mainSearch.driver.engineSide = s;
+    mainSearch.driver.iterationDepth = 0;
     mainSearch.prepareEvaluation();
     mainSearch.endgameTrace = {"none", "none"};
     const int score = mainSearch.evaluate(s, 0, -ScoreLimit, ScoreLimit);
@@ -296,7 +297,7 @@ bool prepareJudging() {
     engineOptions.learningEnabled = 0;
     engineOptions.logEnabled = 0;
     protocol.ponderEnabled = 0;
-    repetitionRule.thirdOccurrence = true;
+    mainSearch.repetitionRule.thirdOccurrence = true;
     return mainSearch.allocatePawnTable() && allocateSearchTables(megabytes);
 }
 

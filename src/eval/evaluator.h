@@ -51,6 +51,9 @@ public:
     static const RootReadings NoRootReadings;
 
     constexpr Evaluator() = default;
+    // An evaluator whose root readings are the given record's, which a
+    // search object passes from its own driver.
+    constexpr explicit Evaluator(const RootReadings* readings) : rootReadings(readings) {}
     ~Evaluator() { releasePawnTable(); }
 
     // ---- evaluate.cpp: the evaluation driver ----
@@ -350,9 +353,5 @@ inline bool Evaluator::passedFile(int c, int f) {
 inline bool Evaluator::pawnOf(int c, int s) { return pos.piece[s] == Pawn && pos.color[s] == c; }
 
 inline int Evaluator::kingOf(int c) { return pos.pieceList[c][0]; }
-
-// The one evaluator of the process, until the search keeps its working
-// state in the same object.
-extern Evaluator mainSearch;
 
 }  // namespace brennik

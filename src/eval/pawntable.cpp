@@ -1,4 +1,4 @@
-// Pawn-structure table storage.
+// Pawn-structure table storage of an evaluator.
 #include "eval/pawntable.h"
 
 #include <cstddef>

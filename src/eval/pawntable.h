@@ -1,4 +1,5 @@
-// The pawn-structure table, keyed by the pawn hash word.
+// The pawn-structure table, keyed by the pawn hash word; each evaluator
+// allocates its own (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

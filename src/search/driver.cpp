@@ -6,7 +6,6 @@
 
 #include "eval/evaluator.h"
 
-
 #include "board/board.h"
 
 #include <algorithm>
@@ -23,16 +22,11 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/searchlinks.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
 
 namespace brennik {
-
-DriverState driver;
-
-// The evaluation reads the engine's side, the iteration and the root
-// move's bonus from here.
-[[maybe_unused]] const bool rootLinked = (mainSearch.rootReadings = &driver, true);
 
 namespace {
 
@@ -49,77 +43,60 @@ constexpr PreferredEntry PreferredMoves[] = {
     {0xD073013B, 3389}, {0xD11ACEC5, 1959}, {0xE083CE2C, 1877},
 };
 
-// One of the best lines of an iteration when several are asked for: the
-// root move's score and the expected line from it.
-struct RootLine {
-    Move move;
-    int16_t score;
-    uint16_t pv[MaxPly + 1];
-    uint16_t pvFlags[MaxPly + 1];
-};
+}  // namespace
 
-// Values of one call that only the root procedures share.
-struct RootState {
-    int side, other;
-    int first, end;      // the root segment of the move tree
-    int alpha0, beta0;   // aspiration window of the first move
-    int best;            // best score of the iteration so far
-    int prevScore;       // score of the previous iteration
-    int bestIndex;
-    int lineCount;       // lines (at most `lines` of them) with an exact score in this iteration, best first
-    int lines;           // the lines asked for, at most the legal root moves
-    RootLine line[MaxLines];
-};
+inline Move* Search::tree() { return moveTree.tree; }
 
-RootState root;
+namespace {
 
-inline Move* tree() { return mainSearch.moveTree.tree; }
 inline uint16_t keyOf(const Move& m) { return moveKeyOf(m.from, m.to); }
 inline int captureMarkOf(const Move& m) { return (m.flags & FlagCapture) ? m.to + 1 : 0; }
 
-bool kingAttacked() { return mainSearch.isAttacked(mainSearch.pos.pieceList[root.side][0], root.other); }
+}  // namespace
 
-uint16_t rootHashMove(int side) {
-    const HashEntry& e = hashEntryAt(side, mainSearch.pos.hashKey & hashTables.mask);
-    return (e.depth > -32 && e.lock == mainSearch.pos.hashLock) ? e.move : 0;
+bool Search::kingAttacked() { return isAttacked(pos.pieceList[root.side][0], root.other); }
+
+uint16_t Search::rootHashMove(int side) {
+    const HashEntry& e = hashEntryAt(side, pos.hashKey & hashTables.mask);
+    return (e.depth > -32 && e.lock == pos.hashLock) ? e.move : 0;
 }
 
-void sortRoot() {
+void Search::sortRoot() {
     for (int i = root.first; i < root.end; ++i) pickBest(i, root.end - 1);
 }
 
-void think(int score, int kind) {
+void Search::think(int score, int kind) {
     searchLinks.printThinkingLine(score, pvLine.principalVariation, pvLine.pvFlags, kind);
 }
 
 // The child search of a root move with the move on the board.
-int childSearch(int depth, int alpha, int beta, int noMultiCut = 0) {
-    mainSearch.pos.ply = 2;
+int Search::childSearch(int depth, int alpha, int beta, int noMultiCut) {
+    pos.ply = 2;
     int v = -search(root.other, depth, alpha, beta, 0, noMultiCut);
-    mainSearch.pos.ply = 1;
+    pos.ply = 1;
     return v;
 }
 
-void resetSearch(int side, int mode) {
+void Search::resetSearch(int side, int mode) {
     control.searchAborted = 0;
     control.stopRequested = 0;
-    mainSearch.hashMove = 0;
+    hashMove = 0;
     timeLimits.rootFailLow = 0;
     timeAlloc.grantUsed = 0;
     control.pondering = (mode == ModePonder || *searchLinks.analyzeMode) ? 1 : 0;
     *searchLinks.thinkingPrinted = 0;
     clearSearchState();
     for (auto& b : driver.rootMoveBonus) b = 0;
-    mainSearch.evalState.threatCode = 0;
+    evalState.threatCode = 0;
     clearPrincipalVariation();
     resetOrdering();
-    for (auto& t : mainSearch.moveTree.treeStart) t = 0;
+    for (auto& t : moveTree.treeStart) t = 0;
     searchLinks.clearBookCandidates();
-    mainSearch.pos.ply = 1;
+    pos.ply = 1;
     driver.rootMoveCount = 0;
     driver.rootMoveIndex = 0;
     for (auto& c : driver.destinationCount) c = 0;
-    mainSearch.pos.lastTo = -1;
+    pos.lastTo = -1;
     if (mode == ModeThink) *searchLinks.ponderMove = 0;
     driver.engineSide = side;
     ++driver.searchNumber;
@@ -129,9 +106,9 @@ void resetSearch(int side, int mode) {
 
 // The book move, when the book accepted a candidate: listed (mode 3), or put
 // at the front of the root list to be played without a search.
-bool bookChooses(int mode) {
+bool Search::bookChooses(int mode) {
     uint16_t key = 0;
-    if (!searchLinks.bookChoice(mode, root.side, key)) return false;
+    if (!searchLinks.bookChoice(*this, mode, root.side, key)) return false;
     if (mode == ModeBook) return true;
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
@@ -146,39 +123,39 @@ bool bookChooses(int mode) {
     return true;
 }
 
-void buildRootList(int mode) {
+void Search::buildRootList(int mode) {
     SearchState& ss = searchState;
-    mainSearch.nodeCount = 0;
-    mainSearch.nextPoll = 0;
+    nodeCount = 0;
+    nextPoll = 0;
     ss.maxPlyReached = int8_t(driver.iterationDepth);
-    mainSearch.hashMove = rootHashMove(root.side);
-    mainSearch.moveTree.treeStart[1] = mainSearch.moveTree.treeStart[2] = 0;
-    mainSearch.generateMoves(root.side);
-    root.first = mainSearch.moveTree.treeStart[1];
-    root.end = mainSearch.moveTree.treeStart[2];
+    hashMove = rootHashMove(root.side);
+    moveTree.treeStart[1] = moveTree.treeStart[2] = 0;
+    generateMoves(root.side);
+    root.first = moveTree.treeStart[1];
+    root.end = moveTree.treeStart[2];
     if (*searchLinks.uciMode) root.end = searchLinks.uciKeepSearchMoves(tree(), root.first, root.end);
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
         ss.captureMark[1] = int8_t(captureMarkOf(m));
         ++driver.destinationCount[m.to & 63];
-        mainSearch.makeMove(root.side, m);
+        makeMove(root.side, m);
         if (kingAttacked()) {
             m.score = IllegalScore;
         } else {
             ++driver.rootMoveIndex;
-            if (searchLinks.bookGateOpen(mode)) searchLinks.consultBookMove(root.side, m.from, m.to, driver.rootEval);
+            if (searchLinks.bookGateOpen(*this, mode)) searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
             // A quiet move whose history entry is untouched would sort below
             // every illegal move.
             if (m.score < -10000) m.score = int16_t(m.score + 32000);
         }
-        mainSearch.unmakeMove(root.side, m);
+        unmakeMove(root.side, m);
     }
     driver.rootMoveCount = driver.rootMoveIndex;
 }
 
 // Scores every root move with a shallow search, then orders the list for the
 // first iteration. Answers the best score.
-int preliminaryPass() {
+int Search::preliminaryPass() {
     SearchState& ss = searchState;
     searchValues.rootThreshold[0] = searchValues.rootThreshold[1] = -MateBound;
     sortRoot();
@@ -186,13 +163,13 @@ int preliminaryPass() {
     int best = NoScore;
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
-        mainSearch.makeMove(root.side, m);
+        makeMove(root.side, m);
         if (kingAttacked()) {
             m.score = IllegalScore;
-            mainSearch.unmakeMove(root.side, m);
+            unmakeMove(root.side, m);
             continue;
         }
-        ++mainSearch.nodeCount;
+        ++nodeCount;
         driver.rootMoveBonus[1] = 0;
         ss.extensionLimit = 5;
         ss.captureMark[1] = int8_t(captureMarkOf(m));
@@ -205,21 +182,21 @@ int preliminaryPass() {
             pvLine.pvFlags[1] = uint16_t(m.flags);
             pvLine.principalVariation[2] = 0;
         }
-        mainSearch.unmakeMove(root.side, m);
+        unmakeMove(root.side, m);
         if (ss.nodeFlags[2] & InCheck) m.flags |= FlagCheck;
     }
 
-    mainSearch.hashMove = rootHashMove(root.side);
+    hashMove = rootHashMove(root.side);
     sortRoot();
     tree()[root.first].score = int16_t(tree()[root.first].score + 3000);
     for (int i = root.first + 1; i < root.end; ++i) {
         Move& m = tree()[i];
         int s = m.score;
-        if (keyOf(m) == mainSearch.hashMove)
+        if (keyOf(m) == hashMove)
             s = 2001;
-        else if ((m.from == 4 && m.to == 6 && mainSearch.pos.piece[4] == King) || (m.from == 60 && m.to == 62 && mainSearch.pos.piece[60] == King))
+        else if ((m.from == 4 && m.to == 6 && pos.piece[4] == King) || (m.from == 60 && m.to == 62 && pos.piece[60] == King))
             s = 1200;
-        if (m.flags & FlagCapture) s = PieceValue[mainSearch.pos.piece[m.to & 63]] - mainSearch.pos.piece[m.from & 63];
+        if (m.flags & FlagCapture) s = PieceValue[pos.piece[m.to & 63]] - pos.piece[m.from & 63];
         if (m.flags & FlagCheck) s += 500;
         m.score = int16_t(s);
     }
@@ -227,7 +204,7 @@ int preliminaryPass() {
     return best;
 }
 
-void adopt(int i, int k, int s) {
+void Search::adopt(int i, int k, int s) {
     Move& m = tree()[i];
     root.alpha0 = root.best = s;
     if (k != 0 && timeAlloc.timeCheckIndex != 0) timeAlloc.timeCheckIndex = 1;
@@ -239,7 +216,7 @@ void adopt(int i, int k, int s) {
     think(s, 5);
 }
 
-void searchFirstMove(int i) {
+void Search::searchFirstMove(int i) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
     searchValues.rootThreshold[1] = int16_t(root.prevScore - 75);
@@ -288,7 +265,7 @@ void searchFirstMove(int i) {
     }
 }
 
-void searchOtherMove(int i, int k) {
+void Search::searchOtherMove(int i, int k) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
     const int best = root.best;
@@ -327,13 +304,13 @@ void searchOtherMove(int i, int k) {
 }
 
 // Brings the root move at index i to the front; those before it move down.
-void bringToFront(int i) {
+void Search::bringToFront(int i) {
     Move m = tree()[i];
     for (int j = i; j > root.first; --j) tree()[j] = tree()[j - 1];
     tree()[root.first] = m;
 }
 
-int indexOfKey(uint16_t key) {
+int Search::indexOfKey(uint16_t key) {
     for (int i = root.first; i < root.end; ++i)
         if (keyOf(tree()[i]) == key) return i;
     return root.first;
@@ -341,7 +318,7 @@ int indexOfKey(uint16_t key) {
 
 // The root move m stands at this index now (the moves shift as lines are
 // brought to the front); promotions to different pieces share a moveKey.
-int indexOfMove(const Move& m) {
+int Search::indexOfMove(const Move& m) {
     constexpr uint32_t Kind = FlagPromotion | FlagPromoKind;
     for (int i = root.first; i < root.end; ++i) {
         const Move& n = tree()[i];
@@ -355,7 +332,7 @@ int indexOfMove(const Move& m) {
 // every move that enters the kept lines comes back with its exact score.
 // Answers that score, or NoScore when the move stays out (or the search
 // was interrupted).
-int searchOtherLine(int i, int k) {
+int Search::searchOtherLine(int i, int k) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
     const int bound = root.lineCount >= root.lines ? root.line[root.lines - 1].score : -ScoreLimit;
@@ -373,7 +350,7 @@ int searchOtherLine(int i, int k) {
 // Files the root move just searched (still on the board) among the kept
 // lines by its score, with its line read back from the tables for the
 // searched score; the main line stays as it was.
-void keepLine(const Move& m, int searched) {
+void Search::keepLine(const Move& m, int searched) {
     int at = root.lineCount < root.lines ? root.lineCount : root.lines - 1;
     if (root.lineCount >= root.lines && m.score <= root.line[at].score) return;
     while (at > 0 && root.line[at - 1].score < m.score) {
@@ -396,7 +373,7 @@ void keepLine(const Move& m, int searched) {
 
 // The kept lines of a finished iteration, best first, each a thinking line
 // with its number; they lead the root list into the next iteration.
-void reportLines() {
+void Search::reportLines() {
     for (int j = 0; j < root.lineCount; ++j) {
         const RootLine& l = root.line[j];
         driver.lineShown = uint8_t(j + 1);
@@ -408,46 +385,46 @@ void reportLines() {
 
 // A root move into a position seen twice before since the last irreversible
 // move, or past the fifty-move limit, is a draw.
-void markRootDraw(Move& m) {
-    const int G = mainSearch.pos.gameCount;
+void Search::markRootDraw(Move& m) {
+    const int G = pos.gameCount;
     if (G <= 3) return;
     int matches = 0;
-    for (int j = G - 3; j >= mainSearch.pos.lastIrreversible && j > 0; j -= 2) {
-        if (mainSearch.gameHistory[j].savedHashKey == mainSearch.pos.hashKey && ++matches == 2) {
+    for (int j = G - 3; j >= pos.lastIrreversible && j > 0; j -= 2) {
+        if (gameHistory[j].savedHashKey == pos.hashKey && ++matches == 2) {
             m.score = 0;
             m.flags |= FlagGameEnd;
             break;
         }
     }
-    if (G - mainSearch.pos.lastIrreversible > 99) {
+    if (G - pos.lastIrreversible > 99) {
         m.score = 0;
         m.flags |= FlagGameEnd;
     }
 }
 
-void rootBonus(const Move& m) {
+void Search::rootBonus(const Move& m) {
     int16_t& bonus = driver.rootMoveBonus[1];
-    const int G = mainSearch.pos.gameCount;  // the root move is on the board
+    const int G = pos.gameCount;  // the root move is on the board
     if (G > 2) {
-        uint16_t previous = mainSearch.gameHistory[G - 2].move;
+        uint16_t previous = gameHistory[G - 2].move;
         if ((previous >> 6) == m.to && (previous & 63) == m.from) bonus = int16_t(bonus - 5);
     }
     if (keyOf(m) == driver.preferredMove) bonus = int16_t(bonus + 50);
 }
 
-void styleBonus(const Move& m) {
+void Search::styleBonus(const Move& m) {
     int16_t& bonus = driver.rootMoveBonus[1];
     if (bonus > 0) return;
     if (m.flags & (FlagCheck | FlagCapture))
         bonus = int16_t(bonus + 4);
     else if (m.flags & FlagThreat)
         bonus = int16_t(bonus + 8);
-    const int kind = mainSearch.pos.piece[m.to & 63];
+    const int kind = pos.piece[m.to & 63];
     if ((kind == Queen && timeAlloc.rootStage == 0) || (kind == King && timeAlloc.rootStage < 2))
         bonus = int16_t(bonus - 5);
 }
 
-void iterate() {
+void Search::iterate() {
     SearchState& ss = searchState;
     while (!control.searchAborted && driver.iterationDepth < 48) {
         ++driver.iterationDepth;
@@ -463,11 +440,11 @@ void iterate() {
             const int k = i - root.first;
             Move& m = tree()[i];
             driver.rootMoveBonus[1] = 0;
-            mainSearch.makeMove(root.side, m);
+            makeMove(root.side, m);
             rootBonus(m);
             if (kingAttacked()) {
                 m.score = IllegalScore;
-                mainSearch.unmakeMove(root.side, m);
+                unmakeMove(root.side, m);
                 continue;
             }
             ss.extensionLimit = int8_t(driver.iterationDepth + 4);
@@ -475,7 +452,7 @@ void iterate() {
             if (k == 0) think(root.alpha0 + 30, 0);
             ss.captureMark[1] = int8_t(captureMarkOf(m));
             styleBonus(m);
-            ++mainSearch.nodeCount;
+            ++nodeCount;
             if (*searchLinks.uciMode) searchLinks.uciRootMove(m, driver.rootMoveIndex);
             int searched = NoScore;
             if (k == 0) {
@@ -488,7 +465,7 @@ void iterate() {
             }
             markRootDraw(m);
             if (root.lines > 1 && searched != NoScore) keepLine(m, searched);
-            mainSearch.unmakeMove(root.side, m);
+            unmakeMove(root.side, m);
             searchLinks.pollInput(2);
             if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
             if (driver.iterationDepth > 3 && control.searchAborted) break;
@@ -522,24 +499,22 @@ void iterate() {
     }
 }
 
-}  // namespace
-
 uint16_t preferredMoveFor(uint32_t lock) {
     for (const auto& e : PreferredMoves)
         if (e.lock == lock) return e.move;
     return 0;
 }
 
-void selectMove(int side, int mode) {
+void Search::selectMove(int side, int mode) {
     root = RootState{};
     root.side = side;
     root.other = side ^ 1;
     resetSearch(side, mode);
 
-    mainSearch.prepareEvaluation();
-    driver.rootEval = mainSearch.evaluate(side, 0, -ScoreLimit, ScoreLimit);
-    mainSearch.materialBalance[0] = mainSearch.materialBalance[1] = driver.rootEval;
-    timeAlloc.rootStage = mainSearch.evalState.GameStage;
+    prepareEvaluation();
+    driver.rootEval = evaluate(side, 0, -ScoreLimit, ScoreLimit);
+    materialBalance[0] = materialBalance[1] = driver.rootEval;
+    timeAlloc.rootStage = evalState.GameStage;
     if (mode == ModeThink || mode == ModePonder) {
         advanceHashAge();
         allocateTime(side);
@@ -553,7 +528,7 @@ void selectMove(int side, int mode) {
     else if (bookChooses(mode)) fromBook = true;
     if (mode == ModeBook) return;
 
-    driver.preferredMove = preferredMoveFor(mainSearch.pos.hashLock);
+    driver.preferredMove = preferredMoveFor(pos.hashLock);
     if (kingAttacked()) {
         searchState.nodeFlags[1] |= InCheck;
         searchState.checkCount[1] = 1;
@@ -582,7 +557,7 @@ void selectMove(int side, int mode) {
         return;
     Move toPlay{0, 0, int16_t(IllegalScore), 0};
     if (root.end > root.first) toPlay = tree()[fromBook ? root.first : indexOfKey(pvLine.principalVariation[1])];
-    searchLinks.finishMove(side, toPlay, fromBook);
+    searchLinks.finishMove(*this, side, toPlay, fromBook);
 }
 
 }  // namespace brennik

@@ -14,6 +14,7 @@
 #include "search/driver.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 
 namespace brennik {
@@ -29,34 +30,36 @@ constexpr int QueenUnit = 1000;
 
 inline int absolute(int v) { return v < 0 ? -v : v; }
 inline bool combinationOn() { return (evalLinks.settings->optionBits & OptionCombination) != 0; }
-inline bool inCheckAt(int p) { return p >= 0 && (searchState.nodeFlags[p] & InCheck) != 0; }
+
+}  // namespace
+
+inline bool Search::checkedAtPly(int p) { return p >= 0 && (searchState.nodeFlags[p] & InCheck) != 0; }
+
+namespace {
+
 inline int moveFrom(uint16_t key) { return key >> 6; }
 inline int moveTo(uint16_t key) { return key & 63; }
 
-inline void extend(SearchNode& n) {
+}  // namespace
+
+inline void Search::extend(SearchNode& n) {
     ++n.D;
     ++searchState.extensionCount[n.p];
 }
 
-inline void extendRecapture(SearchNode& n) {
+inline void Search::extendRecapture(SearchNode& n) {
     extend(n);
     searchState.recaptureExtended[n.p] = 1;
 }
 
-inline int threshold(int p) { return searchValues.rootThreshold[p & 1]; }
+inline int Search::threshold(int p) { return searchValues.rootThreshold[p & 1]; }
 
-// Values of the captures of the last two moves (the one into this node,
-// made by O, and the one before it, made by S).
-struct Captures {
-    int vLast, vPrev;
-};
-
-Captures capturesOf(const SearchNode& n) {
-    return {PieceValue[mainSearch.gameHistory[n.G].capturedKind], PieceValue[mainSearch.gameHistory[n.G - 1].capturedKind]};
+Captures Search::capturesOf(const SearchNode& n) {
+    return {PieceValue[gameHistory[n.G].capturedKind], PieceValue[gameHistory[n.G - 1].capturedKind]};
 }
 
 // E1: exchanges, below extensionLimit.
-void exchangeExtension(SearchNode& n, const Captures& c) {
+void Search::exchangeExtension(SearchNode& n, const Captures& c) {
     const SearchState& ss = searchState;
     const int p = n.p, S = n.side, O = n.other;
     const int mark = ss.captureMark[p - 1];
@@ -65,14 +68,14 @@ void exchangeExtension(SearchNode& n, const Captures& c) {
         if (ss.recaptureExtended[p - 1] == 0) {
             const int square = mark - 1;
             const bool evenTrade = absolute(c.vLast - c.vPrev) < 20 && n.mb <= 50;
-            const bool nearKing = Distance[square][mainSearch.pos.pieceList[O][0]] <= 2 && mainSearch.pos.kindCount[S][Queen] > 0 &&
-                                  !inCheckAt(p - 1) && mainSearch.pos.lastPiece[S] > 2 && n.mb <= 50;
+            const bool nearKing = Distance[square][pos.pieceList[O][0]] <= 2 && pos.kindCount[S][Queen] > 0 &&
+                                  !checkedAtPly(p - 1) && pos.lastPiece[S] > 2 && n.mb <= 50;
             const bool lostMaterial = c.vLast > c.vPrev + 20 && (c.vPrev > PawnUnit || c.vLast <= RookUnit) &&
-                                      mainSearch.pos.material[S] + 40 < mainSearch.pos.material[O] && p <= driver.iterationDepth;
+                                      pos.material[S] + 40 < pos.material[O] && p <= driver.iterationDepth;
             if (evenTrade || nearKing || lostMaterial) extendRecapture(n);
         }
         if (ss.recaptureExtended[p] == 0 && p > 4 && mark == ss.captureMark[p - 4] &&
-            absolute(c.vLast - PieceValue[mainSearch.gameHistory[n.G - 3].capturedKind]) < 20 && ss.recaptureExtended[p - 2] == 0 &&
+            absolute(c.vLast - PieceValue[gameHistory[n.G - 3].capturedKind]) < 20 && ss.recaptureExtended[p - 2] == 0 &&
             n.mb <= 50)
             extendRecapture(n);
     } else if (ss.captureMark[p - 2] != 0) {
@@ -83,25 +86,25 @@ void exchangeExtension(SearchNode& n, const Captures& c) {
 }
 
 // E3: O's queen came within two squares of S's king where S cannot take it.
-void queenApproachExtension(SearchNode& n) {
-    const int u = mainSearch.pos.lastTo;
-    if (searchState.extensionCount[n.p] == 0 && u >= 0 && mainSearch.pos.piece[u] == Queen &&
-        Distance[u][mainSearch.pos.pieceList[n.side][0]] <= 2 && !mainSearch.isAttacked(u, n.side)) {
+void Search::queenApproachExtension(SearchNode& n) {
+    const int u = pos.lastTo;
+    if (searchState.extensionCount[n.p] == 0 && u >= 0 && pos.piece[u] == Queen &&
+        Distance[u][pos.pieceList[n.side][0]] <= 2 && !isAttacked(u, n.side)) {
         extend(n);
         n.queenApproach = true;
     }
 }
 
-void generousExtensions(SearchNode& n) {
+void Search::generousExtensions(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
-    const GameEntry& last = mainSearch.gameHistory[n.G];
+    const GameEntry& last = gameHistory[n.G];
     const Captures c = capturesOf(n);
 
     if (ss.captureMark[p - 1] != 0 && ss.extensionCount[p - 1] < 2) {
         exchangeExtension(n, c);
         // E2: the last piece has just left the board.
-        if (mainSearch.pos.pieceMaterial[n.side] == 0 && mainSearch.pos.pieceMaterial[n.other] == 0 && c.vLast >= KnightUnit && n.mb <= 150)
+        if (pos.pieceMaterial[n.side] == 0 && pos.pieceMaterial[n.other] == 0 && c.vLast >= KnightUnit && n.mb <= 150)
             extend(n);
     }
 
@@ -109,18 +112,18 @@ void generousExtensions(SearchNode& n) {
 
     // E4: a pawn on its 6th or 7th rank.
     if ((last.flags & FlagPawnAdvance) && ss.extensionCount[p] == 0) {
-        const int e = mainSearch.evaluate(n.side, 0, n.alpha, n.beta);
-        if (e >= threshold(p) && safePawn(mainSearch.pos.lastTo, n.side, n.other)) {
+        const int e = evaluate(n.side, 0, n.alpha, n.beta);
+        if (e >= threshold(p) && safePawn(pos.lastTo, n.side, n.other)) {
             searchState.nodeFlags[p] |= PawnPush;
             extend(n);
         }
     }
 }
 
-void restrictedExtensions(SearchNode& n) {
+void Search::restrictedExtensions(SearchNode& n) {
     SearchState& ss = searchState;
     const int p = n.p;
-    const GameEntry& last = mainSearch.gameHistory[n.G];
+    const GameEntry& last = gameHistory[n.G];
     const Captures c = capturesOf(n);
 
     // Only an even recapture, and not two in a row.
@@ -130,10 +133,10 @@ void restrictedExtensions(SearchNode& n) {
         extendRecapture(n);
 
     if ((last.flags & FlagPawnAdvance) && ss.extensionCount[p] == 0 &&
-        mainSearch.pos.pieceMaterial[n.side] + mainSearch.pos.pieceMaterial[n.other] < 1770 && p < 2 * ss.extensionLimit) {
-        if (safePawn(mainSearch.pos.lastTo, n.side, n.other)) ss.nodeFlags[p] |= PawnPush;
+        pos.pieceMaterial[n.side] + pos.pieceMaterial[n.other] < 1770 && p < 2 * ss.extensionLimit) {
+        if (safePawn(pos.lastTo, n.side, n.other)) ss.nodeFlags[p] |= PawnPush;
         if (ss.nodeFlags[p] & PawnPush) {
-            const int e = mainSearch.evaluate(n.side, 0, n.alpha, n.beta);
+            const int e = evaluate(n.side, 0, n.alpha, n.beta);
             if (e >= threshold(p)) extend(n);
         }
     }
@@ -141,63 +144,61 @@ void restrictedExtensions(SearchNode& n) {
 
 // O has evaded seven checks in a row without capturing (ten when O has only
 // a queen left), the last five given by one piece hopping on: a draw.
-bool perpetualCheck(const SearchNode& n) {
+bool Search::perpetualCheck(const SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p, G = n.G;
-    if (!(n.alpha < 1 && !inCheckAt(p) && ss.checkCount[p - 1] > 6)) return false;
-    const bool onlyQueen = mainSearch.pos.pieceMaterial[n.other] == QueenUnit;
+    if (!(n.alpha < 1 && !checkedAtPly(p) && ss.checkCount[p - 1] > 6)) return false;
+    const bool onlyQueen = pos.pieceMaterial[n.other] == QueenUnit;
     if (onlyQueen && ss.checkCount[p - 1] <= 9) return false;
     const int deepest = onlyQueen ? p - 19 : p - 13;
     if (deepest < 0 || G - 9 < 0) return false;
     for (int q = p - 1; q >= deepest; q -= 2)
-        if (!inCheckAt(q) || ss.captureMark[q] != 0) return false;
+        if (!checkedAtPly(q) || ss.captureMark[q] != 0) return false;
     for (int k = 9; k >= 3; k -= 2)
-        if (moveTo(mainSearch.gameHistory[G - k].move) != moveFrom(mainSearch.gameHistory[G - k + 2].move)) return false;
+        if (moveTo(gameHistory[G - k].move) != moveFrom(gameHistory[G - k + 2].move)) return false;
     return true;
 }
 
 // An evasion at the horizon that did not take the checker: one more ply.
-void horizonExtension(SearchNode& n) {
+void Search::horizonExtension(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
-    if (!(n.D == 0 && inCheckAt(p - 1) && n.alpha < 1 && ss.checkCount[p - 1] < 9)) return;
-    const bool longCheckRun = ss.checkCount[p - 1] > 3 && p >= 8 && inCheckAt(p - 3) && inCheckAt(p - 5) && inCheckAt(p - 7);
+    if (!(n.D == 0 && checkedAtPly(p - 1) && n.alpha < 1 && ss.checkCount[p - 1] < 9)) return;
+    const bool longCheckRun = ss.checkCount[p - 1] > 3 && p >= 8 && checkedAtPly(p - 3) && checkedAtPly(p - 5) && checkedAtPly(p - 7);
     if (!(p <= ss.extensionLimit || longCheckRun)) return;
-    const int e = mainSearch.evaluate(n.side, 0, n.alpha, n.beta);
-    if (e < n.beta && moveTo(mainSearch.gameHistory[n.G].move) != moveTo(mainSearch.gameHistory[n.G - 1].move)) {
+    const int e = evaluate(n.side, 0, n.alpha, n.beta);
+    if (e < n.beta && moveTo(gameHistory[n.G].move) != moveTo(gameHistory[n.G - 1].move)) {
         n.D = 1;
         ++searchState.extensionCount[p];
     }
 }
 
 // O blocked a check with a piece it does not defend.
-void interpositionExtension(SearchNode& n) {
+void Search::interpositionExtension(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
-    const int u = mainSearch.pos.lastTo;
-    if (ss.extensionCount[p] == 0 && inCheckAt(p - 1) && u >= 0 && mainSearch.pos.piece[u] != King && ss.captureMark[p - 1] == 0 &&
-        ss.extensionCount[p - 1] < 2 && n.mb <= 150 && !mainSearch.isAttacked(u, n.other))
+    const int u = pos.lastTo;
+    if (ss.extensionCount[p] == 0 && checkedAtPly(p - 1) && u >= 0 && pos.piece[u] != King && ss.captureMark[p - 1] == 0 &&
+        ss.extensionCount[p - 1] < 2 && n.mb <= 150 && !isAttacked(u, n.other))
         extend(n);
 }
 
 // Searches tree move i again one ply deeper with the node's full window;
 // the move's score becomes the result.
-int deeperSearch(SearchNode& n, int i) {
-    const Move m = mainSearch.moveTree.tree[i];
+int Search::deeperSearch(SearchNode& n, int i) {
+    const Move m = moveTree.tree[i];
     enterChild(n, m, true);
     ++searchState.extensionCount[n.p];
     const int v = -search(n.other, n.D, -n.beta, -n.alpha, 0, n.noMultiCut);
     --searchState.extensionCount[n.p];
     leaveChild(n, m);
-    mainSearch.moveTree.tree[i].score = int16_t(v);
+    moveTree.tree[i].score = int16_t(v);
     return v;
 }
 
-enum class ThreatOutcome : uint8_t { Stop, Singular, ReSearched, ReturnAlpha };
-
 // The null-move probe after move i raised alpha: does the opponent threaten
 // something if S passes instead?
-ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
+ThreatOutcome Search::threatTest(SearchNode& n, int i, int& v) {
     SearchState& ss = searchState;
     const int p = n.p, S = n.side, O = n.other;
 
@@ -205,13 +206,13 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
     if (n.threat == ThreatState::Done) return ThreatOutcome::Singular;
 
     if (ss.extensionCount[p] != 0 || (ss.nodeFlags[p] & PawnPush) || n.queenApproach ||
-        mainSearch.pos.material[S] + 40 < mainSearch.pos.material[O] || (ss.nullCount[p] != 0 && ss.nullCount[p] >= ss.nullCount[p - 1]) ||
+        pos.material[S] + 40 < pos.material[O] || (ss.nullCount[p] != 0 && ss.nullCount[p] >= ss.nullCount[p - 1]) ||
         (combinationOn() && ((p & 1) || v < n.beta))) {
         n.threat = ThreatState::Done;
         return ThreatOutcome::Singular;
     }
     const int childExt = ss.extensionCount[p + 1];
-    if (childExt != 0 && !(inCheckAt(p + 1) && childExt < 2)) return ThreatOutcome::Singular;
+    if (childExt != 0 && !(checkedAtPly(p + 1) && childExt < 2)) return ThreatOutcome::Singular;
 
     if (n.threat != ThreatState::Found) {
         n.threat = ThreatState::Done;
@@ -254,10 +255,10 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
 // Move i is the first to raise alpha: when no other move comes within 50 of
 // alpha in a null-window search four plies shallower, it is singular and
 // goes one ply deeper.
-NodeExit singularTest(SearchNode& n, int i, int& v) {
+NodeExit Search::singularTest(SearchNode& n, int i, int& v) {
     SearchState& ss = searchState;
     const int p = n.p;
-    const int allowedExt = inCheckAt(p) ? 2 : 1;
+    const int allowedExt = checkedAtPly(p) ? 2 : 1;
     if (!(n.D > 5 && (!combinationOn() || (p & 1) == 0) &&
           (ss.nullCount[p] == 0 || ss.nullCount[p] < ss.nullCount[p - 1]) &&
           ss.extensionCount[p] + ss.extensionCount[p + 1] < allowedExt && n.alpha == n.alpha0))
@@ -266,17 +267,17 @@ NodeExit singularTest(SearchNode& n, int i, int& v) {
     int s = n.alpha - 50;
     if (s < -MateBound) s = -MateBound;
     if (s > MateBound) s = MateBound;
-    const int first = mainSearch.moveTree.treeStart[p], last = mainSearch.moveTree.treeStart[p + 1] - 1;
+    const int first = moveTree.treeStart[p], last = moveTree.treeStart[p + 1] - 1;
     for (int j = first; j <= last; ++j) {
         if (j == i) continue;
         if (j > i)
             pickBest(j, last);
-        else if (mainSearch.moveTree.tree[j].score < s)
+        else if (moveTree.tree[j].score < s)
             continue;
-        const Move m = mainSearch.moveTree.tree[j];
+        const Move m = moveTree.tree[j];
         enterChild(n, m, true);
         if (childIllegal(n)) {
-            mainSearch.moveTree.tree[j].score = int16_t(p - MateScore);
+            moveTree.tree[j].score = int16_t(p - MateScore);
             leaveChild(n, m);
             continue;
         }
@@ -290,20 +291,18 @@ NodeExit singularTest(SearchNode& n, int i, int& v) {
     return NodeExit::GoOn;
 }
 
-}  // namespace
-
-bool safePawn(int u, int side, int other) {
+bool Search::safePawn(int u, int side, int other) {
     const int rank = rankOf(u);
     const bool white = other == White;
     if (rank == (white ? 6 : 1)) return true;
     if (rank != (white ? 5 : 2)) return false;
     const int front = white ? u + 8 : u - 8;
-    if (mainSearch.pos.piece[front] == Pawn) return false;
-    const int attackers = mainSearch.pos.pawnAttacks[side][u];
-    return !(attackers > 0 && mainSearch.pos.pawnAttacks[other][u] < attackers);
+    if (pos.piece[front] == Pawn) return false;
+    const int attackers = pos.pawnAttacks[side][u];
+    return !(attackers > 0 && pos.pawnAttacks[other][u] < attackers);
 }
 
-bool entryExtensions(SearchNode& n) {
+bool Search::entryExtensions(SearchNode& n) {
     if (n.p < searchState.extensionLimit)
         generousExtensions(n);
     else
@@ -314,7 +313,7 @@ bool entryExtensions(SearchNode& n) {
     return false;
 }
 
-NodeExit reSearchTests(SearchNode& n, int i, int& v) {
+NodeExit Search::reSearchTests(SearchNode& n, int i, int& v) {
     switch (threatTest(n, i, v)) {
         case ThreatOutcome::Stop: return NodeExit::GoOn;
         case ThreatOutcome::ReSearched: return NodeExit::GoOn;

@@ -15,6 +15,7 @@
 #include "eval/evaluator.h"
 #include "eval/scoretable.h"
 #include "platform/platform.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 
 namespace brennik {
@@ -128,9 +129,9 @@ void zeroHashAges() {
     }
 }
 
-namespace {
+inline HashEntry& Search::entryOf(int side) { return hashEntryAt(side, pos.hashKey & hashTables.mask); }
 
-inline HashEntry& entryOf(int side) { return hashEntryAt(side, mainSearch.pos.hashKey & hashTables.mask); }
+namespace {
 
 // Mate scores are kept relative to the node that stores them: a mate found k
 // plies below a node is a mate k plies from that node, wherever it stands.
@@ -158,44 +159,44 @@ inline bool boundCuts(uint8_t flags, int s, int alpha, int beta) {
 
 }  // namespace
 
-HashProbe probeHash(int side, int depth, int alpha, int beta) {
+HashProbe Search::probeHash(int side, int depth, int alpha, int beta) {
     HashProbe r{false, false, false, 0, 0, 0, 0};
-    mainSearch.hashMove = 0;
+    hashMove = 0;
     const HashEntry& e = entryOf(side);
-    if (e.lock != mainSearch.pos.hashLock) return r;
+    if (e.lock != pos.hashLock) return r;
     r.found = true;
     r.flags = e.flags;
     r.stored = e.score;
     r.depth = e.depth;
     if (e.depth < depth) {
-        mainSearch.hashMove = e.move;
+        hashMove = e.move;
         r.shallowCut = e.score >= beta && !(e.flags & BoundUpper);
         return r;
     }
-    int s = fromStored(e.score, mainSearch.pos.ply);
+    int s = fromStored(e.score, pos.ply);
     if (boundCuts(e.flags, s, alpha, beta)) {
         r.cutoff = true;
         r.score = int16_t(s);
     } else {
-        mainSearch.hashMove = e.move;
+        hashMove = e.move;
     }
     return r;
 }
 
-bool probeQuiesce(int side, int alpha, int beta, int16_t& score) {
+bool Search::probeQuiesce(int side, int alpha, int beta, int16_t& score) {
     const HashEntry& e = entryOf(side);
-    if (e.lock != mainSearch.pos.hashLock) return false;
-    int s = fromStored(e.score, mainSearch.pos.ply);
+    if (e.lock != pos.hashLock) return false;
+    int s = fromStored(e.score, pos.ply);
     if (boundCuts(e.flags, s, alpha, beta)) {
         score = int16_t(s);
         return true;
     }
-    mainSearch.hashMove = e.move;
+    hashMove = e.move;
     return false;
 }
 
-void storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, uint8_t bound) {
-    const int p = mainSearch.pos.ply;
+void Search::storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, uint8_t bound) {
+    const int p = pos.ply;
     HashEntry& e = entryOf(side);
     int d = depth;
     // A node in check that was extended twice searched one ply more than its
@@ -204,11 +205,11 @@ void storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, u
     if (!(d >= e.depth || hashTables.hashAge > e.age)) return;
     e.flags = bound;
     if (bound == BoundUpper) {
-        if (e.lock != mainSearch.pos.hashLock) e.move = 0;
+        if (e.lock != pos.hashLock) e.move = 0;
     } else {
         e.move = move;
     }
-    e.lock = mainSearch.pos.hashLock;
+    e.lock = pos.hashLock;
     e.depth = int8_t(d);
     e.age = hashTables.hashAge;
     e.score = int16_t(toStored(score, p));
@@ -220,14 +221,14 @@ void storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, u
     }
 }
 
-void storeNullFailHigh(int side, int depth, int score) {
+void Search::storeNullFailHigh(int side, int depth, int score) {
     HashEntry& e = entryOf(side);
     if (!(depth >= e.depth || hashTables.hashAge > e.age)) return;
-    if (e.depth == EmptyDepth || e.lock != mainSearch.pos.hashLock) e.move = 0;
-    e.lock = mainSearch.pos.hashLock;
+    if (e.depth == EmptyDepth || e.lock != pos.hashLock) e.move = 0;
+    e.lock = pos.hashLock;
     e.depth = int8_t(depth);
     e.age = hashTables.hashAge;
-    e.score = int16_t(toStored(score, mainSearch.pos.ply));
+    e.score = int16_t(toStored(score, pos.ply));
     e.flags = BoundLower;
 }
 
@@ -239,9 +240,7 @@ void advanceHashAge() {
     }
 }
 
-PrincipalVariation pvLine;
-
-void clearPrincipalVariation() {
+void Search::clearPrincipalVariation() {
     for (int k = 0; k <= MaxPly; ++k) {
         pvLine.principalVariation[k] = 0;
         pvLine.pvFlags[k] = 0;
@@ -249,13 +248,13 @@ void clearPrincipalVariation() {
     }
 }
 
-void pvWalk(int side, int k) {
+void Search::pvWalk(int side, int k) {
     auto& line = pvLine;
     const int other = side ^ 1;
     const HashEntry& e = entryOf(side);
     const int stored = e.score < 0 ? -e.score : e.score;
     const int root = line.rootScore < 0 ? -line.rootScore : line.rootScore;
-    if (!(e.depth > -32 && e.lock == mainSearch.pos.hashLock && k < 47 && (stored == root || stored > MateBound))) {
+    if (!(e.depth > -32 && e.lock == pos.hashLock && k < 47 && (stored == root || stored > MateBound))) {
         line.principalVariation[k] = 0;
         return;
     }
@@ -265,21 +264,21 @@ void pvWalk(int side, int k) {
 
     // Each level generates into the tree segment of ply k, so the deeper
     // levels (k + 1, ...) never overwrite the moves still being tried here.
-    const int savedPly = mainSearch.pos.ply;
-    mainSearch.pos.ply = int8_t(k);
-    mainSearch.hashMove = 0;
-    mainSearch.generateMoves(side);
-    const int first = mainSearch.moveTree.treeStart[k];
-    const int last = mainSearch.moveTree.treeStart[k + 1];
-    mainSearch.pos.ply = int8_t(savedPly);
+    const int savedPly = pos.ply;
+    pos.ply = int8_t(k);
+    hashMove = 0;
+    generateMoves(side);
+    const int first = moveTree.treeStart[k];
+    const int last = moveTree.treeStart[k + 1];
+    pos.ply = int8_t(savedPly);
 
     for (int i = first; i < last; ++i) {
-        const Move m = mainSearch.moveTree.tree[i];
+        const Move m = moveTree.tree[i];
         if (moveKeyOf(m.from, m.to) != key) continue;
         line.pvFlags[k] = uint16_t(m.flags);
-        mainSearch.makeMove(side, m);
-        if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], other)) {
-            mainSearch.unmakeMove(side, m);
+        makeMove(side, m);
+        if (isAttacked(pos.pieceList[side][0], other)) {
+            unmakeMove(side, m);
             line.principalVariation[k] = 0;
             line.pvFlags[k] = 0;
             return;
@@ -289,13 +288,13 @@ void pvWalk(int side, int k) {
                 if (line.pvLocks[j] == line.pvLocks[k]) {
                     line.principalVariation[k + 1] = 0;
                     line.pvFlags[k + 1] = 0;
-                    mainSearch.unmakeMove(side, m);
+                    unmakeMove(side, m);
                     return;
                 }
             }
         }
         pvWalk(other, k + 1);
-        mainSearch.unmakeMove(side, m);
+        unmakeMove(side, m);
         if (line.principalVariation[k + 1] != 0 || !(m.flags & FlagPromotion)) return;
     }
     line.principalVariation[k] = 0;

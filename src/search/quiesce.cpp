@@ -17,6 +17,7 @@
 #include "search/hashtable.h"
 #include "search/ordering.h"
 #include "search/prefetch.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
 
@@ -30,11 +31,13 @@ inline bool sameDiagonal(int a, int b) {
 
 inline bool sameLine(int a, int b) { return rankOf(a) == rankOf(b) || fileOf(a) == fileOf(b); }
 
+}  // namespace
+
 // After the make: could the piece now on u give check to the king on k at
 // all, cheaply judged by geometry, and is it safe from enemy pawns there?
-bool checkingCandidate(int u, int k, int xside) {
-    if (mainSearch.pos.pawnAttacks[xside][u] != 0) return false;
-    switch (mainSearch.pos.piece[u]) {
+bool Search::checkingCandidate(int u, int k, int xside) {
+    if (pos.pawnAttacks[xside][u] != 0) return false;
+    switch (pos.piece[u]) {
         case Knight: return Distance[u][k] <= 2;
         case Bishop: return sameDiagonal(u, k);
         case Rook: return sameLine(u, k);
@@ -45,25 +48,23 @@ bool checkingCandidate(int u, int k, int xside) {
 
 // After the make: the move checks, and the checking piece is defended or
 // not attacked.
-bool safeCheck(int u, int k, int side, int xside) {
-    return mainSearch.isAttacked(k, side) && (mainSearch.isAttacked(u, side) || !mainSearch.isAttacked(u, xside));
+bool Search::safeCheck(int u, int k, int side, int xside) {
+    return isAttacked(k, side) && (isAttacked(u, side) || !isAttacked(u, xside));
 }
 
 // A capture not worth searching: it cannot lift the stand-pat score to
 // alpha, or it puts a piece worth more than the victim where an enemy pawn
 // takes it.
-inline bool futileCapture(const Move& m, int standPat, int margin, int alpha, int xside) {
-    const int v = PieceValue[mainSearch.pos.piece[m.to]];
+inline bool Search::futileCapture(const Move& m, int standPat, int margin, int alpha, int xside) {
+    const int v = PieceValue[pos.piece[m.to]];
     if (standPat + v + margin < alpha && !(m.flags & FlagPromotion)) return true;
-    return mainSearch.pos.pawnAttacks[xside][m.to] != 0 && PieceValue[mainSearch.pos.piece[m.from]] > v + 100;
+    return pos.pawnAttacks[xside][m.to] != 0 && PieceValue[pos.piece[m.from]] > v + 100;
 }
 
-}  // namespace
-
-int16_t quiesce(int side, int qdepth, int alpha, int beta) {
+int16_t Search::quiesce(int side, int qdepth, int alpha, int beta) {
     SearchState& ss = searchState;
     const int xside = side ^ 1;
-    const int p = mainSearch.pos.ply;
+    const int p = pos.ply;
 
     if (pollAndTestClock()) return 0;
 
@@ -77,52 +78,52 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
     if (p > ss.maxPlyReached) ss.maxPlyReached = int8_t(p);
 
     ss.nodeFlags[p] = 0;
-    mainSearch.hashMove = 0;
+    hashMove = 0;
 
     int16_t tableScore;
     if (probeQuiesce(side, alpha, beta, tableScore)) return tableScore;
 
-    const bool inCheck = mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], xside);
+    const bool inCheck = isAttacked(pos.pieceList[side][0], xside);
     if (inCheck) ss.nodeFlags[p] |= InCheck;
 
-    mainSearch.moveTree.treeStart[p + 1] = mainSearch.moveTree.treeStart[p];
+    moveTree.treeStart[p + 1] = moveTree.treeStart[p];
 
     const int Q = PieceValue[Queen];
-    int margin = mainSearch.pos.pieceMaterial[side] + mainSearch.pos.pieceMaterial[xside] <= Q ? 700 : 120;
+    int margin = pos.pieceMaterial[side] + pos.pieceMaterial[xside] <= Q ? 700 : 120;
 
     int standPat, best;
     bool searched;
     bool withChecks = false;
     if (inCheck) {
-        standPat = mainSearch.evaluate(side, 1, alpha, beta);
-        mainSearch.generateMoves(side);
-        if (mainSearch.moveTree.treeStart[p + 1] == mainSearch.moveTree.treeStart[p]) return int16_t(p - MateScore);
+        standPat = evaluate(side, 1, alpha, beta);
+        generateMoves(side);
+        if (moveTree.treeStart[p + 1] == moveTree.treeStart[p]) return int16_t(p - MateScore);
         best = NoScore;
         searched = false;
         margin = 200;
     } else {
-        standPat = mainSearch.evaluate(side, -qdepth, alpha, beta);
+        standPat = evaluate(side, -qdepth, alpha, beta);
         if (standPat > alpha) {
             if (standPat >= beta) return int16_t(standPat);
             alpha = standPat;
         }
-        const int tc = mainSearch.evalState.threatCode;
+        const int tc = evalState.threatCode;
         const bool afterNullMove = qdepth == 0 && ss.nullCount[p] != 0 && ss.nullCount[p] != ss.nullCount[p - 2] &&
-                                   mainSearch.pos.pieceMaterial[side] > PieceValue[Bishop] + Q;
+                                   pos.pieceMaterial[side] > PieceValue[Bishop] + Q;
         withChecks = p < ss.extensionLimit &&
                      ((ss.nodeFlags[p - 1] & InCheck) || tc >= 40 || tc <= -40 || afterNullMove) &&
-                     mainSearch.pos.pieceMaterial[side] > Q && mainSearch.pos.kindCount[side][Queen] != 0;
+                     pos.pieceMaterial[side] > Q && pos.kindCount[side][Queen] != 0;
         if (withChecks)
-            mainSearch.generateCapturesAndChecks(side);
+            generateCapturesAndChecks(side);
         else
-            mainSearch.generateCaptures(side);
-        if (mainSearch.moveTree.treeStart[p + 1] == mainSearch.moveTree.treeStart[p]) return int16_t(standPat);
+            generateCaptures(side);
+        if (moveTree.treeStart[p + 1] == moveTree.treeStart[p]) return int16_t(standPat);
         // The captures are few: ask for all their children's entries at once,
         // so that the misses overlap instead of following one another. A
         // capture the pruning below passes over now is passed over for good
         // (alpha only rises), and its entries would only crowd the others.
-        for (int i = mainSearch.moveTree.treeStart[p]; i < mainSearch.moveTree.treeStart[p + 1]; ++i) {
-            const Move& m = mainSearch.moveTree.tree[i];
+        for (int i = moveTree.treeStart[p]; i < moveTree.treeStart[p + 1]; ++i) {
+            const Move& m = moveTree.tree[i];
             if (withChecks || !futileCapture(m, standPat, margin, alpha, xside)) prefetchAfterMove(side, m);
         }
         best = standPat;
@@ -130,49 +131,49 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
     }
 
     const int alpha0 = alpha;
-    const int last = mainSearch.moveTree.treeStart[p + 1] - 1;
+    const int last = moveTree.treeStart[p + 1] - 1;
     int bestIndex = -1;
-    for (int i = mainSearch.moveTree.treeStart[p]; i <= last; ++i) {
+    for (int i = moveTree.treeStart[p]; i <= last; ++i) {
         pickBest(i, last);
-        const Move m = mainSearch.moveTree.tree[i];
+        const Move m = moveTree.tree[i];
 
         if (!withChecks && (!inCheck || (searched && best > -MateBound)) &&
             futileCapture(m, standPat, margin, alpha, xside))
             continue;
 
         if (inCheck) prefetchAfterMove(side, m);
-        mainSearch.makeMove(side, m);
-        ++mainSearch.nodeCount;
-        if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], xside)) {
-            mainSearch.moveTree.tree[i].score = int16_t(p - MateScore);
-            mainSearch.unmakeMove(side, m);
+        makeMove(side, m);
+        ++nodeCount;
+        if (isAttacked(pos.pieceList[side][0], xside)) {
+            moveTree.tree[i].score = int16_t(p - MateScore);
+            unmakeMove(side, m);
             continue;
         }
 
         if (withChecks) {
             bool worthIt;
             if ((m.flags & FlagCapture) &&
-                PieceValue[mainSearch.gameHistory[mainSearch.pos.gameCount].capturedKind] + standPat + margin >= alpha) {
+                PieceValue[gameHistory[pos.gameCount].capturedKind] + standPat + margin >= alpha) {
                 worthIt = true;
             } else if (m.flags & FlagPromotion) {
                 worthIt = true;
             } else {
-                const int k = mainSearch.pos.pieceList[xside][0];
+                const int k = pos.pieceList[xside][0];
                 worthIt = (!(m.flags & FlagCapture) || checkingCandidate(m.to, k, xside)) &&
                           safeCheck(m.to, k, side, xside);
             }
             if (!worthIt) {
-                mainSearch.moveTree.tree[i].score = int16_t(alpha);
-                mainSearch.unmakeMove(side, m);
+                moveTree.tree[i].score = int16_t(alpha);
+                unmakeMove(side, m);
                 continue;
             }
         }
 
-        mainSearch.pos.ply = int8_t(p + 1);
+        pos.ply = int8_t(p + 1);
         const int score = -quiesce(xside, qdepth + 1, -beta, -alpha);
-        mainSearch.pos.ply = int8_t(p);
-        mainSearch.moveTree.tree[i].score = int16_t(score);
-        mainSearch.unmakeMove(side, m);
+        pos.ply = int8_t(p);
+        moveTree.tree[i].score = int16_t(score);
+        unmakeMove(side, m);
         if (control.searchAborted) return 0;
         searched = true;
 
@@ -191,7 +192,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
 
     if (!searched) return int16_t(p - MateScore);
     if (alpha != alpha0) {
-        const Move& b = mainSearch.moveTree.tree[bestIndex];
+        const Move& b = moveTree.tree[bestIndex];
         storeHash(side, best, -qdepth, moveKeyOf(b.from, b.to), false, BoundLower);
     }
     return int16_t(best);

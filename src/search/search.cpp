@@ -19,15 +19,13 @@
 #include "search/ordering.h"
 #include "search/prefetch.h"
 #include "search/quiesce.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
 
 namespace brennik {
 
-SearchValues searchValues;
-RepetitionRule repetitionRule;
-
-void clearSearchStatistics() {
+void Search::clearSearchStatistics() {
     SearchValues& sv = searchValues;
     sv.nullTried[0] = sv.nullTried[1] = 0;
     sv.nullFailed[0] = sv.nullFailed[1] = 0;
@@ -40,69 +38,69 @@ void clearSearchStatistics() {
 // ---------------------------------------------------------------------------
 // Move and null-move helpers
 
-void enterChild(const SearchNode& n, const Move& m, bool countNode) {
+void Search::enterChild(const SearchNode& n, const Move& m, bool countNode) {
     prefetchAfterMove(n.side, m);
-    mainSearch.makeMove(n.side, m);
-    if (countNode) ++mainSearch.nodeCount;
+    makeMove(n.side, m);
+    if (countNode) ++nodeCount;
     searchState.captureMark[n.p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
-    mainSearch.pos.ply = int8_t(n.p + 1);
+    pos.ply = int8_t(n.p + 1);
 }
 
-void leaveChild(const SearchNode& n, const Move& m) {
-    mainSearch.pos.ply = int8_t(n.p);
-    mainSearch.unmakeMove(n.side, m);
+void Search::leaveChild(const SearchNode& n, const Move& m) {
+    pos.ply = int8_t(n.p);
+    unmakeMove(n.side, m);
 }
 
-bool childIllegal(const SearchNode& n) { return mainSearch.isAttacked(mainSearch.pos.pieceList[n.side][0], n.other); }
+bool Search::childIllegal(const SearchNode& n) { return isAttacked(pos.pieceList[n.side][0], n.other); }
 
-void makeNullMove(NullMoveUndo& u) {
-    const int p = mainSearch.pos.ply;
+void Search::makeNullMove(NullMoveUndo& u) {
+    const int p = pos.ply;
     searchState.captureMark[p] = 0;
-    u.lastIrreversible = mainSearch.pos.lastIrreversible;
-    u.epSquare = mainSearch.pos.epSquare;
-    u.lastTo = mainSearch.pos.lastTo;
-    u.hashMove = mainSearch.hashMove;
-    u.hashKey = mainSearch.pos.hashKey;
-    u.hashLock = mainSearch.pos.hashLock;
-    u.pawnHash = mainSearch.pos.pawnHash;
+    u.lastIrreversible = pos.lastIrreversible;
+    u.epSquare = pos.epSquare;
+    u.lastTo = pos.lastTo;
+    u.hashMove = hashMove;
+    u.hashKey = pos.hashKey;
+    u.hashLock = pos.hashLock;
+    u.pawnHash = pos.pawnHash;
 
-    GameEntry& e = mainSearch.gameHistory[++mainSearch.pos.gameCount];
+    GameEntry& e = gameHistory[++pos.gameCount];
     e.move = 0;
     e.flags = 0;
     e.capturedKind = 0;
     e.capturedColor = Empty;
     e.fromBook = 0;
-    e.savedHashKey = mainSearch.pos.hashKey;
-    e.savedHashLock = mainSearch.pos.hashLock;
-    e.savedPawnHash = mainSearch.pos.pawnHash;
-    e.savedEpSquare = mainSearch.pos.epSquare;
-    e.savedLastIrreversible = mainSearch.pos.lastIrreversible;
+    e.savedHashKey = pos.hashKey;
+    e.savedHashLock = pos.hashLock;
+    e.savedPawnHash = pos.pawnHash;
+    e.savedEpSquare = pos.epSquare;
+    e.savedLastIrreversible = pos.lastIrreversible;
     // No repetition is looked for across a pass.
-    mainSearch.pos.lastIrreversible = mainSearch.pos.gameCount;
-    ++mainSearch.nodeCount;
-    mainSearch.pos.ply = int8_t(p + 1);
-    mainSearch.pos.epSquare = -1;
-    mainSearch.pos.lastTo = -1;
+    pos.lastIrreversible = pos.gameCount;
+    ++nodeCount;
+    pos.ply = int8_t(p + 1);
+    pos.epSquare = -1;
+    pos.lastTo = -1;
 }
 
-void undoNullMove(const NullMoveUndo& u) {
-    mainSearch.pos.lastIrreversible = u.lastIrreversible;
-    mainSearch.pos.epSquare = u.epSquare;
-    mainSearch.pos.hashKey = u.hashKey;
-    mainSearch.pos.hashLock = u.hashLock;
-    mainSearch.pos.pawnHash = u.pawnHash;
-    mainSearch.pos.lastTo = u.lastTo;
-    mainSearch.hashMove = u.hashMove;
-    mainSearch.pos.ply = int8_t(mainSearch.pos.ply - 1);
-    --mainSearch.pos.gameCount;
+void Search::undoNullMove(const NullMoveUndo& u) {
+    pos.lastIrreversible = u.lastIrreversible;
+    pos.epSquare = u.epSquare;
+    pos.hashKey = u.hashKey;
+    pos.hashLock = u.hashLock;
+    pos.pawnHash = u.pawnHash;
+    pos.lastTo = u.lastTo;
+    hashMove = u.hashMove;
+    pos.ply = int8_t(pos.ply - 1);
+    --pos.gameCount;
 }
 
-void markRootMoveThreat() {
+void Search::markRootMoveThreat() {
     // At ply 2 the top game entry is the root move on the board; find its
     // record in the root segment by squares and promotion kind.
-    const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
-    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
-        Move& m = mainSearch.moveTree.tree[i];
+    const GameEntry& e = gameHistory[pos.gameCount];
+    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
+        Move& m = moveTree.tree[i];
         if (moveKeyOf(m.from, m.to) == e.move && ((m.flags ^ e.flags) & (FlagPromotion | FlagPromoKind)) == 0) {
             m.flags |= FlagThreat;
             return;
@@ -113,36 +111,45 @@ void markRootMoveThreat() {
 namespace {
 
 inline bool combinationOn() { return (evalLinks.settings->optionBits & OptionCombination) != 0; }
-inline bool inCheckAt(int p) { return (searchState.nodeFlags[p] & InCheck) != 0; }
-inline int segmentFirst(int p) { return mainSearch.moveTree.treeStart[p]; }
-inline int segmentLast(int p) { return mainSearch.moveTree.treeStart[p + 1] - 1; }
+
+}  // namespace
+
+inline bool Search::inCheckAt(int p) { return (searchState.nodeFlags[p] & InCheck) != 0; }
+
+inline int Search::segmentFirst(int p) { return moveTree.treeStart[p]; }
+
+inline int Search::segmentLast(int p) { return moveTree.treeStart[p + 1] - 1; }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Entry tests
 
+}  // namespace
+
 // The poll and the clock. An abort already under way ends every node at
 // once, so that unwinding does not search whole subtrees on the way out.
-bool mustStop() { return control.searchAborted || pollAndTestClock(); }
+bool Search::mustStop() { return control.searchAborted || pollAndTestClock(); }
 
 // The same position with the same side to move 4, 6, ... plies back since
 // the last irreversible move, or a hundred plies without one.
-bool repetitionOrFiftyMoves(int G) {
-    const int last = mainSearch.pos.lastIrreversible;
+bool Search::repetitionOrFiftyMoves(int G) {
+    const int last = pos.lastIrreversible;
     if (G - 3 <= last) return false;
     if (repetitionRule.thirdOccurrence) {
         int earlier = 0;
         for (int i = G - 3; i > last; i -= 2)
-            if (mainSearch.gameHistory[i].savedHashKey == mainSearch.pos.hashKey && (i > repetitionRule.rootGameCount || ++earlier == 2))
+            if (gameHistory[i].savedHashKey == pos.hashKey && (i > repetitionRule.rootGameCount || ++earlier == 2))
                 return true;
         return G - last > 99;
     }
     for (int i = G - 3; i > last; i -= 2)
-        if (mainSearch.gameHistory[i].savedHashKey == mainSearch.pos.hashKey) return true;
+        if (gameHistory[i].savedHashKey == pos.hashKey) return true;
     return G - last > 99;
 }
 
 // Steps up to the extensions. True with `result` set when the node ends.
-bool entryTests(SearchNode& n, int& result) {
+bool Search::entryTests(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
     ss.nullCount[p + 1] = ss.nullCount[p - 1];
@@ -151,7 +158,7 @@ bool entryTests(SearchNode& n, int& result) {
     // reply generates before this node does, and must not start from a
     // segment end left behind by a node under another parent, which can lie
     // inside the segments of the plies above.
-    mainSearch.moveTree.treeStart[p + 1] = mainSearch.moveTree.treeStart[p];
+    moveTree.treeStart[p + 1] = moveTree.treeStart[p];
 
     if (mustStop()) {
         result = 0;
@@ -170,7 +177,7 @@ bool entryTests(SearchNode& n, int& result) {
     ss.checkCount[p] = ss.checkCount[p - 2];
 
     // After a null move the side to move cannot be in check.
-    if (n.nullKind == 0 && mainSearch.isAttacked(mainSearch.pos.pieceList[n.side][0], n.other)) {
+    if (n.nullKind == 0 && isAttacked(pos.pieceList[n.side][0], n.other)) {
         ss.nodeFlags[p] |= InCheck;
         // A check at the first ply of a reduced search sends the parent to
         // the full-depth search instead.
@@ -183,8 +190,8 @@ bool entryTests(SearchNode& n, int& result) {
         ++ss.checkCount[p];
     }
 
-    n.mb = mainSearch.pos.material[n.side] - mainSearch.pos.material[n.other];
-    mainSearch.materialBalance[p] = int16_t(n.mb);
+    n.mb = pos.material[n.side] - pos.material[n.other];
+    materialBalance[p] = int16_t(n.mb);
 
     // Ply 48 is the end of every per-ply record: nothing goes deeper.
     if (p >= MaxPly) {
@@ -201,23 +208,27 @@ bool entryTests(SearchNode& n, int& result) {
     return false;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Transposition probe
 
-void computeNullReduction(const SearchNode& n) {
+}  // namespace
+
+void Search::computeNullReduction(const SearchNode& n) {
     const int S = n.side;
     int r;
     if (combinationOn() && searchValues.firstRootMove == 1) {
         r = 4;
     } else {
-        r = (n.D > 8 || (n.D > 5 && mainSearch.pos.lastPiece[S] > 2)) ? 3 : 2;
+        r = (n.D > 8 || (n.D > 5 && pos.lastPiece[S] > 2)) ? 3 : 2;
         if (searchValues.firstRootMove == 1 && (n.p & 1) == 0) ++r;
     }
     searchValues.nullReduction[S] = int8_t(r);
 }
 
 // True with `result` set when the node ends here.
-bool tableProbe(SearchNode& n, int& result) {
+bool Search::tableProbe(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
     const int R = searchValues.nullReduction[n.side];
@@ -249,25 +260,29 @@ bool tableProbe(SearchNode& n, int& result) {
     }
     if (h.shallowCut)
         n.outcome = HashOutcome::ShallowCut;
-    else if (mainSearch.hashMove != 0)
+    else if (hashMove != 0)
         n.outcome = HashOutcome::MoveKnown;
     return false;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Null move
 
-bool nullMoveAllowed(const SearchNode& n) {
+}  // namespace
+
+bool Search::nullMoveAllowed(const SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
     return n.nullKind == 0 && n.D > 1 && !inCheckAt(p) && !n.avoidNull &&
            (ss.nullCount[p - 1] == 0 || ss.nullCount[p - 1] < ss.nullCount[p - 2]) &&
-           (mainSearch.pos.pieceMaterial[n.side] + mainSearch.pos.pieceMaterial[n.other] > 1050 || n.D <= 6) &&
-           mainSearch.pos.pieceMaterial[n.side] > 0;
+           (pos.pieceMaterial[n.side] + pos.pieceMaterial[n.other] > 1050 || n.D <= 6) &&
+           pos.pieceMaterial[n.side] > 0;
 }
 
 // True with `result` set when the node ends here.
-bool nullMove(SearchNode& n, int& result) {
+bool Search::nullMove(SearchNode& n, int& result) {
     if (!nullMoveAllowed(n)) return false;
     SearchState& ss = searchState;
     const int p = n.p;
@@ -276,7 +291,7 @@ bool nullMove(SearchNode& n, int& result) {
     ++searchValues.nullTried[n.side];
     ++searchValues.nullMoves[p];
     // The pass leaves the hash words as they are; only the side's table changes.
-    prefetchPosition(n.other, mainSearch.pos.hashKey, mainSearch.pos.pawnHash);
+    prefetchPosition(n.other, pos.hashKey, pos.pawnHash);
     NullMoveUndo u;
     makeNullMove(u);
     ++ss.nullCount[p + 1];
@@ -317,32 +332,36 @@ bool nullMove(SearchNode& n, int& result) {
     return false;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Move generation, multi-cut, depth 1, pre-search
 
+}  // namespace
+
 // Generates the moves if not done yet. False when nothing was generated.
-bool ensureMoves(SearchNode& n) {
+bool Search::ensureMoves(SearchNode& n) {
     if (n.movesGenerated) return true;
-    mainSearch.generateMoves(n.side);
+    generateMoves(n.side);
     n.movesGenerated = true;
-    return mainSearch.moveTree.treeStart[n.p + 1] != mainSearch.moveTree.treeStart[n.p];
+    return moveTree.treeStart[n.p + 1] != moveTree.treeStart[n.p];
 }
 
 // In check: only legal moves; mate, and the single-reply extension.
 // True with `result` set when the node ends here.
-bool checkEvasions(SearchNode& n, int& result) {
+bool Search::checkEvasions(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
-    mainSearch.generateLegalMoves(n.side);
+    generateLegalMoves(n.side);
     n.movesGenerated = true;
-    const int count = mainSearch.moveTree.treeStart[p + 1] - mainSearch.moveTree.treeStart[p];
+    const int count = moveTree.treeStart[p + 1] - moveTree.treeStart[p];
     if (count == 0) {
         result = p - MateScore;
         return true;
     }
     if (count == 1) {
-        const Move& m = mainSearch.moveTree.tree[mainSearch.moveTree.treeStart[p]];
-        const int x = (m.flags & FlagCapture) ? PieceValue[mainSearch.pos.piece[m.to]] : 0;
+        const Move& m = moveTree.tree[moveTree.treeStart[p]];
+        const int x = (m.flags & FlagCapture) ? PieceValue[pos.piece[m.to]] : 0;
         const int limit = ss.extensionLimit;
         if ((p < limit || ((ss.nodeFlags[p - 2] & InCheck) && p < 2 * limit)) && ss.extensionCount[p] < 2 &&
             n.mb + x >= -50) {
@@ -357,11 +376,11 @@ bool checkEvasions(SearchNode& n, int& result) {
 // A table entry from a shallower search says the node fails high: when a
 // second move (the hash move counting as one) fails high four plies
 // shallower, believe it. True with `result` set when the node ends here.
-bool multiCut(SearchNode& n, int& result) {
+bool Search::multiCut(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
     if (!(n.D > 2 && n.outcome == HashOutcome::ShallowCut && n.noMultiCut == 0 && ss.nodeFlags[p] == 0 &&
-          mainSearch.pos.pieceMaterial[n.side] > 0))
+          pos.pieceMaterial[n.side] > 0))
         return false;
     if (!ensureMoves(n)) {
         result = 0;
@@ -371,14 +390,14 @@ bool multiCut(SearchNode& n, int& result) {
     const int first = segmentFirst(p), last = segmentLast(p);
     for (int i = first; i <= last; ++i) {
         pickBest(i, last);
-        const Move m = mainSearch.moveTree.tree[i];
+        const Move m = moveTree.tree[i];
         if (i == first && m.score == 5000) {
             ++cuts;
             continue;
         }
         enterChild(n, m, true);
         if (childIllegal(n)) {
-            mainSearch.moveTree.tree[i].score = -32767;
+            moveTree.tree[i].score = -32767;
             leaveChild(n, m);
             continue;
         }
@@ -387,7 +406,7 @@ bool multiCut(SearchNode& n, int& result) {
         const int v = -search(n.other, n.D - 4, -n.beta, 1 - n.beta, 0, 1);
         if (n.D <= 4) --ss.nullCount[p + 1];
         leaveChild(n, m);
-        mainSearch.moveTree.tree[i].score = int16_t(v);
+        moveTree.tree[i].score = int16_t(v);
         if (v >= n.beta) {
             if (cuts > 0) {
                 ++searchValues.multiCuts[p];
@@ -402,16 +421,16 @@ bool multiCut(SearchNode& n, int& result) {
 
 // Depth 1: razoring and the futility value. True with `result` set when the
 // node ends here.
-bool depthOne(SearchNode& n, int& result) {
+bool Search::depthOne(SearchNode& n, int& result) {
     if (n.D != 1) return false;
-    const int e = mainSearch.evaluate(n.side, 0, n.alpha, n.beta);
-    if (e >= n.beta && mainSearch.evalState.threatCode < 30) {
+    const int e = evaluate(n.side, 0, n.alpha, n.beta);
+    if (e >= n.beta && evalState.threatCode < 30) {
         result = e;
         return true;
     }
     if (e < n.beta) {
         int f = e + 60;
-        if (mainSearch.pos.pieceMaterial[n.other] < 1000) f += 50;
+        if (pos.pieceMaterial[n.other] < 1000) f += 50;
         if (f < n.alpha) n.futility = f;
     }
     return false;
@@ -420,25 +439,25 @@ bool depthOne(SearchNode& n, int& result) {
 // Nothing known about the node: search the moves three plies shallower until
 // one beats alpha, and put it first. True with `result` set when the node
 // ends here.
-bool preSearch(SearchNode& n, int& result) {
+bool Search::preSearch(SearchNode& n, int& result) {
     if (!(n.outcome == HashOutcome::NothingKnown && n.D > 4)) return false;
     const int p = n.p;
     ++searchValues.preSearches[p];
     const int first = segmentFirst(p), last = segmentLast(p);
     for (int i = first; i <= last; ++i) {
         pickBest(i, last);
-        const Move m = mainSearch.moveTree.tree[i];
+        const Move m = moveTree.tree[i];
         enterChild(n, m, true);
         if (childIllegal(n)) {
-            mainSearch.moveTree.tree[i].score = -32767;
+            moveTree.tree[i].score = -32767;
             leaveChild(n, m);
             continue;
         }
         const int v = -search(n.other, n.D - 3, -n.beta, -n.alpha, 0, n.noMultiCut);
         leaveChild(n, m);
-        mainSearch.moveTree.tree[i].score = int16_t(v);
+        moveTree.tree[i].score = int16_t(v);
         if (v > n.alpha) {
-            mainSearch.moveTree.tree[i].score = 5000;
+            moveTree.tree[i].score = 5000;
             break;
         }
         if (control.searchAborted) {
@@ -449,6 +468,8 @@ bool preSearch(SearchNode& n, int& result) {
     return false;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Move loop
 
@@ -457,11 +478,13 @@ inline bool sameDiagonal(int a, int b) {
 }
 inline bool sameLine(int a, int b) { return rankOf(a) == rankOf(b) || fileOf(a) == fileOf(b); }
 
+}  // namespace
+
 // Futility, before the make: a quiet move whose piece cannot reach the enemy
 // king's lines from its destination cannot give check, so it is dropped.
-bool cannotCheck(const Move& m, int king) {
+bool Search::cannotCheck(const Move& m, int king) {
     const int u = m.to;
-    switch (mainSearch.pos.piece[m.from]) {
+    switch (pos.piece[m.from]) {
         case King: return true;
         case Pawn: return Distance[u][king] > 1;
         case Knight: return Distance[u][king] > 2;
@@ -472,31 +495,29 @@ bool cannotCheck(const Move& m, int king) {
     }
 }
 
-enum class MoveStep : uint8_t { Searched, Skipped };
-
 // Makes move i (or drops it by futility) and searches it; v gets the score.
-MoveStep searchMove(SearchNode& n, int i, int& v) {
+MoveStep Search::searchMove(SearchNode& n, int i, int& v) {
     SearchState& ss = searchState;
     const int p = n.p;
-    const Move m = mainSearch.moveTree.tree[i];
+    const Move m = moveTree.tree[i];
 
     // Futility: a move that can neither win enough material, advance a pawn
     // nor give check is dropped; a possible check is made and tested first.
     const bool futile = n.futility != NoScore &&
-                        !(((m.flags & FlagCapture) && PieceValue[mainSearch.pos.piece[m.to]] + n.futility >= n.alpha) ||
+                        !(((m.flags & FlagCapture) && PieceValue[pos.piece[m.to]] + n.futility >= n.alpha) ||
                           (m.flags & (FlagPawnAdvance | FlagPromotion)));
-    const int king = mainSearch.pos.pieceList[n.other][0];
+    const int king = pos.pieceList[n.other][0];
     if (futile && cannotCheck(m, king)) {
         n.pruned = true;
         return MoveStep::Skipped;
     }
     enterChild(n, m, false);
     if (childIllegal(n)) {
-        mainSearch.moveTree.tree[i].score = int16_t(p - MateScore);
+        moveTree.tree[i].score = int16_t(p - MateScore);
         leaveChild(n, m);
         return MoveStep::Skipped;
     }
-    if (futile && !mainSearch.isAttacked(king, n.side)) {
+    if (futile && !isAttacked(king, n.side)) {
         leaveChild(n, m);
         n.pruned = true;
         return MoveStep::Skipped;
@@ -517,19 +538,19 @@ MoveStep searchMove(SearchNode& n, int i, int& v) {
     } else {
         v = -search(n.other, n.D - 1, -n.beta, -n.alpha, 0, n.noMultiCut);
     }
-    mainSearch.moveTree.tree[i].score = int16_t(v);
+    moveTree.tree[i].score = int16_t(v);
     leaveChild(n, m);
     return MoveStep::Searched;
 }
 
-void rememberGoodMove(const SearchNode& n, const Move& m) {
+void Search::rememberGoodMove(const SearchNode& n, const Move& m) {
     if (m.flags & FlagCapture) return;
     updateKillers(n.p, m);
     updateHistory(n.side, m, n.D);
 }
 
 // The main loop and the returns after it.
-int moveLoop(SearchNode& n) {
+int Search::moveLoop(SearchNode& n) {
     const int p = n.p;
     n.alpha0 = n.alpha;
     n.best = NoScore;
@@ -546,10 +567,10 @@ int moveLoop(SearchNode& n) {
         picked = false;
         if (i > first && i < last) {
             pickBest(i + 1, last);
-            prefetchAfterMove(n.side, mainSearch.moveTree.tree[i + 1]);
+            prefetchAfterMove(n.side, moveTree.tree[i + 1]);
             picked = true;
         }
-        ++mainSearch.nodeCount;
+        ++nodeCount;
         int v;
         if (searchMove(n, i, v) == MoveStep::Skipped) continue;
 
@@ -566,7 +587,7 @@ int moveLoop(SearchNode& n) {
             n.bestIndex = i;
             if (v > n.alpha) {
                 if (v >= n.beta) {
-                    const Move& m = mainSearch.moveTree.tree[i];
+                    const Move& m = moveTree.tree[i];
                     rememberGoodMove(n, m);
                     storeHash(n.side, v, n.D, moveKeyOf(m.from, m.to), n.avoidNull, BoundLower);
                     return v;
@@ -582,7 +603,7 @@ int moveLoop(SearchNode& n) {
         return DrawScore;  // stalemate
     }
     if (n.alpha > n.alpha0) {
-        const Move& m = mainSearch.moveTree.tree[n.bestIndex];
+        const Move& m = moveTree.tree[n.bestIndex];
         rememberGoodMove(n, m);
         storeHash(n.side, n.best, n.D, moveKeyOf(m.from, m.to), n.avoidNull, n.pruned ? BoundLower : BoundExact);
         return n.best;
@@ -591,7 +612,7 @@ int moveLoop(SearchNode& n) {
     return n.best;
 }
 
-int searchNode(SearchNode& n) {
+int Search::searchNode(SearchNode& n) {
     int result = 0;
     if (entryTests(n, result)) return result;
     if (entryExtensions(n)) return DrawScore;  // perpetual check
@@ -602,7 +623,7 @@ int searchNode(SearchNode& n) {
     if (nullMove(n, result)) return result;
     // The table's move is usually searched first: its child's entries are
     // asked for now, to arrive while the moves are generated and ordered.
-    if (mainSearch.hashMove != 0) prefetchAfterMove(n.side, Move{int8_t(mainSearch.hashMove >> 6), int8_t(mainSearch.hashMove & 63), 0, 0});
+    if (hashMove != 0) prefetchAfterMove(n.side, Move{int8_t(hashMove >> 6), int8_t(hashMove & 63), 0, 0});
 
     if (inCheckAt(n.p)) {
         if (checkEvasions(n, result)) return result;
@@ -615,14 +636,12 @@ int searchNode(SearchNode& n) {
     return moveLoop(n);
 }
 
-}  // namespace
-
-int16_t search(int side, int depth, int alpha, int beta, int nullKind, int noMultiCut) {
+int16_t Search::search(int side, int depth, int alpha, int beta, int nullKind, int noMultiCut) {
     SearchNode n;
     n.side = side;
     n.other = side ^ 1;
-    n.p = mainSearch.pos.ply;
-    n.G = mainSearch.pos.gameCount;
+    n.p = pos.ply;
+    n.G = pos.gameCount;
     n.D = depth;
     n.alpha = alpha;
     n.beta = beta;

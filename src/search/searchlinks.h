@@ -4,7 +4,9 @@
 // the UCI face's say in the root list and the stop. They reach the search as
 // the fields of searchLinks, which the shell fills when it is linked in
 // (shell/globals.cpp); until then the search runs alone: no input, no
-// output, no book, no move played, on clocks and flags of its own.
+// output, no book, no move played, on clocks and flags of its own. The
+// poller, the thinking line and the UCI face work on the session's search
+// (shell/mainsearch.h), the only one that calls them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include "search/timecontrol.h"
 
 namespace brennik {
+
+class Search;
 
 // The thinking-line mark that lets a line past the thinking line's filters.
 constexpr uint16_t ForceThinkingLine = 32;
@@ -38,13 +42,15 @@ struct SearchLinks {
 
     // The opening book at the root: cleared at the start of each search,
     // asked for each legal root move when its gate is open, and then asked
-    // for its choice (mode 3 lists it); false when it chose nothing.
+    // for its choice (mode 3 lists it); false when it chose nothing. The
+    // book and the end of the move read the position of the search that
+    // asks, which it passes.
     void (*clearBookCandidates)();
-    bool (*bookGateOpen)(int mode);
-    void (*consultBookMove)(int side, int from, int to, int rootEval);
-    bool (*bookChoice)(int mode, int side, uint16_t& key);
+    bool (*bookGateOpen)(Search& search, int mode);
+    void (*consultBookMove)(Search& search, int side, int from, int to, int rootEval);
+    bool (*bookChoice)(Search& search, int mode, int side, uint16_t& key);
     // Plays and announces the move the driver chose.
-    void (*finishMove)(int side, Move toPlay, bool fromBook);
+    void (*finishMove)(Search& search, int side, Move toPlay, bool fromBook);
 
     // The UCI face: "go searchmoves", "go mate", the report of the root move
     // being searched, and the wait of a ponder or infinite search for its

@@ -14,15 +14,12 @@
 #include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/searchlinks.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 
 namespace brennik {
 
-TimeAllocation timeAlloc;
-
-namespace {
-
-int32_t suddenDeath(int32_t T, int other) {
+int32_t Search::suddenDeath(int32_t T, int other) {
     const TimeControl& tc = *searchLinks.clocks;
     int32_t a;
     switch (timeAlloc.rootStage) {
@@ -30,7 +27,7 @@ int32_t suddenDeath(int32_t T, int other) {
         a = T < 6000 ? T / 26 : T / 22;
         break;
     case 2:
-        a = (T < 6000 || mainSearch.pos.kindCount[other][Queen] == 0) ? T / 26 : T / 24;
+        a = (T < 6000 || pos.kindCount[other][Queen] == 0) ? T / 26 : T / 24;
         break;
     default:
         a = T / 28;
@@ -56,6 +53,8 @@ int32_t suddenDeath(int32_t T, int other) {
     }
     return a;
 }
+
+namespace {
 
 // Leans on the clock comparison: more time than the opponent buys a little
 // more thought, much less time halves it.
@@ -89,26 +88,30 @@ int32_t balance(int32_t a, int32_t me, int32_t opp) {
     return a;
 }
 
-void grant(int32_t g) {
+}  // namespace
+
+void Search::grant(int32_t g) {
     timeLimits.Responsetime += g;
     timeAlloc.timeReserve -= g;
     timeAlloc.grantedTime = g;
     timeAlloc.grantUsed = 1;
 }
 
+namespace {
+
 bool scoreRulesApply() {
     uint8_t m = searchLinks.clocks->timeControlMode;
     return m == SuddenDeath || m == OneMovePerPeriod || m == Conventional;
 }
 
+}  // namespace
+
 // elapsed >= Responsetime * num / den, without overflow for huge allotments.
-bool pastShare(int num, int den) {
+bool Search::pastShare(int num, int den) {
     return int64_t(control.elapsed) >= int64_t(timeLimits.Responsetime) * num / den;
 }
 
-}  // namespace
-
-void allocateTime(int side) {
+void Search::allocateTime(int side) {
     TimeControl& tc = *searchLinks.clocks;
     TimeAllocation& ta = timeAlloc;
     const int other = side ^ 1;
@@ -125,7 +128,7 @@ void allocateTime(int side) {
     }
     tc.TimeC[side] = tc.engineClock;
     tc.TimeC[other] = tc.opponentClock;
-    mainSearch.pos.sideToMove = uint8_t(side);
+    pos.sideToMove = uint8_t(side);
     // A "time" or "otim" in fritz mode turns the clock on even in the fixed
     // depth mode, which has no allotment to plan: the depth stays in force
     // rather than the program ending in the middle of a game.
@@ -175,20 +178,20 @@ void allocateTime(int side) {
         searchLinks.logPrintf("Brennik will use about %ld centiseconds to think about his next move.\n", long(a));
 }
 
-void rootTimeRules(int k, int s, int prev, int to) {
+void Search::rootTimeRules(int k, int s, int prev, int to) {
     TimeAllocation& ta = timeAlloc;
     TimeLimits& tl = timeLimits;
     ta.grantedTime = 0;
     if (k == 0 && tl.rootFailLow == 0) {
         if (scoreRulesApply()) {
-            const int G = mainSearch.pos.gameCount;
-            const GameEntry& last = mainSearch.gameHistory[G];
+            const int G = pos.gameCount;
+            const GameEntry& last = gameHistory[G];
             if (G > 1 && (last.flags & FlagCapture) && (last.move & 63) == to) {
                 // The opponent has just captured there: taking back is
                 // usually forced and needs little thought.
                 int n = driver.destinationCount[to];
                 int c;
-                switch (mainSearch.pos.piece[to]) {
+                switch (pos.piece[to]) {
                 case Queen:
                     c = n > 1 ? 10 : -10;
                     break;
@@ -240,7 +243,7 @@ void rootTimeRules(int k, int s, int prev, int to) {
     }
 }
 
-bool iterationTimeUp() {
+bool Search::iterationTimeUp() {
     return control.pondering == 0 && searchLinks.clocks->clockInUse == 1 && driver.iterationDepth > 3 &&
            searchLinks.clocks->timeControlMode != FixedTimePerMove && pastShare(8, 10);
 }

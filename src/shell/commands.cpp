@@ -2,7 +2,8 @@
 // a line that is no command is taken as the opponent's move.
 #include "shell/commands.h"
 
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
+
 
 #include "board/board.h"
 
@@ -42,8 +43,8 @@ bool is(const char* word) { return std::strcmp(line, word) == 0; }
 bool startsWith(const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
 
 void analysisSearch() {
-    driver.iterationDepth = 0;
-    selectMove(mainSearch.pos.sideToMove, ModeThink);
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
 }
 
 void printHint(uint16_t key) {
@@ -83,8 +84,8 @@ bool ponderOnPrediction() {
     protocol.ponderHit = 0;
     mainSearch.makeMove(side, m);
     const int16_t predictedAt = mainSearch.pos.gameCount;
-    driver.iterationDepth = 0;
-    selectMove(side ^ 1, ModePonder);
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.selectMove(side ^ 1, ModePonder);
     if (protocol.ponderHit) return true;
     // A hit can be cancelled again (in fritz mode, by a "?" waiting behind
     // it) after the search has already become the real one and played its
@@ -160,9 +161,9 @@ bool runCommand(After& after) {
     } else if (is("go")) {
         protocol.forceMode = 0;
         protocol.analyzeMode = 0;
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
         logPrintf("%s\n", line);
-        selectMove(mainSearch.pos.sideToMove, ModeThink);
+        mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
         after = After::Read;
     } else if (is("force")) {
         protocol.forceMode = 1;
@@ -182,7 +183,7 @@ bool runCommand(After& after) {
         mainSearch.pos.sideToMove = is("white") ? White : Black;
         protocol.forceMode = 0;
         protocol.analyzeMode = 0;
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
         after = After::Read;
     } else if (is("undo") && mainSearch.pos.gameCount > 0) {
         takeBackMove();
@@ -191,8 +192,8 @@ bool runCommand(After& after) {
         takeBackMove();
     } else if (is("bk")) {
         mainSearch.pos.ply = 1;
-        driver.iterationDepth = 0;
-        selectMove(mainSearch.pos.sideToMove, ModeBook);
+        mainSearch.driver.iterationDepth = 0;
+        mainSearch.selectMove(mainSearch.pos.sideToMove, ModeBook);
         std::fflush(stdout);
     } else if (is("random")) {
     } else {
@@ -204,7 +205,7 @@ bool runCommand(After& after) {
 // A line that is no command: the opponent's move. Answers the cycle's end.
 bool userMove(After& after) {
     mainSearch.pos.ply = 1;
-    driver.iterationDepth = 0;
+    mainSearch.driver.iterationDepth = 0;
     int accepted = enterUserMove(line);
     if (protocol.analyzeMode) {
         if (accepted) {
@@ -220,8 +221,8 @@ bool userMove(After& after) {
     }
     mainSearch.pos.sideToMove ^= 1;
     if (!protocol.forceMode) {
-        driver.iterationDepth = 0;
-        selectMove(mainSearch.pos.sideToMove, ModeThink);
+        mainSearch.driver.iterationDepth = 0;
+        mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
     }
     return true;
 }

@@ -5,12 +5,12 @@
 #include "board/board.h"
 #include "board/invariants.h"
 #include "board/position.h"
-#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/protocol.h"
 #include "shell/usermove.h"
@@ -95,7 +95,7 @@ void editPosition() {
     }
     mainSearch.pos.gameCount = 0;
     mainSearch.pos.lastIrreversible = 1;
-    driver.iterationDepth = 0;
+    mainSearch.driver.iterationDepth = 0;
     mainSearch.rebuildPosition();
     mainSearch.countKinds();
     mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;

@@ -2,7 +2,8 @@
 // before the board is rebuilt, because material is summed from them.
 #include "shell/newgame.h"
 
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
+
 
 #include "board/board.h"
 
@@ -29,15 +30,15 @@ void newGame() {
     hashTables.hashAge = 0;
     protocol.forceMode = 0;
     protocol.quitRequested = 0;
-    driver.gameOver = 0;
+    mainSearch.driver.gameOver = 0;
     gameStatus.fromStartPosition = 1;
-    driver.engineSide = White;
+    mainSearch.driver.engineSide = White;
     std::srand(unsigned(std::time(nullptr)));
     setPieceValues((engineOptions.optionBits & OptionKnowledgeOff) != 0);
     setCaptureValues();
     mainSearch.pos.epSquare = 0;
-    if (driver.maxDepth == 0) driver.maxDepth = 48;
-    driver.iterationDepth = 0;
+    if (mainSearch.driver.maxDepth == 0) mainSearch.driver.maxDepth = 48;
+    mainSearch.driver.iterationDepth = 0;
     mainSearch.pos.gameCount = 0;
     mainSearch.pos.lastIrreversible = 0;
     protocol.ponderMove = 0;

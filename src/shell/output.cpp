@@ -2,6 +2,8 @@
 // the thinking lines pass the same filters and are then written as "info".
 #include "shell/output.h"
 
+#include "shell/mainsearch.h"
+
 #include "board/board.h"
 
 #include <cstdarg>
@@ -12,7 +14,6 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/score.h"
-#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "shell/config.h"
 #include "shell/polling.h"
@@ -48,7 +49,7 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
     if (thinking.thinkingPrinted != ForceThinkingLine) {
         // A UCI GUI wants the score of every iteration, the shallow ones
         // too; the preliminary pass's scores are no iteration's.
-        if (driver.iterationDepth < (protocol.uciMode ? 2 : 4) && std::abs(score) < MateBound) return;
+        if (mainSearch.driver.iterationDepth < (protocol.uciMode ? 2 : 4) && std::abs(score) < MateBound) return;
         if (startup.cmdlineSearch && plain) return;
         if (score == NoScore) return;
     }
@@ -59,7 +60,7 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
         uciInfoText(line, sizeof line, score, pv, pvFlags, kind);
     } else {
         if (protocol.fritzMode && mate) score += score > 0 ? FritzMateShift : -FritzMateShift;
-        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", driver.iterationDepth + 2, score, unsigned(control.elapsed),
+        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", mainSearch.driver.iterationDepth + 2, score, unsigned(control.elapsed),
                               unsigned(2u * mainSearch.nodeCount));
         for (int i = 1; i < PvEntries && pv[i] != 0 && n < XboardLineRoom - 8; ++i) {
             mainSearch.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
@@ -68,7 +69,7 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
     }
     std::printf("%s\n", line);
     std::fflush(stdout);
-    if (!plain && (driver.iterationDepth > 3 || mate)) logPrintf("%s\n", line);
+    if (!plain && (mainSearch.driver.iterationDepth > 3 || mate)) logPrintf("%s\n", line);
 }
 
 void announceMove(int, int to) {

@@ -7,7 +7,8 @@
 // clamped or refused with "tellusererror", a bad FEN leaves the board alone.
 #include "shell/protocol2.h"
 
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
+
 
 #include "board/board.h"
 
@@ -106,9 +107,9 @@ const XboardOption Options[] = {
      }},
     // Several best lines, printed as thinking lines one after another at the
     // end of each iteration.
-    {"MultiPV", OptionKind::Spin, 1, MaxLines, [] { return int(driver.multiPv); },
+    {"MultiPV", OptionKind::Spin, 1, MaxLines, [] { return int(mainSearch.driver.multiPv); },
      [](int v) -> const char* {
-         driver.multiPv = uint8_t(v);
+         mainSearch.driver.multiPv = uint8_t(v);
          return nullptr;
      }},
 };
@@ -243,8 +244,8 @@ void setboardCommand(int count) {
     checkEpSquare();
     mainSearch.pos.gameCount = 0;
     mainSearch.pos.lastIrreversible = 1;
-    driver.iterationDepth = 0;
-    driver.gameOver = 0;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.driver.gameOver = 0;
     mainSearch.countKinds();
     mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     // A set-up position is no game from the start: the book stays closed.

@@ -3,7 +3,7 @@
 // cannot be had, so that no later write meets a missing file.
 #include "shell/settings.h"
 
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
 
 #include "board/board.h"
 

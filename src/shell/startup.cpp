@@ -3,7 +3,8 @@
 // loop until "quit".
 #include "shell/startup.h"
 
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
+
 
 #include "board/board.h"
 
@@ -147,7 +148,7 @@ void commandLineSearch(const char* text) {
     mainSearch.countKinds();
     mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     TimeControl& tc = timeControl;
-    driver.iterationDepth = 0;
+    mainSearch.driver.iterationDepth = 0;
     protocol.ponderMove = 0;
     tc.movesPerControl = 1;
     tc.clockInUse = 1;
@@ -156,7 +157,7 @@ void commandLineSearch(const char* text) {
     control.elapsed = 0;
     tc.timeControlMode = FixedTimePerMove;
     startup.cmdlineSearch = 1;
-    selectMove(mainSearch.pos.sideToMove, ModeThink);
+    mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
 }
 
 void shutdown() {
@@ -264,7 +265,7 @@ int engineMain(int argc, char** argv) {
     }
 
     std::srand(unsigned(std::time(nullptr)));
-    driver.maxDepth = 48;
+    mainSearch.driver.maxDepth = 48;
     timeControl.clockInUse = 0;
     timeControl.Bedienerzeit = timeControl.baseSeconds = timeControl.baseMinutes = 0;
     timeControl.movesPerControl = 1;

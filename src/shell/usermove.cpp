@@ -2,6 +2,8 @@
 // every generated move in all its forms and comparing texts.
 #include "shell/usermove.h"
 
+#include "shell/mainsearch.h"
+
 #include "board/board.h"
 
 #include <cctype>
@@ -13,7 +15,6 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/clocks.h"
@@ -82,9 +83,9 @@ void takeBackMove() {
         int mover = mainSearch.pos.color[from];
         if (mover == White || mover == Black) ++tc.movesToGo[mover];
     }
-    driver.gameOver = 0;
+    mainSearch.driver.gameOver = 0;
     mainSearch.pos.sideToMove ^= 1;
-    driver.iterationDepth = 0;
+    mainSearch.driver.iterationDepth = 0;
 }
 
 void removeCastlingRight(const char* token) {

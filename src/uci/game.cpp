@@ -29,11 +29,11 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/config.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/newgame.h"
 #include "shell/usermove.h"
 #include "uci/face.h"
@@ -151,7 +151,7 @@ bool setUpStart(bool fromFen, const char* fen) {
         // A set-up position is no game from the start: the book stays closed.
         gameStatus.fromStartPosition = 0;
     }
-    driver.gameOver = 0;
+    mainSearch.driver.gameOver = 0;
     return true;
 }
 
@@ -361,8 +361,8 @@ void uciPosition(const char* line, bool cut) {
         hashTables.hashAge = uint8_t(age + grown >= 251 ? 251 : age + grown);
     }
     mainSearch.pos.ply = 1;
-    driver.iterationDepth = 0;
-    driver.gameOver = 0;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.driver.gameOver = 0;
     start = next;
     setUpAgain = false;
     positionRefused = false;

@@ -13,11 +13,11 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/score.h"
-#include "eval/evaluator.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/searchstate.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "uci/face.h"
@@ -60,7 +60,7 @@ int hashfull() {
 }
 
 // The deepest ply the search has entered, never below the depth shown.
-int selectiveDepth(int depth) { return std::max<int>(searchState.maxPlyReached, depth); }
+int selectiveDepth(int depth) { return std::max<int>(mainSearch.searchState.maxPlyReached, depth); }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
     // A plain line marks the start of an iteration; its score is the last
     // iteration's, which UCI would read as the new depth's result.
     if (kind == 0 || kind > 7) {
-        std::snprintf(line, size_t(size), "info depth %d time %u nodes %llu nps %llu", driver.iterationDepth + 2,
+        std::snprintf(line, size_t(size), "info depth %d time %u nodes %llu nps %llu", mainSearch.driver.iterationDepth + 2,
                       ms, nodes, nps);
         return;
     }
@@ -85,10 +85,10 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
         std::snprintf(value, sizeof value, "cp %d", score);
     // A failed aspiration window reports a bound, not the score.
     const char* bound = kind == 1 ? " upperbound" : (kind == 3 || kind == 4) ? " lowerbound" : "";
-    const int depth = driver.iterationDepth + 2;
+    const int depth = mainSearch.driver.iterationDepth + 2;
     // With several lines asked for, each says which it is.
     char number[24] = "";
-    if (driver.lineShown > 0) std::snprintf(number, sizeof number, " multipv %d", int(driver.lineShown));
+    if (mainSearch.driver.lineShown > 0) std::snprintf(number, sizeof number, " multipv %d", int(mainSearch.driver.lineShown));
     int n = std::snprintf(line, size_t(size),
                           "info depth %d seldepth %d%s score %s%s time %u nodes %llu nps %llu hashfull %d", depth,
                           selectiveDepth(depth), number, value, bound, ms, nodes, nps, hashfull());
@@ -106,7 +106,7 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
 void uciRootMove(const Move& m, int n) {
     if (searchMicroseconds() < 1000000) return;
     mainSearch.moveToText(m.from, m.to, m.flags);
-    uciSay("info depth %d currmove %s currmovenumber %d", driver.iterationDepth + 2, mainSearch.MoveTexts.form[0], n);
+    uciSay("info depth %d currmove %s currmovenumber %d", mainSearch.driver.iterationDepth + 2, mainSearch.MoveTexts.form[0], n);
 }
 
 bool uciSeeksShorterMate(int score) {
@@ -128,8 +128,8 @@ void reportUnscoredSearch(int side, const Move& m) {
         uciSay("%s", line);
         return;
     }
-    const int best = driver.passBest;
-    const int score = best >= -ScoreLimit && best <= ScoreLimit ? best : driver.rootEval;
+    const int best = mainSearch.driver.passBest;
+    const int score = best >= -ScoreLimit && best <= ScoreLimit ? best : mainSearch.driver.rootEval;
     uint16_t pv[3] = {0, moveKeyOf(m.from, m.to), 0};
     uint16_t pvFlags[3] = {0, uint16_t(m.flags), 0};
     uciInfoText(line, sizeof line, score, pv, pvFlags, 7);
@@ -153,7 +153,7 @@ void uciBestMove(int side, const Move& m, bool made, bool fromBook) {
     // The reply the principal variation predicts, when it is a legal move
     // after this one (the line may come from the tables of another game).
     char ponder[8] = "";
-    const PrincipalVariation& pv = pvLine;
+    const PrincipalVariation& pv = mainSearch.pvLine;
     if (!fromBook && pv.principalVariation[1] == moveKeyOf(m.from, m.to) && pv.principalVariation[2] != 0) {
         const uint16_t key = pv.principalVariation[2];
         const uint32_t flags = pv.pvFlags[2];

@@ -7,9 +7,9 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
-#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"

@@ -6,7 +6,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

@@ -11,8 +11,8 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "eval/evaluator.h"
 #include "search/ordering.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         buildTablesOnce();
         mainSearch.setStartPosition();
-        resetOrdering();
+        mainSearch.resetOrdering();
         mainSearch.hashMove = 0;
         mainSearch.pos.ply = 1;
         mainSearch.pos.lastTo = -1;

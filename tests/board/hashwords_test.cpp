@@ -7,7 +7,7 @@
 #include "board/hashwords.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

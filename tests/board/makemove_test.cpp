@@ -9,7 +9,7 @@
 #include "board/invariants.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

@@ -8,7 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board_fixture.h"
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
 #include "shell/polling.h"
 
 namespace brennik::test {

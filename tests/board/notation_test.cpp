@@ -7,7 +7,7 @@
 #include "board/invariants.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
 #include "shell/protocol.h"
 
 namespace brennik::test {

@@ -7,7 +7,7 @@
 #include "board/board.h"
 #include "board/perft.h"
 #include "board_fixture.h"
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

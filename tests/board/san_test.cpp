@@ -7,8 +7,8 @@
 
 #include "board/board.h"
 #include "board/san.h"
-#include "eval/evaluator.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 namespace {

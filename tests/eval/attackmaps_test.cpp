@@ -6,8 +6,8 @@
 
 #include "board/board.h"
 #include "eval/attackmaps.h"
-#include "eval/evaluator.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

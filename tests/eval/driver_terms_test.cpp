@@ -9,10 +9,10 @@
 
 #include "board/board.h"
 #include "eval/attackmaps.h"
-#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "eval/pieceterms.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "search/driver_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -24,11 +24,11 @@ protected:
     // until the game ends, the winner queens or makes `maxMoves` moves.
     Outcome playOut(const std::string& fen, int depth, int maxMoves) {
         setFen(fen);
-        driver.gameOver = 0;
+        mainSearch.driver.gameOver = 0;
         const int winner = mainSearch.pos.sideToMove;
         const int queens = mainSearch.pos.kindCount[winner][Queen];
         Outcome out;
-        while (!driver.gameOver && out.winnerMoves < maxMoves) {
+        while (!mainSearch.driver.gameOver && out.winnerMoves < maxMoves) {
             const int side = mainSearch.pos.sideToMove;
             out.output += think(depth);
             if (side != winner) continue;

@@ -11,10 +11,10 @@
 #include "board/board.h"
 #include "board/invariants.h"
 #include "eval/endgame.h"
-#include "eval/evaluator.h"
 #include "eval/mirror_fen.h"
 #include "eval/passedpawns.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -26,7 +26,7 @@ protected:
         setFen(fen);
         clearScoreTable();
         mainSearch.clearPawnTable();
-        driver.engineSide = engine;
+        mainSearch.driver.engineSide = engine;
         mainSearch.prepareEvaluation();
         return mainSearch.evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }

@@ -6,9 +6,9 @@
 
 #include "board/board.h"
 #include "eval/attackmaps.h"
-#include "eval/evaluator.h"
 #include "eval/pieceterms.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -105,8 +105,8 @@ TEST_F(EvaluateTest, SideBonusCases) {
     for (const Case& c : cases) {
         clearScoreTable();
         setFen(c.fen);
-        driver.engineSide = c.engine;
-        driver.rootMoveBonus[1] = int16_t(c.rootBonus);
+        mainSearch.driver.engineSide = c.engine;
+        mainSearch.driver.rootMoveBonus[1] = int16_t(c.rootBonus);
         eval(mainSearch.pos.sideToMove);
         EXPECT_EQ(mainSearch.evalState.SideBonus[White], c.white) << c.why;
         EXPECT_EQ(mainSearch.evalState.SideBonus[Black], c.black) << c.why;
@@ -119,14 +119,14 @@ TEST_F(EvaluateTest, CacheHitAddsTheCurrentSideBonus) {
     EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
     EXPECT_EQ(cacheSlot().score, 0);  // stored without the side bonus
     EXPECT_EQ(eval(White), 9);
-    driver.rootMoveBonus[1] = 7;
+    mainSearch.driver.rootMoveBonus[1] = 7;
     EXPECT_EQ(eval(White), 16);
-    driver.engineSide = Black;
+    mainSearch.driver.engineSide = Black;
     EXPECT_EQ(eval(White), 4 - 12);
 
     // On a hit the 15 per bishop are missing: two bishops against one.
-    driver.engineSide = White;
-    driver.rootMoveBonus[1] = 0;
+    mainSearch.driver.engineSide = White;
+    mainSearch.driver.rootMoveBonus[1] = 0;
     setFen("rn1qkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     const int miss = eval(White);
     EXPECT_EQ(eval(White), miss - 15);
@@ -135,8 +135,8 @@ TEST_F(EvaluateTest, CacheHitAddsTheCurrentSideBonus) {
 TEST_F(EvaluateTest, CacheHitInTheEndgameReturnsTheStoredScore) {
     setFen("4k3/pp6/8/8/8/8/PPP5/4K3 w - - 0 1");
     const int first = eval(White);
-    driver.rootMoveBonus[1] = 40;
-    driver.engineSide = Black;
+    mainSearch.driver.rootMoveBonus[1] = 40;
+    mainSearch.driver.engineSide = Black;
     EXPECT_EQ(eval(White), first);
     EXPECT_EQ(cacheSlot().score, first);
 }
@@ -185,13 +185,13 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
     setFen("r1bqk3/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w - - 0 1");
     for (int depth : {0, 1}) {
         clearScoreTable();
-        driver.iterationDepth = depth;
+        mainSearch.driver.iterationDepth = depth;
         const int v = eval(White, 0, -10, 10);
         EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock) << depth;  // evaluated in full and stored
         EXPECT_GT(v, 500);
     }
 
-    driver.iterationDepth = 2;
+    mainSearch.driver.iterationDepth = 2;
     clearScoreTable();
     const int high = eval(White, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);  // a lazy answer stores nothing
@@ -212,7 +212,7 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     // White is far ahead; black's a-pawn on a3 is passed (lazy value 240 on
     // its rank), white's h-pawn on h6 as well (240).
     setFen("r1bqk3/1ppppp2/7P/8/8/p7/2PPPPP1/RNBQK2R w - - 0 1");
-    driver.iterationDepth = 2;
+    mainSearch.driver.iterationDepth = 2;
     auto estimateFor = [](int side) {
         const int other = side ^ 1;
         const EvalState& ev = mainSearch.evalState;

@@ -5,8 +5,8 @@
 
 #include "board/board.h"
 #include "eval/eval_terms_fixture.h"
-#include "eval/evaluator.h"
 #include "eval/passedpawns.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -90,10 +90,10 @@ TEST_F(KingSafetyTest, QueenSideKingOppositeTheEnemyKing) {
     // while the engine plays white, and black's missing a- and b-pawns open
     // the files to its rook (2 each). Danger scale 4: 2 per point.
     const char* fen = "1nbqknr1/3ppppp/8/8/8/8/PPP5/1K6 w - - 0 1";
-    driver.engineSide = Black;
+    mainSearch.driver.engineSide = Black;
     prepare(fen);
     const int away = judgeKing(White);
-    driver.engineSide = White;
+    mainSearch.driver.engineSide = White;
     prepare(fen);
     EXPECT_EQ(judgeKing(White), away - 2 * 4);
     // With the black king on the queen side too, none of it.
@@ -141,7 +141,7 @@ TEST_F(KingSafetyTest, CarefulWithTheEnginesOwnKing) {
     auto judgeBoth = [&](int engine, bool ca, bool ri, int& white, int& black, int& tropism) {
         engineOptions.optionCA = ca;
         engineOptions.optionRI = ri;
-        driver.engineSide = engine;
+        mainSearch.driver.engineSide = engine;
         prepare(fen);
         white = judgeKing(White);
         tropism = mainSearch.pieceTerms.KingTropism[Black];

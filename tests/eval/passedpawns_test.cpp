@@ -9,12 +9,12 @@
 
 #include "board/board.h"
 #include "eval/attackmaps.h"
-#include "eval/evaluator.h"
 #include "eval/mirror_fen.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
 #include "eval/pawntable.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -34,7 +34,7 @@ protected:
         setFen(fen);
         clearScoreTable();
         mainSearch.clearPawnTable();
-        driver.engineSide = mainSearch.pos.sideToMove;
+        mainSearch.driver.engineSide = mainSearch.pos.sideToMove;
         mainSearch.prepareEvaluation();
         mainSearch.evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

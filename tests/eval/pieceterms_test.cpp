@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 #include "eval/eval_terms_fixture.h"
-#include "eval/evaluator.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 

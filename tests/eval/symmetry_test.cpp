@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "eval/mirror_fen.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -140,8 +140,8 @@ protected:
         setFen(fen);
         clearScoreTable();
         mainSearch.clearPawnTable();
-        driver.engineSide = engine;
-        driver.iterationDepth = depth;
+        mainSearch.driver.engineSide = engine;
+        mainSearch.driver.iterationDepth = depth;
         mainSearch.prepareEvaluation();
         return mainSearch.evaluate(mainSearch.pos.sideToMove, 0, alpha, beta);
     }
@@ -165,7 +165,7 @@ TEST_F(SymmetryTest, MirroredPositionScoresTheSame) {
                 for (const Caution& caution : cautions) {
                     engineOptions.optionCA = uint8_t(caution.ca);
                     engineOptions.optionRI = uint8_t(caution.ri);
-                    driver.rootMoveBonus[1] = 6;
+                    mainSearch.driver.rootMoveBonus[1] = 6;
                     const int a = scoreOf(fen, engine, s.depth, s.alpha, s.beta);
                     const int stageA = mainSearch.evalState.GameStage, threatA = mainSearch.evalState.threatCode;
                     const int hitA = mainSearch.evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
@@ -187,7 +187,7 @@ TEST_F(SymmetryTest, AsymmetricRulesFavourOneColour) {
     for (const Asymmetric& p : AsymmetricPositions) {
         SCOPED_TRACE(p.rule);
         for (int engine : {White, Black}) {
-            driver.rootMoveBonus[1] = 6;
+            mainSearch.driver.rootMoveBonus[1] = 6;
             const int a = scoreOf(p.fen, engine, 0, -9999, 9999);
             const int b = scoreOf(mirrorFen(p.fen), engine ^ 1, 0, -9999, 9999);
             if (p.blackGains == Differs)

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "game/book.h"
 #include "search/driver.h"
 #include "search/search_fixture.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
 #include "shell/usermove.h"
@@ -41,7 +41,7 @@ protected:
         engineOptions.logEnabled = 0;
         engineOptions.bookEnabled = 1;
         gameStatus.fromStartPosition = 1;
-        driver.gameOver = 0;
+        mainSearch.driver.gameOver = 0;
         mainSearch.pos.sideToMove = White;
         for (auto& e : mainSearch.gameHistory) e.fromBook = 0;
         clearBookCandidates();
@@ -108,17 +108,17 @@ protected:
         const int side = mainSearch.pos.sideToMove;
         const Move m = findMove(from, to);
         mainSearch.makeMove(side, m);
-        int found = bookProbe(m.from, m.to, slot, side);
+        int found = bookProbe(mainSearch, m.from, m.to, slot, side);
         mainSearch.unmakeMove(side, m);
         return found;
     }
 
     std::string run(int mode, int depth = 2) {
-        driver.maxDepth = uint8_t(depth + 2);
-        driver.iterationDepth = 0;
+        mainSearch.driver.maxDepth = uint8_t(depth + 2);
+        mainSearch.driver.iterationDepth = 0;
         mainSearch.pos.ply = 1;
         ::testing::internal::CaptureStdout();
-        selectMove(mainSearch.pos.sideToMove, mode);
+        mainSearch.selectMove(mainSearch.pos.sideToMove, mode);
         return ::testing::internal::GetCapturedStdout();
     }
 
@@ -239,20 +239,20 @@ TEST_F(BookTest, GateClosesTheBook) {
         {"book off", [] { engineOptions.bookEnabled = 0; }, ModeThink, false},
         {"analysis", [] { protocol.analyzeMode = 1; }, ModeThink, false},
         {"listing in analysis", [] { protocol.analyzeMode = 1; }, ModeBook, true},
-        {"during a search", [] { driver.iterationDepth = 1; }, ModeThink, false},
+        {"during a search", [] { mainSearch.driver.iterationDepth = 1; }, ModeThink, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         openBook({after("e2", "e4", 10, 5, 5)});
         c.change();
-        const int it = driver.iterationDepth;
+        const int it = mainSearch.driver.iterationDepth;
         const Move m = findMove("e2", "e4");
         mainSearch.makeMove(White, m);
-        driver.iterationDepth = it;
-        EXPECT_EQ(bookGateOpen(c.mode), c.open);
+        mainSearch.driver.iterationDepth = it;
+        EXPECT_EQ(bookGateOpen(mainSearch, c.mode), c.open);
         mainSearch.unmakeMove(White, m);
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
     }
 }
 
@@ -264,7 +264,7 @@ TEST_F(BookTest, GateAfterLeavingTheBookAndAtHalfMoveSixty) {
     auto gateForNextMove = [&] {
         const Move m = findMove("e2", "e4");
         mainSearch.makeMove(White, m);
-        bool open = bookGateOpen(ModeThink);
+        bool open = bookGateOpen(mainSearch, ModeThink);
         mainSearch.unmakeMove(White, m);
         return open;
     };
@@ -441,10 +441,10 @@ TEST_F(BookTest, MoreCandidatesThanTheListHoldsAreDropped) {
     openBook({after("e2", "e4", 10, 5, 5)});
     const Move m = findMove("e2", "e4");
     mainSearch.makeMove(White, m);
-    consultBookMove(White, m.from, m.to, 0);
+    consultBookMove(mainSearch, White, m.from, m.to, 0);
     mainSearch.unmakeMove(White, m);
     EXPECT_EQ(book.bookCandidateCount, MaxBookCandidates);
-    EXPECT_EQ(bookProbe(m.from, m.to, MaxBookCandidates, White), 0);
+    EXPECT_EQ(bookProbe(mainSearch, m.from, m.to, MaxBookCandidates, White), 0);
 }
 
 }  // namespace

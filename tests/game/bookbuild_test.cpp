@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "game/book.h"
 #include "game/book_fixture.h"
 #include "game/bookbuild.h"
 #include "search/search_fixture.h"
 #include "shell/engine_process.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace brennik::test {

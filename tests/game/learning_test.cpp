@@ -11,11 +11,11 @@
 #include <string>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "game/learning.h"
 #include "game/learning_bytes.h"
 #include "search/search_fixture.h"
 #include "search/timealloc.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace brennik::test {
@@ -44,8 +44,8 @@ protected:
     void SetUp() override {
         SearchTest::SetUp();
         engineOptions.learningEnabled = 1;
-        timeAlloc = TimeAllocation{};
-        driver.iterationDepth = 6;
+        mainSearch.timeAlloc = TimeAllocation{};
+        mainSearch.driver.iterationDepth = 6;
         learning = LearningState{};
         file = std::tmpfile();
         ASSERT_NE(file, nullptr);
@@ -55,7 +55,7 @@ protected:
         if (file) std::fclose(file);
         startup.learningFile = nullptr;
         engineOptions.learningEnabled = 0;
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
     }
 
     // A fresh file holding these bytes.
@@ -84,7 +84,7 @@ protected:
     // A write for the side to move with score s after a preliminary pass
     // that saw e.
     void learn(const char* from, const char* to, int s, int e = 0) {
-        writeLearning(mainSearch.pos.sideToMove, findMove(from, to), s, e);
+        writeLearning(mainSearch, mainSearch.pos.sideToMove, findMove(from, to), s, e);
     }
 
     FILE* file = nullptr;
@@ -126,7 +126,7 @@ TEST_F(LearningTest, OnlyADeeperSearchReplacesALearnedPosition) {
              record(rec(mainSearch.pos.hashLock, mainSearch.pos.hashKey, White, 7, 33, moveKeyOf(square("d2"), square("d4")))));
         learning.learnSlotCount = 3;
         const std::string before = contents();
-        driver.iterationDepth = c.depth;
+        mainSearch.driver.iterationDepth = c.depth;
         learn("e2", "e4", 12);
         if (c.replaces) {
             EXPECT_EQ(contents().substr(0, 32), before.substr(0, 32));
@@ -171,8 +171,8 @@ TEST_F(LearningTest, ConditionsAndTheRule) {
     for (const Case& c : cases) {
         give(learnHeader(1));
         learning.learnSlotCount = 1;
-        driver.iterationDepth = c.depth;
-        timeAlloc.rootStage = int8_t(c.stage);
+        mainSearch.driver.iterationDepth = c.depth;
+        mainSearch.timeAlloc.rootStage = int8_t(c.stage);
         mainSearch.pos.gameCount = int16_t(c.gameCount);
         if (c.gameCount > 0) mainSearch.gameHistory[c.gameCount - 1].score = int16_t(c.previous);
         learn("g1", "f3", c.s, c.e);
@@ -220,11 +220,11 @@ TEST_F(LearningTest, LearnedMoveIsTheHashMoveOfALaterSearchOfThePosition) {
     loadLearning();
     // Within the learned depth the exact score ends the node; a deeper
     // search starts from the learned move.
-    HashProbe within = probeHash(Black, 7, -9999, 9999);
+    HashProbe within = mainSearch.probeHash(Black, 7, -9999, 9999);
     EXPECT_TRUE(within.cutoff);
     EXPECT_EQ(within.score, 15);
     mainSearch.hashMove = 0;
-    HashProbe deeper = probeHash(Black, 8, -9999, 9999);
+    HashProbe deeper = mainSearch.probeHash(Black, 8, -9999, 9999);
     EXPECT_FALSE(deeper.cutoff);
     EXPECT_EQ(mainSearch.hashMove, learned);
     // The root list puts it first.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "game/gameend.h"
 #include "search/driver.h"
 #include "search/driver_fixture.h"
@@ -19,6 +18,7 @@
 #include "search/timealloc.h"
 #include "shell/clocks.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
@@ -48,7 +48,7 @@ TEST_F(DriverTest, GameEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setFen(c.fen);
-        driver.gameOver = 0;
+        mainSearch.driver.gameOver = 0;
         std::string out = think(4);
         if (*c.announced)
             EXPECT_TRUE(has(out, c.announced)) << out;
@@ -58,14 +58,14 @@ TEST_F(DriverTest, GameEnds) {
             EXPECT_TRUE(has(out, c.result)) << out;
         else
             EXPECT_FALSE(has(out, "1-0") || has(out, "0-1") || has(out, "1/2-1/2")) << out;
-        EXPECT_EQ(driver.gameOver, 1);
+        EXPECT_EQ(mainSearch.driver.gameOver, 1);
         EXPECT_EQ(mainSearch.pos.sideToMove, c.sideAfter);
         // The reply is dropped only for a game already over before the
         // statistics are written; a kings-only ending is found after them.
         if (std::string(c.name) != "capture to kings only") {
             EXPECT_EQ(protocol.ponderMove, 0);
         }
-        EXPECT_EQ(driver.iterationDepth, 0);
+        EXPECT_EQ(mainSearch.driver.iterationDepth, 0);
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(DriverTest, OneLegalMoveStopsAfterIterationFour) {
     setFen("7k/8/8/8/8/8/1r6/K7 w - - 0 1");
     std::string out = think(20);
     EXPECT_TRUE(has(out, "1. ... a1b2\n")) << out;
-    EXPECT_EQ(driver.rootMoveCount, 1);
+    EXPECT_EQ(mainSearch.driver.rootMoveCount, 1);
     EXPECT_EQ(mainSearch.gameHistory[mainSearch.pos.gameCount].depth, 4);
 }
 
@@ -92,10 +92,10 @@ TEST_F(DriverTest, DepthLimitAndExpectedReply) {
     EXPECT_TRUE(has(out, "\n1. ... ")) << out;
     EXPECT_TRUE(has(out, "7 ")) << out;
     EXPECT_EQ(mainSearch.pos.sideToMove, Black);
-    EXPECT_EQ(driver.gameOver, 0);
+    EXPECT_EQ(mainSearch.driver.gameOver, 0);
     // The reply it expects is the second move of its line, and legal.
     ASSERT_NE(protocol.ponderMove, 0);
-    EXPECT_EQ(protocol.ponderMove, pvLine.principalVariation[2]);
+    EXPECT_EQ(protocol.ponderMove, mainSearch.pvLine.principalVariation[2]);
     mainSearch.generateLegalMoves(Black);
     bool found = false;
     for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i)
@@ -141,10 +141,10 @@ TEST_F(DriverTest, AnalysisAndPonderPlayNothing) {
     // A ponder search that ends by itself (here at the depth limit) returns
     // without a move.
     const int16_t before = mainSearch.pos.gameCount;
-    driver.maxDepth = 4;
-    driver.iterationDepth = 0;
+    mainSearch.driver.maxDepth = 4;
+    mainSearch.driver.iterationDepth = 0;
     ::testing::internal::CaptureStdout();
-    selectMove(White, ModePonder);
+    mainSearch.selectMove(White, ModePonder);
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(has(out, ". ... ")) << out;
     EXPECT_EQ(mainSearch.pos.gameCount, before);
@@ -152,13 +152,13 @@ TEST_F(DriverTest, AnalysisAndPonderPlayNothing) {
 }
 
 TEST_F(DriverTest, BookListingSearchesNothing) {
-    driver.iterationDepth = 0;
+    mainSearch.driver.iterationDepth = 0;
     ::testing::internal::CaptureStdout();
-    selectMove(White, ModeBook);
+    mainSearch.selectMove(White, ModeBook);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(driver.rootMoveCount, 20);
+    EXPECT_EQ(mainSearch.driver.rootMoveCount, 20);
     EXPECT_EQ(mainSearch.pos.gameCount, 0);
-    EXPECT_EQ(driver.iterationDepth, 0);
+    EXPECT_EQ(mainSearch.driver.iterationDepth, 0);
 }
 
 // The thinking lines of one search, each as its score and its moves.
@@ -206,7 +206,7 @@ TEST_F(DriverTest, StoppedSearchPlaysTheScoreItLastShowed) {
         clearHashTable();
         clearScoreTable();
         mainSearch.clearPawnTable();
-        driver.gameOver = 0;
+        mainSearch.driver.gameOver = 0;
         clearInput();
         std::string lines;
         for (int j = 0; j < n; ++j) lines += "post\n";
@@ -241,7 +241,7 @@ TEST(KillerRefresh, ExpectedLineBecomesFirstKillers) {
         mainSearch.killers.firstKiller[p] = 7;
         mainSearch.killers.secondKiller[p] = 9;
     }
-    refreshKillers(pv);
+    mainSearch.refreshKillers(pv);
     EXPECT_EQ(mainSearch.killers.firstKiller[1], 100);
     EXPECT_EQ(mainSearch.killers.firstKiller[2], 200);
     EXPECT_EQ(mainSearch.killers.firstKiller[3], 300);

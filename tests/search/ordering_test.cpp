@@ -3,8 +3,8 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
-#include "eval/evaluator.h"
 #include "search/ordering.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -24,19 +24,19 @@ void setScores(std::initializer_list<int> scores) {
 
 TEST(Ordering, PickBestTakesTheEarliestOfEqualScores) {
     setScores({30, 80, 80, 10});
-    pickBest(0, 3);
+    mainSearch.pickBest(0, 3);
     EXPECT_EQ(mainSearch.moveTree.tree[0].score, 80);
     EXPECT_EQ(mainSearch.moveTree.tree[0].from, 1);  // the first 80
     EXPECT_EQ(mainSearch.moveTree.tree[1].score, 30);
     EXPECT_EQ(mainSearch.moveTree.tree[2].score, 80);
     EXPECT_EQ(mainSearch.moveTree.tree[3].score, 10);
-    pickBest(3, 3);
+    mainSearch.pickBest(3, 3);
     EXPECT_EQ(mainSearch.moveTree.tree[3].score, 10);
 }
 
 TEST(Ordering, FullSortBySelection) {
     setScores({5, -3, 40, 40, 7});
-    for (int i = 0; i <= 4; ++i) pickBest(i, 4);
+    for (int i = 0; i <= 4; ++i) mainSearch.pickBest(i, 4);
     int expected[] = {40, 40, 7, 5, -3};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(mainSearch.moveTree.tree[i].score, expected[i]);
     EXPECT_EQ(mainSearch.moveTree.tree[0].from, 2);
@@ -44,32 +44,32 @@ TEST(Ordering, FullSortBySelection) {
 }
 
 TEST(Ordering, Killers) {
-    resetOrdering();
+    mainSearch.resetOrdering();
     Move a = quiet(12, 28), b = quiet(6, 21);
-    updateKillers(3, a);
-    updateKillers(3, b);
+    mainSearch.updateKillers(3, a);
+    mainSearch.updateKillers(3, b);
     EXPECT_EQ(mainSearch.killers.firstKiller[3], moveKeyOf(6, 21));
     EXPECT_EQ(mainSearch.killers.secondKiller[3], moveKeyOf(12, 28));
-    updateKillers(3, a);
+    mainSearch.updateKillers(3, a);
     EXPECT_EQ(mainSearch.killers.firstKiller[3], moveKeyOf(12, 28));
     EXPECT_EQ(mainSearch.killers.secondKiller[3], moveKeyOf(6, 21));
-    updateKillers(3, a);  // already first: nothing moves
+    mainSearch.updateKillers(3, a);  // already first: nothing moves
     EXPECT_EQ(mainSearch.killers.secondKiller[3], moveKeyOf(6, 21));
     EXPECT_EQ(mainSearch.killers.firstKiller[4], 0);
 }
 
 TEST(Ordering, HistoryRisesUntilTheCeiling) {
-    resetOrdering();
+    mainSearch.resetOrdering();
     Move m = quiet(12, 28);
     uint16_t k = moveKeyOf(12, 28);
-    updateHistory(White, m, 5);
+    mainSearch.updateHistory(White, m, 5);
     EXPECT_EQ(mainSearch.HistoryTable[White][k], -31975);
     EXPECT_EQ(mainSearch.HistoryTable[Black][k], HistoryUntouched);
     mainSearch.HistoryTable[White][k] = -2048;
-    updateHistory(White, m, 10);
+    mainSearch.updateHistory(White, m, 10);
     EXPECT_EQ(mainSearch.HistoryTable[White][k], -2048);
     mainSearch.HistoryTable[White][k] = -2049;
-    updateHistory(White, m, 10);
+    mainSearch.updateHistory(White, m, 10);
     EXPECT_EQ(mainSearch.HistoryTable[White][k], -1949);
 }
 

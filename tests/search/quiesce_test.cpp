@@ -5,10 +5,10 @@
 
 #include "board/board.h"
 #include "board/invariants.h"
-#include "eval/evaluator.h"
 #include "search/quiesce.h"
 #include "search/search_fixture.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -30,7 +30,7 @@ protected:
     int run(int alpha, int beta) {
         const uint32_t key = mainSearch.pos.hashKey, lock = mainSearch.pos.hashLock, pawns = mainSearch.pos.pawnHash;
         const int games = mainSearch.pos.gameCount, ply = mainSearch.pos.ply;
-        const int v = quiesce(mainSearch.pos.sideToMove, 0, alpha, beta);
+        const int v = mainSearch.quiesce(mainSearch.pos.sideToMove, 0, alpha, beta);
         EXPECT_EQ(mainSearch.pos.hashKey, key);
         EXPECT_EQ(mainSearch.pos.hashLock, lock);
         EXPECT_EQ(mainSearch.pos.pawnHash, pawns);
@@ -86,7 +86,7 @@ TEST_F(QuiesceTest, CaptureOntoAPawnGuardedSquareNeedsAWorthyVictim) {
 TEST_F(QuiesceTest, InCheckEveryEvasionIsSearchedAndNoEvasionIsMate) {
     setFen("R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", 2);
     EXPECT_EQ(run(-9999, 9999), 2 - 10000);
-    EXPECT_TRUE(searchState.nodeFlags[2] & InCheck);
+    EXPECT_TRUE(mainSearch.searchState.nodeFlags[2] & InCheck);
     // The king can step out to f7: a quiet evasion, searched.
     setFen("R5k1/6pp/8/8/8/8/8/4K3 b - - 0 1", 2);
     const int v = run(-9999, 9999);
@@ -99,16 +99,16 @@ TEST_F(QuiesceTest, PlyFortyEightReturnsBetaBeforeAnythingElse) {
     mainSearch.hashMove = 77;
     mainSearch.materialBalance[48] = 1234;
     for (int reached : {20, 48}) {
-        searchState.maxPlyReached = int8_t(reached);
+        mainSearch.searchState.maxPlyReached = int8_t(reached);
         EXPECT_EQ(run(-5, 17), 17);
         EXPECT_EQ(mainSearch.hashMove, 77);                              // no probe
         EXPECT_EQ(mainSearch.materialBalance[48], 1234);     // no evaluation
         EXPECT_EQ(mainSearch.nodeCount, 0u);
     }
     setFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 47);
-    searchState.maxPlyReached = 20;
+    mainSearch.searchState.maxPlyReached = 20;
     run(-9999, 9999);
-    EXPECT_EQ(searchState.maxPlyReached, 47);
+    EXPECT_EQ(mainSearch.searchState.maxPlyReached, 47);
 }
 
 TEST_F(QuiesceTest, CutoffIsStoredAsALowerBoundAtDepthZero) {
@@ -142,13 +142,13 @@ TEST_F(QuiesceTest, SafeQuietCheckOnlyAfterACheckOnThePath) {
     const int sp = standPat(White);
     EXPECT_EQ(run(sp + 10, sp + 20), sp);
     EXPECT_EQ(mainSearch.nodeCount, 0u);
-    searchState.nodeFlags[1] = InCheck;
+    mainSearch.searchState.nodeFlags[1] = InCheck;
     run(sp + 10, sp + 20);
     EXPECT_GE(mainSearch.nodeCount, 1u);
     // Not beyond the extension limit.
     mainSearch.nodeCount = 0;
     clearHashTable();
-    searchState.extensionLimit = 2;
+    mainSearch.searchState.extensionLimit = 2;
     EXPECT_EQ(run(sp + 10, sp + 20), sp);
     EXPECT_EQ(mainSearch.nodeCount, 0u);
 }
@@ -176,8 +176,8 @@ TEST_F(QuiesceTest, ChecksAreTriedForAThreatOrAfterANullMove) {
         const int sp = standPat(White);
         mainSearch.evaluate(White, 0, -9999, 9999);
         scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count).threatCode = int8_t(c.threat);
-        searchState.nullCount[0] = 0;
-        searchState.nullCount[2] = c.nullHere;
+        mainSearch.searchState.nullCount[0] = 0;
+        mainSearch.searchState.nullCount[2] = c.nullHere;
         mainSearch.nodeCount = 0;
         clearHashTable();
         const int v = run(sp + 10, sp + 20);
@@ -191,9 +191,9 @@ TEST_F(QuiesceTest, ChecksAreTriedForAThreatOrAfterANullMove) {
     // The null-move rule holds only at the first quiescence ply.
     setFen("6k1/5ppp/8/8/8/8/8/R1Q1K3 w - - 0 1", 2);
     const int sp = standPat(White);
-    searchState.nullCount[2] = 1;
+    mainSearch.searchState.nullCount[2] = 1;
     mainSearch.nodeCount = 0;
-    EXPECT_EQ(quiesce(White, 1, sp + 10, sp + 20), sp);
+    EXPECT_EQ(mainSearch.quiesce(White, 1, sp + 10, sp + 20), sp);
     EXPECT_EQ(mainSearch.nodeCount, 0u);
 }
 
@@ -202,7 +202,7 @@ TEST_F(QuiesceTest, WithChecksACheapCaptureMustBeASafeCheck) {
     // and is dropped after the make with alpha as its score; Qxc8+ is a safe
     // check and is searched.
     setFen("2n3k1/6pp/8/n7/8/8/8/R1Q1K3 w - - 0 1", 2);
-    searchState.nodeFlags[1] = InCheck;
+    mainSearch.searchState.nodeFlags[1] = InCheck;
     const int alpha = standPat(White) + 500;
     run(alpha, 9999);
     int rook = -1, queen = -1;
@@ -223,11 +223,11 @@ TEST_F(QuiesceTest, StopAndClockEndTheSearchFromTheFourthIteration) {
     // other than the 0 of an interrupted search.
     setFen("4k3/8/8/3q4/4P3/8/P7/4K3 w - - 0 1", 2);
     control.stopRequested = 1;
-    driver.iterationDepth = 3;
+    mainSearch.driver.iterationDepth = 3;
     EXPECT_NE(run(-9999, 9999), 0);
     EXPECT_EQ(control.searchAborted, 0);
 
-    driver.iterationDepth = 4;
+    mainSearch.driver.iterationDepth = 4;
     EXPECT_EQ(run(-9999, 9999), 0);
     EXPECT_EQ(control.searchAborted, 1);
     EXPECT_EQ(control.stopRequested, 0);
@@ -249,11 +249,11 @@ TEST_F(QuiesceTest, StopAndClockEndTheSearchFromTheFourthIteration) {
     };
     for (const Case& c : cases) {
         control.searchAborted = 0;
-        driver.iterationDepth = c.depth;
+        mainSearch.driver.iterationDepth = c.depth;
         control.elapsed = c.elapsed;
-        timeLimits.Responsetime = c.response;
-        timeLimits.hardLimit = c.hard;
-        timeLimits.rootFailLow = c.failLow;
+        mainSearch.timeLimits.Responsetime = c.response;
+        mainSearch.timeLimits.hardLimit = c.hard;
+        mainSearch.timeLimits.rootFailLow = c.failLow;
         control.pondering = c.pondering;
         timeControl.clockInUse = c.clock;
         clearHashTable();

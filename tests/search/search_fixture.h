@@ -15,7 +15,6 @@
 #include "board/position.h"
 #include "board/setup.h"
 #include "eval/evaluate.h"
-#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "eval/pawnstructure.h"
 #include "eval/pawntable.h"
@@ -25,6 +24,7 @@
 #include "search/ordering.h"
 #include "search/searchstate.h"
 #include "shell/config.h"
+#include "shell/mainsearch.h"
 #include "shell/polling.h"
 
 namespace brennik::test {
@@ -52,21 +52,21 @@ protected:
         hashTables.hashAge = 0;
         clearScoreTable();
         mainSearch.clearPawnTable();
-        clearSearchState();
-        clearPrincipalVariation();
+        mainSearch.clearSearchState();
+        mainSearch.clearPrincipalVariation();
         mainSearch.kingSafetyState = KingSafetyState{};
         mainSearch.pawnStructure = PawnStructure{};
-        resetOrdering();
+        mainSearch.resetOrdering();
         mainSearch.hashMove = 0;
-        driver.iterationDepth = 0;
-        driver.engineSide = White;
-        for (auto& b : driver.rootMoveBonus) b = 0;
+        mainSearch.driver.iterationDepth = 0;
+        mainSearch.driver.engineSide = White;
+        for (auto& b : mainSearch.driver.rootMoveBonus) b = 0;
         control = SearchControl{};
         mainSearch.nodeCount = mainSearch.nextPoll = 0;
         mainSearch.nextPoll = 0xFFFFFFFFu;
-        timeLimits = TimeLimits{};
-        searchState.maxPlyReached = 0;
-        searchState.extensionLimit = 10;
+        mainSearch.timeLimits = TimeLimits{};
+        mainSearch.searchState.maxPlyReached = 0;
+        mainSearch.searchState.extensionLimit = 10;
         mainSearch.pos.ply = 1;
         mainSearch.pos.lastTo = -1;
     }

@@ -13,10 +13,10 @@
 
 #include "board/board.h"
 #include "board/invariants.h"
-#include "eval/evaluator.h"
 #include "search/quiesce.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -82,39 +82,39 @@ protected:
         mainSearch.nodeCount = mainSearch.nextPoll = 0;
         mainSearch.nextPoll = 0xFFFFFFFFu;
         // Fixed depth: no clock stops these searches.
-        timeLimits.Responsetime = timeLimits.hardLimit = 0x7FFFFFFF;
-        resetOrdering();
-        clearSearchState();
-        clearSearchStatistics();
+        mainSearch.timeLimits.Responsetime = mainSearch.timeLimits.hardLimit = 0x7FFFFFFF;
+        mainSearch.resetOrdering();
+        mainSearch.clearSearchState();
+        mainSearch.clearSearchStatistics();
         clearHashTable();
         clearScoreTable();
         mainSearch.clearPawnTable();
-        clearPrincipalVariation();
+        mainSearch.clearPrincipalVariation();
         mainSearch.hashMove = 0;
-        searchValues = SearchValues{};
+        mainSearch.searchValues = SearchValues{};
         // The entry before the game holds no capture.
         if (mainSearch.pos.gameCount == 0) mainSearch.gameHistory[0] = GameEntry{};
-        for (auto& b : driver.rootMoveBonus) b = 0;
-        driver.engineSide = side;
-        driver.iterationDepth = iterationDepth;
+        for (auto& b : mainSearch.driver.rootMoveBonus) b = 0;
+        mainSearch.driver.engineSide = side;
+        mainSearch.driver.iterationDepth = iterationDepth;
         mainSearch.pos.ply = 1;
         mainSearch.pos.lastTo = -1;
         mainSearch.prepareEvaluation();
         const int e = mainSearch.evaluate(side, 0, -9999, 9999);
         mainSearch.materialBalance[0] = mainSearch.materialBalance[1] = int16_t(e);
-        searchState.maxPlyReached = int8_t(iterationDepth);
-        searchState.extensionLimit = int8_t(iterationDepth + 4);
+        mainSearch.searchState.maxPlyReached = int8_t(iterationDepth);
+        mainSearch.searchState.extensionLimit = int8_t(iterationDepth + 4);
         if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
-            searchState.nodeFlags[1] = InCheck;
-            searchState.checkCount[1] = 1;
+            mainSearch.searchState.nodeFlags[1] = InCheck;
+            mainSearch.searchState.checkCount[1] = 1;
         }
         mainSearch.moveTree.treeStart[1] = mainSearch.moveTree.treeStart[2] = 0;
     }
 
     // Sets the expected root score the way the driver does for a root move.
     static void setRootThresholds(int expected) {
-        searchValues.rootThreshold[1] = int16_t(expected - 75);
-        searchValues.rootThreshold[0] = int16_t(-75 - expected);
+        mainSearch.searchValues.rootThreshold[1] = int16_t(expected - 75);
+        mainSearch.searchValues.rootThreshold[0] = int16_t(-75 - expected);
     }
 
     // Plays root move m for side (ply 1), searches the reply position at
@@ -129,9 +129,9 @@ protected:
             v = -9999;
         } else {
             ++mainSearch.nodeCount;
-            searchState.captureMark[1] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
+            mainSearch.searchState.captureMark[1] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
             mainSearch.pos.ply = 2;
-            v = -search(side ^ 1, depth, -beta, -alpha, nullKind, noMultiCut);
+            v = -mainSearch.search(side ^ 1, depth, -beta, -alpha, nullKind, noMultiCut);
             mainSearch.pos.ply = 1;
         }
         mainSearch.unmakeMove(side, m);
@@ -193,19 +193,19 @@ protected:
             const int p = mainSearch.pos.ply;
             if (p > 1) {
                 const bool check = mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
-                searchState.nodeFlags[p] = check ? InCheck : 0;
-                searchState.checkCount[p] = int8_t(searchState.checkCount[p - 2] + (check ? 1 : 0));
+                mainSearch.searchState.nodeFlags[p] = check ? InCheck : 0;
+                mainSearch.searchState.checkCount[p] = int8_t(mainSearch.searchState.checkCount[p - 2] + (check ? 1 : 0));
             }
             const Move m = lineMove(side, text);
             mainSearch.makeMove(side, m);
-            searchState.captureMark[p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
+            mainSearch.searchState.captureMark[p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
             played[count++] = m;
             mainSearch.pos.ply = int8_t(p + 1);
             side ^= 1;
         }
         if (atNode) atNode();
         const uint32_t nodesBefore = mainSearch.nodeCount;
-        const int v = search(side, depth, alpha, beta, nullKind, noMultiCut);
+        const int v = mainSearch.search(side, depth, alpha, beta, nullKind, noMultiCut);
         nodesAtNode = mainSearch.nodeCount - nodesBefore;
         if (afterNode) afterNode();
         while (count > 0) {
@@ -228,19 +228,19 @@ protected:
         prepareSearch(side, 1);
         generateRoot(side);
         const int first = mainSearch.moveTree.treeStart[1], last = mainSearch.moveTree.treeStart[2] - 1;
-        for (int i = first; i <= last; ++i) pickBest(i, last);
+        for (int i = first; i <= last; ++i) mainSearch.pickBest(i, last);
         RootResult r;
         int prev = 0;
         for (int d = 2; d <= maxIteration; ++d) {
-            driver.iterationDepth = d;
-            searchState.extensionLimit = int8_t(d + 4);
-            if (searchState.maxPlyReached < d) searchState.maxPlyReached = int8_t(d);
+            mainSearch.driver.iterationDepth = d;
+            mainSearch.searchState.extensionLimit = int8_t(d + 4);
+            if (mainSearch.searchState.maxPlyReached < d) mainSearch.searchState.maxPlyReached = int8_t(d);
             int best = -12000;
             int bestIndex = -1;
             bool firstLegal = true;
             for (int i = first; i <= last; ++i) {
                 const Move m = mainSearch.moveTree.tree[i];
-                searchValues.firstRootMove = firstLegal ? 1 : 0;
+                mainSearch.searchValues.firstRootMove = firstLegal ? 1 : 0;
                 setRootThresholds(firstLegal ? prev : best);
                 const int alpha = best > -9999 ? best : -9999;
                 const int v = searchRootMove(side, m, d - 1, alpha, 9999);

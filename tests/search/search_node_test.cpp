@@ -4,9 +4,9 @@
 // razoring, futility, the null move and its reduction, multi-cut, the
 // pre-search, the reduced searches and the abort.
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "search/search_harness.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 namespace {
@@ -63,14 +63,14 @@ TEST_F(NodeTest, EveryNodeAtPly48ReturnsBeta) {
     setFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     for (int reached : {10, 48}) {
         prepareSearch(White, 4);
-        searchState.maxPlyReached = int8_t(reached);
+        mainSearch.searchState.maxPlyReached = int8_t(reached);
         const PositionSnapshot before = PositionSnapshot::take();
         generateRoot(White);
         const Move m = *rootMove(square("a1"), square("a2"));
         mainSearch.makeMove(White, m);
-        searchState.captureMark[1] = 0;
+        mainSearch.searchState.captureMark[1] = 0;
         mainSearch.pos.ply = 48;
-        EXPECT_EQ(search(Black, 3, -100, 123, 0, 0), 123) << reached;
+        EXPECT_EQ(mainSearch.search(Black, 3, -100, 123, 0, 0), 123) << reached;
         mainSearch.pos.ply = 1;
         mainSearch.unmakeMove(White, m);
         before.expectUnchanged("ply 48");
@@ -119,10 +119,10 @@ TEST_F(NodeTest, SingleReplyExtendsUnlessTheBalanceIsTooLow) {
         setFen(c.fen);
         prepareSearch(White, 4);
         searchAfterLine({"a1a8"}, 1, -9999, 9999, 0, 0,
-                        [&] { searchState.extensionLimit = int8_t(c.extensionLimit); });
-        EXPECT_EQ(searchState.extensionCount[2], c.extensions) << c.fen << " limit " << c.extensionLimit;
-        EXPECT_TRUE(searchState.nodeFlags[2] & InCheck);
-        EXPECT_EQ(searchState.checkCount[2], 1);
+                        [&] { mainSearch.searchState.extensionLimit = int8_t(c.extensionLimit); });
+        EXPECT_EQ(mainSearch.searchState.extensionCount[2], c.extensions) << c.fen << " limit " << c.extensionLimit;
+        EXPECT_TRUE(mainSearch.searchState.nodeFlags[2] & InCheck);
+        EXPECT_EQ(mainSearch.searchState.checkCount[2], 1);
     }
 }
 
@@ -209,16 +209,16 @@ TEST_F(NodeTest, NullMoveReductionByDepthPiecesAndRootMove) {
         setFen(c.fen);
         prepareSearch(White, 4);
         engineOptions.optionBits = c.combination ? OptionCombination : 0;
-        searchValues.firstRootMove = uint8_t(c.firstRootMove);
-        searchValues.nullReduction[0] = searchValues.nullReduction[1] = -1;
+        mainSearch.searchValues.firstRootMove = uint8_t(c.firstRootMove);
+        mainSearch.searchValues.nullReduction[0] = mainSearch.searchValues.nullReduction[1] = -1;
         const int nodeSide = c.plies == 1 ? Black : White;
         // An exact entry ends the node at the probe, right after R is set.
-        const auto stopAtProbe = [&] { storeHash(nodeSide, 7, 60, 0, false, BoundExact); };
+        const auto stopAtProbe = [&] { mainSearch.storeHash(nodeSide, 7, 60, 0, false, BoundExact); };
         if (c.plies == 1)
             searchAfterLine({"a2a3"}, c.depth, -50, 50, 0, 0, stopAtProbe);
         else
             searchAfterLine({"a2a3", "a7a6"}, c.depth, -50, 50, 0, 0, stopAtProbe);
-        EXPECT_EQ(searchValues.nullReduction[nodeSide], c.expected)
+        EXPECT_EQ(mainSearch.searchValues.nullReduction[nodeSide], c.expected)
             << c.fen << " depth " << c.depth << " first " << c.firstRootMove << " comb " << c.combination;
         engineOptions.optionBits = 0;
     }
@@ -236,10 +236,10 @@ TEST_F(NodeTest, NoSidePassesTwiceInARowNorMoreOftenThanTheOther) {
         setFen(ManyPieces);
         prepareSearch(White, 4);
         searchAfterLine({"a2a3", "a7a6"}, 3, -50, 50, c.nullKind, 0, [&] {
-            searchState.nullCount[2] = uint8_t(c.nullsByNodeSide);
-            searchState.nullCount[1] = uint8_t(c.nullsByOtherSide);
+            mainSearch.searchState.nullCount[2] = uint8_t(c.nullsByNodeSide);
+            mainSearch.searchState.nullCount[1] = uint8_t(c.nullsByOtherSide);
         });
-        EXPECT_EQ(searchValues.nullMoves[3], c.tried)
+        EXPECT_EQ(mainSearch.searchValues.nullMoves[3], c.tried)
             << c.nullsByNodeSide << " " << c.nullsByOtherSide << " kind " << c.nullKind;
     }
 }
@@ -250,11 +250,11 @@ TEST_F(NodeTest, NullMoveLeavesAPassInTheHistoryAndTakesItBack) {
     mainSearch.pos.ply = 3;
     mainSearch.pos.lastTo = int8_t(square("e4"));
     mainSearch.hashMove = 1234;
-    searchState.captureMark[3] = 17;
+    mainSearch.searchState.captureMark[3] = 17;
     const PositionSnapshot before = PositionSnapshot::take();
     const uint32_t nodes = mainSearch.nodeCount;
     NullMoveUndo u;
-    makeNullMove(u);
+    mainSearch.makeNullMove(u);
     const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
     EXPECT_EQ(mainSearch.pos.gameCount, before.gameCount + 1);
     EXPECT_EQ(e.move, 0);
@@ -270,10 +270,10 @@ TEST_F(NodeTest, NullMoveLeavesAPassInTheHistoryAndTakesItBack) {
     EXPECT_EQ(mainSearch.pos.epSquare, -1);
     EXPECT_EQ(mainSearch.pos.lastTo, -1);
     EXPECT_EQ(mainSearch.pos.ply, 4);
-    EXPECT_EQ(searchState.captureMark[3], 0);
+    EXPECT_EQ(mainSearch.searchState.captureMark[3], 0);
     EXPECT_EQ(mainSearch.nodeCount, nodes + 1);
     mainSearch.hashMove = 99;  // the reply's own probe
-    undoNullMove(u);
+    mainSearch.undoNullMove(u);
     EXPECT_EQ(mainSearch.hashMove, 1234);
     EXPECT_EQ(mainSearch.pos.lastTo, square("e4"));
     before.expectUnchanged("after a null move");
@@ -308,7 +308,7 @@ TEST_F(NodeTest, TableEntryThatDidNotFailHighAtNullDepthSkipsTheNullMove) {
             e.depth = int8_t(c.depth);
             e.age = hashTables.hashAge;
         });
-        EXPECT_EQ(searchValues.nullMoves[3], c.tried)
+        EXPECT_EQ(mainSearch.searchValues.nullMoves[3], c.tried)
             << "flags " << int(c.flags) << " score " << c.score << " depth " << c.depth;
     }
 }
@@ -332,8 +332,8 @@ TEST_F(NodeTest, QuietCutoffMovesBecomeKillersAndEarnHistory) {
         searchAfterLine({c.move}, 2, -9999, -9998, 0, 0,
                         [] {
                             // No null move: black has passed once already.
-                            searchState.nullCount[1] = 1;
-                            searchState.nullCount[0] = 0;
+                            mainSearch.searchState.nullCount[1] = 1;
+                            mainSearch.searchState.nullCount[0] = 0;
                         },
                         [&] { first = mainSearch.moveTree.tree[mainSearch.moveTree.treeStart[2]]; });
         const uint16_t key = moveKeyOf(first.from, first.to);
@@ -358,8 +358,8 @@ TEST_F(NodeTest, NullMoveFailHighIsStoredAsLowerBound) {
         flags = e.flags;
         depth = e.depth;
     });
-    EXPECT_EQ(searchValues.nullTried[White], 1u);
-    EXPECT_EQ(searchValues.nullFailed[White], 0u);
+    EXPECT_EQ(mainSearch.searchValues.nullTried[White], 1u);
+    EXPECT_EQ(mainSearch.searchValues.nullFailed[White], 0u);
     EXPECT_GE(v, -1999);
     EXPECT_EQ(stored, v);
     EXPECT_EQ(flags, BoundLower);
@@ -378,18 +378,18 @@ TEST_F(NodeTest, MultiCutEndsTheNodeOnTheHashMoveAndOneMoreCut) {
             [&] {
                 // A shallow lower bound above beta with a move: the table's
                 // word that this node fails high. No null move here.
-                storeHash(White, 500, 2, moveKeyOf(square("d2"), square("d7")), false, BoundLower);
-                searchState.nullCount[1] = 1;
-                searchState.nullCount[0] = 0;
+                mainSearch.storeHash(White, 500, 2, moveKeyOf(square("d2"), square("d7")), false, BoundLower);
+                mainSearch.searchState.nullCount[1] = 1;
+                mainSearch.searchState.nullCount[0] = 0;
             },
             [&] { depthAfter = hashEntryAt(White, mainSearch.pos.hashKey & hashTables.mask).depth; });
         EXPECT_GE(v, 100);
-        EXPECT_EQ(searchValues.nullTried[White], 0u);
+        EXPECT_EQ(mainSearch.searchValues.nullTried[White], 0u);
         if (noMultiCut == 0) {
-            EXPECT_EQ(searchValues.multiCuts[2], 1u);
+            EXPECT_EQ(mainSearch.searchValues.multiCuts[2], 1u);
             EXPECT_EQ(depthAfter, 2);  // multi-cut stores nothing
         } else {
-            EXPECT_EQ(searchValues.multiCuts[2], 0u);
+            EXPECT_EQ(mainSearch.searchValues.multiCuts[2], 0u);
             EXPECT_EQ(depthAfter, 5);
         }
     }
@@ -405,10 +405,10 @@ TEST_F(NodeTest, PreSearchRunsOnlyWhenTheTableKnowsNothingAndDepthIsAboveFour) {
         setFen("4k3/pp6/8/8/8/8/PP6/4K2R w - - 0 1");
         prepareSearch(White, 6);
         searchAfterLine({"h1h3"}, c.depth, -50, 50, 0, 0, [&] {
-            searchState.extensionLimit = 3;
-            if (c.moveKnown) storeHash(Black, -3000, 1, moveKeyOf(square("e8"), square("d8")), false, BoundLower);
+            mainSearch.searchState.extensionLimit = 3;
+            if (c.moveKnown) mainSearch.storeHash(Black, -3000, 1, moveKeyOf(square("e8"), square("d8")), false, BoundLower);
         });
-        EXPECT_EQ(searchValues.preSearches[2], c.expected) << c.depth << " " << c.moveKnown;
+        EXPECT_EQ(mainSearch.searchValues.preSearches[2], c.expected) << c.depth << " " << c.moveKnown;
     }
 }
 
@@ -427,12 +427,12 @@ TEST_F(NodeTest, LaterMovesAreSearchedShallowerFirst) {
     for (const Case& c : cases) {
         setFen(c.fen);
         prepareSearch(White, 6);
-        searchAfterLine({c.move}, c.depth, -50, 50, 0, 0, [] { searchState.extensionLimit = 3; });
+        searchAfterLine({c.move}, c.depth, -50, 50, 0, 0, [] { mainSearch.searchState.extensionLimit = 3; });
         if (c.reduced)
-            EXPECT_GT(searchValues.reducedSearches[2], 0u) << c.move << " " << c.depth;
+            EXPECT_GT(mainSearch.searchValues.reducedSearches[2], 0u) << c.move << " " << c.depth;
         else
-            EXPECT_EQ(searchValues.reducedSearches[2], 0u) << c.move << " " << c.depth;
-        EXPECT_LE(searchValues.fullReSearches[2], searchValues.reducedSearches[2]);
+            EXPECT_EQ(mainSearch.searchValues.reducedSearches[2], 0u) << c.move << " " << c.depth;
+        EXPECT_LE(mainSearch.searchValues.fullReSearches[2], mainSearch.searchValues.reducedSearches[2]);
     }
 }
 
@@ -463,7 +463,7 @@ TEST_F(NodeTest, AbortedSearchUnwindsEveryLevel) {
     timeControl.clockInUse = 1;
     for (uint32_t pollAt : {50u, 400u, 3000u}) {
         prepareSearch(White, 6);
-        timeLimits.Responsetime = timeLimits.hardLimit = 0;
+        mainSearch.timeLimits.Responsetime = mainSearch.timeLimits.hardLimit = 0;
         control.elapsed = -1;  // below the limit until the poll refreshes it
         control.searchStart = 0;
         mainSearch.nextPoll = pollAt;

@@ -2,8 +2,8 @@
 // mates and plain winning combinations must yield the known move (checked
 // against an independent engine), with the exact mate distance.
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "search/search_harness.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "eval/evaluator.h"
 #include "search/driver_fixture.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace brennik::test {
@@ -136,7 +136,7 @@ TEST_F(TableLayoutTest, TheSearchCannotTellTheLayoutsApart) {
             else separate(0xFFF);
             clearSearchTables();
             mainSearch.clearPawnTable();
-            resetOrdering();
+            mainSearch.resetOrdering();
             setFen(fen);
             text[layout] = withoutTimes(think(4));
             nodes[layout] = mainSearch.nodeCount;

@@ -13,13 +13,13 @@
 #include "board/board.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "eval/evaluator.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
 #include "shell/clocks.h"
 #include "shell/commands.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
 
@@ -108,11 +108,11 @@ protected:
         control = SearchControl{};
         mainSearch.nodeCount = mainSearch.nextPoll = 0;
         timeControl = TimeControl{};
-        timeLimits = TimeLimits{};
-        driver.iterationDepth = 6;
-        driver.engineSide = White;
-        driver.rootMoveCount = 20;
-        driver.rootMoveIndex = 5;
+        mainSearch.timeLimits = TimeLimits{};
+        mainSearch.driver.iterationDepth = 6;
+        mainSearch.driver.engineSide = White;
+        mainSearch.driver.rootMoveCount = 20;
+        mainSearch.driver.rootMoveIndex = 5;
     }
     void TearDown() override {
         clearInput();
@@ -120,9 +120,9 @@ protected:
         control = SearchControl{};
         mainSearch.nodeCount = mainSearch.nextPoll = 0;
         timeControl = TimeControl{};
-        timeLimits = TimeLimits{};
-        driver.maxDepth = 48;
-        driver.iterationDepth = 0;
+        mainSearch.timeLimits = TimeLimits{};
+        mainSearch.driver.maxDepth = 48;
+        mainSearch.driver.iterationDepth = 0;
     }
     // Puts lines into CBuf as if they had been read during the search.
     void pending(const std::string& s) {
@@ -144,13 +144,13 @@ TEST_F(PollTest, PonderHitTurnsPonderingIntoTheRealSearch) {
         protocol.ponderMove = moveKeyOf(52, 36);
         control.pondering = 1;
         protocol.ponderHit = 0;
-        timeLimits.Responsetime = r.before;
+        mainSearch.timeLimits.Responsetime = r.before;
         pending("e7e5\n");
         pollInput(1);
         EXPECT_EQ(protocol.ponderHit, 1);
         EXPECT_EQ(control.pondering, 0);
         EXPECT_EQ(control.stopRequested, 0);
-        EXPECT_EQ(timeLimits.Responsetime, r.after);
+        EXPECT_EQ(mainSearch.timeLimits.Responsetime, r.after);
         EXPECT_EQ(buffer(), "");
     }
     // A "?" already waiting stops the search that the hit started.
@@ -166,7 +166,7 @@ TEST_F(PollTest, PonderHitKeepsWithinTheFreshClock) {
     // move; the GUI now reports 65 left. Either order of "time" and move.
     for (const char* lines : {"time 65\ne7e5\n", "e7e5\ntime 65\n"}) {
         SCOPED_TRACE(lines);
-        ++driver.searchNumber;
+        ++mainSearch.driver.searchNumber;
         timeControl.timeControlMode = Conventional;
         timeControl.clockInUse = 1;
         protocol.ponderMove = moveKeyOf(52, 36);
@@ -175,28 +175,28 @@ TEST_F(PollTest, PonderHitKeepsWithinTheFreshClock) {
         mainSearch.nodeCount = mainSearch.nextPoll = 0;
         control.pondering = 1;
         control.searchStart = int32_t(tickCount() / 10);
-        timeLimits.Responsetime = 85;
-        timeLimits.hardLimit = 85;
+        mainSearch.timeLimits.Responsetime = 85;
+        mainSearch.timeLimits.hardLimit = 85;
         pending(lines);
         pollInput(1);
         pollInput(1);
         EXPECT_EQ(protocol.ponderHit, 1);
-        EXPECT_LE(timeLimits.Responsetime, control.elapsed + 32);
-        EXPECT_LE(timeLimits.hardLimit, control.elapsed + 32);
+        EXPECT_LE(mainSearch.timeLimits.Responsetime, control.elapsed + 32);
+        EXPECT_LE(mainSearch.timeLimits.hardLimit, control.elapsed + 32);
         EXPECT_EQ(buffer(), "");
     }
     // A clock with room to spare changes nothing.
-    ++driver.searchNumber;
+    ++mainSearch.driver.searchNumber;
     control = SearchControl{};
     mainSearch.nodeCount = mainSearch.nextPoll = 0;
     control.pondering = 1;
     control.searchStart = int32_t(tickCount() / 10);
-    timeLimits.Responsetime = 300;
-    timeLimits.hardLimit = 900;
+    mainSearch.timeLimits.Responsetime = 300;
+    mainSearch.timeLimits.hardLimit = 900;
     pending("time 6000\ne7e5\n");
     pollInput(1);
-    EXPECT_EQ(timeLimits.Responsetime, 400);
-    EXPECT_EQ(timeLimits.hardLimit, 900);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 400);
+    EXPECT_EQ(mainSearch.timeLimits.hardLimit, 900);
 }
 
 TEST_F(PollTest, UnexpectedMoveStopsAndWaitsForTheCommandLoop) {
@@ -209,7 +209,7 @@ TEST_F(PollTest, UnexpectedMoveStopsAndWaitsForTheCommandLoop) {
     // The rest of its line is dropped; the move comes back as a line of its
     // own, ahead of what came after it.
     EXPECT_EQ(buffer(), "d7d5\nlevel 40 5 0\n");
-    EXPECT_EQ(driver.maxDepth, 48);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 48);
     // Once stopped, nothing more is handled.
     pollInput(1);
     EXPECT_EQ(buffer(), "d7d5\nlevel 40 5 0\n");
@@ -230,7 +230,7 @@ TEST_F(PollTest, ClockCommandsArePairs) {
     EXPECT_EQ(timeControl.baseSeconds, 9);
     pending("sd 4\n");
     pollInput(1);
-    EXPECT_EQ(driver.maxDepth, 6);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 6);
     EXPECT_EQ(control.stopRequested, 0);
     EXPECT_EQ(buffer(), "");
 }
@@ -285,7 +285,7 @@ TEST_F(PollTest, AnalysisStatus) {
     EXPECT_NE(out.find(" 2468 8 15 20 \n"), std::string::npos) << out;
     EXPECT_EQ(control.stopRequested, 0);
     // Before iteration 5 it answers nothing.
-    driver.iterationDepth = 4;
+    mainSearch.driver.iterationDepth = 4;
     pending(".\n");
     ::testing::internal::CaptureStdout();
     pollInput(1);

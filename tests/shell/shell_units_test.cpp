@@ -14,7 +14,6 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "game/book.h"
@@ -25,6 +24,7 @@
 #include "shell/config.h"
 #include "shell/engine_process.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/newgame.h"
 #include "shell/output.h"
 #include "shell/polling.h"
@@ -126,11 +126,11 @@ class Clocks : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = timeControl;
-        savedDepth_ = driver.maxDepth;
+        savedDepth_ = mainSearch.driver.maxDepth;
     }
     void TearDown() override {
         timeControl = saved_;
-        driver.maxDepth = savedDepth_;
+        mainSearch.driver.maxDepth = savedDepth_;
     }
     TimeControl saved_;
     uint8_t savedDepth_ = 48;
@@ -204,7 +204,7 @@ TEST_F(Clocks, FixedTimeAndDepth) {
     EXPECT_EQ(tc.baseSeconds, 7);
 
     sdCommand("4");
-    EXPECT_EQ(driver.maxDepth, 6);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 6);
     EXPECT_EQ(tc.timeControlMode, FixedDepth);
     EXPECT_EQ(tc.clockInUse, 0);
     EXPECT_EQ(tc.TimeC[0], 0);
@@ -212,7 +212,7 @@ TEST_F(Clocks, FixedTimeAndDepth) {
     EXPECT_EQ(tc.clockInUse, 0);
     EXPECT_EQ(tc.engineClock, 0);
     sdCommand("254");  // kept in 8 bits
-    EXPECT_EQ(driver.maxDepth, 0);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 0);
 
     timeCommand("12345", 0);
     otimCommand("x", 1);
@@ -374,12 +374,12 @@ TEST_F(ShellGame, NewGameValues) {
     }
     engineOptions.optionBits = 0;
 
-    driver.maxDepth = 7;
+    mainSearch.driver.maxDepth = 7;
     newGame();
-    EXPECT_EQ(driver.maxDepth, 7);
-    driver.maxDepth = 0;
+    EXPECT_EQ(mainSearch.driver.maxDepth, 7);
+    mainSearch.driver.maxDepth = 0;
     newGame();
-    EXPECT_EQ(driver.maxDepth, 48);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 48);
 }
 
 TEST_F(ShellGame, MoveFormsAndRejections) {
@@ -459,7 +459,7 @@ TEST_F(ShellGame, EditModeStartsAFreshGame) {
     ensureCaches();
     ASSERT_EQ(play("e2e4"), 1);
     ASSERT_EQ(play("e7e5"), 1);
-    driver.iterationDepth = 5;
+    mainSearch.driver.iterationDepth = 5;
     hashEntryAt(0, 9) = HashEntry{123, 77, 10, BoundExact, 3, 9};
     {
         // Pz9 names no square; xa1 empties a1; castle -w00 takes the
@@ -486,7 +486,7 @@ TEST_F(ShellGame, EditModeStartsAFreshGame) {
     EXPECT_EQ(mainSearch.pos.epSquare, 43);
     EXPECT_EQ(mainSearch.pos.moveCount[7], 1);
     EXPECT_EQ(mainSearch.pos.moveCount[4], 0);
-    EXPECT_EQ(driver.iterationDepth, 0);
+    EXPECT_EQ(mainSearch.driver.iterationDepth, 0);
     EXPECT_EQ(gameStatus.fromStartPosition, 0) << "the book is not consulted after an edit";
     EXPECT_EQ(hashEntryAt(0, 9).depth, EmptyDepth) << "the tables are cleared";
     EXPECT_EQ(mainSearch.pos.material[White], PieceValue[Rook] + PieceValue[Queen]);
@@ -528,7 +528,7 @@ class Output : public ShellGame {
 protected:
     void SetUp() override {
         ShellGame::SetUp();
-        savedDriver_ = driver;
+        savedDriver_ = mainSearch.driver;
         savedControl_ = control;
         savedNodes_[0] = mainSearch.nodeCount;
         savedNodes_[1] = mainSearch.nextPoll;
@@ -536,7 +536,7 @@ protected:
         thinking.thinkingPrinted = 0;
     }
     void TearDown() override {
-        driver = savedDriver_;
+        mainSearch.driver = savedDriver_;
         control = savedControl_;
         mainSearch.nodeCount = savedNodes_[0];
         mainSearch.nextPoll = savedNodes_[1];
@@ -557,17 +557,17 @@ protected:
 };
 
 TEST_F(Output, ThinkingLineFormatAndFilters) {
-    driver.iterationDepth = 6;
+    mainSearch.driver.iterationDepth = 6;
     control.elapsed = 1234;
     mainSearch.nodeCount = 512000;
     EXPECT_EQ(line(35, 0), "8 35 1234 1024000 e2e4 e7e5 g1f3 \n");
     EXPECT_EQ(thinking.thinkingPrinted, 1);
 
-    driver.iterationDepth = 3;
+    mainSearch.driver.iterationDepth = 3;
     EXPECT_EQ(line(35, 0), "");
     EXPECT_EQ(line(9500, 0), "5 9500 1234 1024000 e2e4 e7e5 g1f3 \n");
 
-    driver.iterationDepth = 6;
+    mainSearch.driver.iterationDepth = 6;
     EXPECT_EQ(line(-12000, 5), "");
     thinking.thinkingPrinted = ForceThinkingLine;
     EXPECT_EQ(line(-12000, 5), "8 -12000 1234 1024000 e2e4 e7e5 g1f3 \n");
