@@ -78,7 +78,7 @@ void finishMove(Search& search, int side, Move m, bool fromBook) {
         // A UCI ponder or infinite search that was stopped: the GUI hears the
         // best move so far, but the game does not go on with it.
         if (search.driver.rootMoveCount == 0) m.from = m.to = 0;
-        gameLinks.uciBestMove(side, m, false, fromBook);
+        gameLinks.uciBestMove(search, side, m, false, fromBook);
         search.driver.iterationDepth = 0;
         return;
     }
@@ -95,7 +95,7 @@ void finishMove(Search& search, int side, Move m, bool fromBook) {
     }
 
     if (fromBook) {
-        searchLinks.pollInput(2);
+        searchLinks.pollInput(search, 2);
     } else {
         *searchLinks.ponderMove = pv.principalVariation[1] != 0 ? pv.principalVariation[2] : 0;
         if ((m.flags & FlagPromotion) || *searchLinks.fritzMode) *searchLinks.ponderMove = 0;
@@ -108,20 +108,20 @@ void finishMove(Search& search, int side, Move m, bool fromBook) {
             say("1/2-1/2 {Stalemate}\n");
             searchLinks.logPrintf("Stalemate !!!\n");
         }
-        if (*searchLinks.uciMode) gameLinks.uciBestMove(side, Move{0, 0, 0, 0}, false, false);
+        if (*searchLinks.uciMode) gameLinks.uciBestMove(search, side, Move{0, 0, 0, 0}, false, false);
     } else {
         writeLearning(search, side, m, s, search.driver.passBest);
         search.makeMove(side, m);
-        searchLinks.printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
+        searchLinks.printThinkingLine(search, s, pv.principalVariation, pv.pvFlags, 7);
         if (*searchLinks.thinkingPrinted == 0 && *searchLinks.fritzMode) {
             *searchLinks.thinkingPrinted = ForceThinkingLine;
-            searchLinks.printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
+            searchLinks.printThinkingLine(search, s, pv.principalVariation, pv.pvFlags, 7);
         }
         search.moveToText(m.from, m.to, m.flags);
         if (*searchLinks.uciMode)
-            gameLinks.uciBestMove(side, m, true, fromBook);
+            gameLinks.uciBestMove(search, side, m, true, fromBook);
         else
-            gameLinks.announceMove(m.from, m.to);
+            gameLinks.announceMove(search, m.from, m.to);
         if (shouldResign(search, side, s, fromBook)) {
             say("resign\n");
             searchLinks.logPrintf("Brennik resigns\n");

@@ -66,7 +66,7 @@ void Search::sortRoot() {
 }
 
 void Search::think(int score, int kind) {
-    searchLinks.printThinkingLine(score, pvLine.principalVariation, pvLine.pvFlags, kind);
+    searchLinks.printThinkingLine(*this, score, pvLine.principalVariation, pvLine.pvFlags, kind);
 }
 
 // The child search of a root move with the move on the board.
@@ -235,7 +235,7 @@ void Search::searchFirstMove(int i) {
             searchLinks.logPrintf("fail low!\n");
         }
         think(v, 1);
-        searchLinks.pollInput(2);
+        searchLinks.pollInput(*this, 2);
         int w = childSearch(d - 1, -v - 1, ScoreLimit);
         m.score = int16_t(w);
         if (control.searchAborted) {
@@ -282,7 +282,7 @@ void Search::searchOtherMove(int i, int k) {
     }
     uint16_t alone[3] = {0, keyOf(m), 0};
     uint16_t aloneFlags[3] = {0, uint16_t(m.flags), 0};
-    searchLinks.printThinkingLine(v, alone, aloneFlags, 4);
+    searchLinks.printThinkingLine(*this, v, alone, aloneFlags, 4);
     int w;
     if (v < MateBound) {
         w = childSearch(d - 1, -(v + 100), 1 - v);
@@ -377,7 +377,7 @@ void Search::reportLines() {
     for (int j = 0; j < root.lineCount; ++j) {
         const RootLine& l = root.line[j];
         driver.lineShown = uint8_t(j + 1);
-        searchLinks.printThinkingLine(l.score, l.pv, l.pvFlags, 5);
+        searchLinks.printThinkingLine(*this, l.score, l.pv, l.pvFlags, 5);
     }
     driver.lineShown = 1;
     for (int j = root.lineCount - 1; j > 0; --j) bringToFront(indexOfMove(root.line[j].move));
@@ -453,7 +453,7 @@ void Search::iterate() {
             ss.captureMark[1] = int8_t(captureMarkOf(m));
             styleBonus(m);
             ++nodeCount;
-            if (*searchLinks.uciMode) searchLinks.uciRootMove(m, driver.rootMoveIndex);
+            if (*searchLinks.uciMode) searchLinks.uciRootMove(*this, m, driver.rootMoveIndex);
             int searched = NoScore;
             if (k == 0) {
                 searchFirstMove(i);
@@ -466,7 +466,7 @@ void Search::iterate() {
             markRootDraw(m);
             if (root.lines > 1 && searched != NoScore) keepLine(m, searched);
             unmakeMove(root.side, m);
-            searchLinks.pollInput(2);
+            searchLinks.pollInput(*this, 2);
             if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
             if (driver.iterationDepth > 3 && control.searchAborted) break;
         }
@@ -484,7 +484,7 @@ void Search::iterate() {
         if (!control.searchAborted) storeHash(root.side, front.score, driver.iterationDepth, keyOf(front), false, BoundExact);
         const Move& toPlay = tree()[indexOfKey(pvLine.principalVariation[1])];
         const int score = toPlay.score;
-        searchLinks.pollInput(2);
+        searchLinks.pollInput(*this, 2);
         if (!control.searchAborted &&
             (control.stopRequested || driver.iterationDepth >= driver.maxDepth ||
              (score > MateBound && !searchLinks.uciSeeksShorterMate(score)) || iterationTimeUp()))

@@ -6,8 +6,8 @@ namespace brennik {
 
 namespace {
 
-void noPoll(int) {}
-void noLine(int, const uint16_t*, const uint16_t*, int) {}
+void noPoll(Search&, int) {}
+void noLine(Search&, int, const uint16_t*, const uint16_t*, int) {}
 void noLog(const char*, ...) {}
 void noBook() {}
 bool bookClosed(Search&, int) { return false; }
@@ -15,7 +15,7 @@ void noConsult(Search&, int, int, int, int) {}
 bool noChoice(Search&, int, int, uint16_t&) { return false; }
 void noFinish(Search&, int, Move, bool) {}
 int allMoves(Move*, int, int end) { return end; }
-void noRootMove(const Move&, int) {}
+void noRootMove(Search&, const Move&, int) {}
 bool noShorterMate(int) { return false; }
 void noRelease() {}
 

@@ -24,9 +24,9 @@ constexpr uint16_t ForceThinkingLine = 32;
 
 struct SearchLinks {
     // Input while a search runs (mode 1 from the nodes, 2 from the root).
-    void (*pollInput)(int mode);
+    void (*pollInput)(Search& search, int mode);
     // A thinking line of the given kind and a line of the game log.
-    void (*printThinkingLine)(int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
+    void (*printThinkingLine)(Search& search, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
     void (*logPrintf)(const char* format, ...);
 
     // The session's records: read, except that every search clears the
@@ -56,7 +56,7 @@ struct SearchLinks {
     // being searched, and the wait of a ponder or infinite search for its
     // release.
     int (*uciKeepSearchMoves)(Move* tree, int first, int end);
-    void (*uciRootMove)(const Move& m, int n);
+    void (*uciRootMove)(Search& search, const Move& m, int n);
     bool (*uciSeeksShorterMate)(int score);
     void (*uciAwaitRelease)();
 };

@@ -228,7 +228,7 @@ private:
 };
 
 inline bool Search::pollAndTestClock() {
-    if (nodeCount > nextPoll) searchLinks.pollInput(1);
+    if (nodeCount > nextPoll) searchLinks.pollInput(*this, 1);
     if (driver.iterationDepth <= 3) return false;
     if (control.stopRequested) {
         control.searchAborted = 1;

@@ -42,14 +42,14 @@ void logPrintf(const char* format, ...) {
     std::fflush(startup.logFile);
 }
 
-void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
+void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
     std::fflush(stdout);
     bool plain = kind == 0 || kind > 7;
     bool mate = std::abs(score) > MateBound;
     if (thinking.thinkingPrinted != ForceThinkingLine) {
         // A UCI GUI wants the score of every iteration, the shallow ones
         // too; the preliminary pass's scores are no iteration's.
-        if (mainSearch.driver.iterationDepth < (protocol.uciMode ? 2 : 4) && std::abs(score) < MateBound) return;
+        if (search.driver.iterationDepth < (protocol.uciMode ? 2 : 4) && std::abs(score) < MateBound) return;
         if (startup.cmdlineSearch && plain) return;
         if (score == NoScore) return;
     }
@@ -57,25 +57,25 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
 
     char line[768];
     if (protocol.uciMode) {
-        uciInfoText(line, sizeof line, score, pv, pvFlags, kind);
+        uciInfoText(search, line, sizeof line, score, pv, pvFlags, kind);
     } else {
         if (protocol.fritzMode && mate) score += score > 0 ? FritzMateShift : -FritzMateShift;
-        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", mainSearch.driver.iterationDepth + 2, score, unsigned(control.elapsed),
-                              unsigned(2u * mainSearch.nodeCount));
+        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", search.driver.iterationDepth + 2, score, unsigned(control.elapsed),
+                              unsigned(2u * search.nodeCount));
         for (int i = 1; i < PvEntries && pv[i] != 0 && n < XboardLineRoom - 8; ++i) {
-            mainSearch.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
-            n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", mainSearch.MoveTexts.form[0]);
+            search.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+            n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", search.MoveTexts.form[0]);
         }
     }
     std::printf("%s\n", line);
     std::fflush(stdout);
-    if (!plain && (mainSearch.driver.iterationDepth > 3 || mate)) logPrintf("%s\n", line);
+    if (!plain && (search.driver.iterationDepth > 3 || mate)) logPrintf("%s\n", line);
 }
 
-void announceMove(int, int to) {
-    std::printf("%d. ... %s\n", int(mainSearch.pos.gameCount), mainSearch.MoveTexts.form[0]);
+void announceMove(Search& search, int, int to) {
+    std::printf("%d. ... %s\n", int(search.pos.gameCount), search.MoveTexts.form[0]);
     std::fflush(stdout);
-    logPrintf(mainSearch.pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", mainSearch.MoveTexts.form[0]);
+    logPrintf(search.pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", search.MoveTexts.form[0]);
 }
 
 }  // namespace brennik

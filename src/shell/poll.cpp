@@ -51,7 +51,7 @@ void inputEnded() {
 }
 
 void analysisStatus() {
-    pollInput(1);
+    pollInput(mainSearch, 1);
     std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * mainSearch.nodeCount),
                 mainSearch.driver.iterationDepth + 2, mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
     std::fflush(stdout);
@@ -247,14 +247,14 @@ void handleInputWhileThinking() {
     --nesting;
 }
 
-void pollInput(int mode) {
+void pollInput(Search& search, int mode) {
     refreshElapsed();
     if (mode == 2) return;
     if ((lineWaiting() || inputWaiting()) && !control.searchAborted && !control.stopRequested)
         handleInputWhileThinking();
     // A UCI GUI expects "readyok" and "bestmove" within milliseconds, and
     // "go nodes" its limit: such a run polls more often.
-    mainSearch.nextPoll = protocol.uciMode ? uciNextPoll() : mainSearch.nodeCount + PollInterval;
+    search.nextPoll = protocol.uciMode ? uciNextPoll(search) : search.nodeCount + PollInterval;
 }
 
 }  // namespace brennik

@@ -213,16 +213,16 @@ void uciAwaitRelease() {
     }
 }
 
-uint32_t uciNextPoll() {
-    uint32_t next = mainSearch.nodeCount + UciPollInterval;
+uint32_t uciNextPoll(Search& search) {
+    uint32_t next = search.nodeCount + UciPollInterval;
     if (uciSearch.nodeLimit != 0) {
         // The limit counts nodes as the info lines show them, twice the counter.
-        const uint64_t counted = 2ull * mainSearch.nodeCount;
+        const uint64_t counted = 2ull * search.nodeCount;
         if (counted >= uciSearch.nodeLimit) {
             control.stopRequested = 1;
         } else {
             const uint64_t left = (uciSearch.nodeLimit - counted + 1) / 2;
-            if (left < UciPollInterval) next = mainSearch.nodeCount + uint32_t(left);
+            if (left < UciPollInterval) next = search.nodeCount + uint32_t(left);
         }
     }
     return next;

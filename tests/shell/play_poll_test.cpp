@@ -146,7 +146,7 @@ TEST_F(PollTest, PonderHitTurnsPonderingIntoTheRealSearch) {
         protocol.ponderHit = 0;
         mainSearch.timeLimits.Responsetime = r.before;
         pending("e7e5\n");
-        pollInput(1);
+        pollInput(mainSearch, 1);
         EXPECT_EQ(protocol.ponderHit, 1);
         EXPECT_EQ(control.pondering, 0);
         EXPECT_EQ(control.stopRequested, 0);
@@ -156,7 +156,7 @@ TEST_F(PollTest, PonderHitTurnsPonderingIntoTheRealSearch) {
     // A "?" already waiting stops the search that the hit started.
     control.pondering = 1;
     pending("e7e5\n?\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(protocol.ponderHit, 1);
     EXPECT_EQ(control.stopRequested, 1);
 }
@@ -178,8 +178,8 @@ TEST_F(PollTest, PonderHitKeepsWithinTheFreshClock) {
         mainSearch.timeLimits.Responsetime = 85;
         mainSearch.timeLimits.hardLimit = 85;
         pending(lines);
-        pollInput(1);
-        pollInput(1);
+        pollInput(mainSearch, 1);
+        pollInput(mainSearch, 1);
         EXPECT_EQ(protocol.ponderHit, 1);
         EXPECT_LE(mainSearch.timeLimits.Responsetime, control.elapsed + 32);
         EXPECT_LE(mainSearch.timeLimits.hardLimit, control.elapsed + 32);
@@ -194,7 +194,7 @@ TEST_F(PollTest, PonderHitKeepsWithinTheFreshClock) {
     mainSearch.timeLimits.Responsetime = 300;
     mainSearch.timeLimits.hardLimit = 900;
     pending("time 6000\ne7e5\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(mainSearch.timeLimits.Responsetime, 400);
     EXPECT_EQ(mainSearch.timeLimits.hardLimit, 900);
 }
@@ -203,7 +203,7 @@ TEST_F(PollTest, UnexpectedMoveStopsAndWaitsForTheCommandLoop) {
     protocol.ponderMove = moveKeyOf(52, 36);
     control.pondering = 1;
     pending("d7d5 sd 3\nlevel 40 5 0\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(control.stopRequested, 1);
     EXPECT_EQ(protocol.ponderHit, 0);
     // The rest of its line is dropped; the move comes back as a line of its
@@ -211,25 +211,25 @@ TEST_F(PollTest, UnexpectedMoveStopsAndWaitsForTheCommandLoop) {
     EXPECT_EQ(buffer(), "d7d5\nlevel 40 5 0\n");
     EXPECT_EQ(mainSearch.driver.maxDepth, 48);
     // Once stopped, nothing more is handled.
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(buffer(), "d7d5\nlevel 40 5 0\n");
 }
 
 TEST_F(PollTest, ClockCommandsArePairs) {
     pending("time 12000 otim 11000\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(timeControl.engineClock, 12000);
     EXPECT_EQ(timeControl.opponentClock, 11000);
     EXPECT_EQ(control.stopRequested, 0);
     timeControl.baseSeconds = 9;
     pending("st 5\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(timeControl.timeControlMode, FixedTimePerMove);
     EXPECT_EQ(timeControl.TimeC[0], 500);
     EXPECT_EQ(timeControl.TimeC[1], 500);
     EXPECT_EQ(timeControl.baseSeconds, 9);
     pending("sd 4\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(mainSearch.driver.maxDepth, 6);
     EXPECT_EQ(control.stopRequested, 0);
     EXPECT_EQ(buffer(), "");
@@ -263,7 +263,7 @@ TEST_F(PollTest, StopWords) {
         protocol.analyzeMode = c.analyze;
         control.pondering = c.pondering;
         pending(c.line);
-        pollInput(1);
+        pollInput(mainSearch, 1);
         EXPECT_EQ(control.stopRequested, c.stop);
         EXPECT_EQ(protocol.quitRequested, c.quit);
         EXPECT_EQ(protocol.forceMode, c.force);
@@ -278,7 +278,7 @@ TEST_F(PollTest, AnalysisStatus) {
     control.searchStart = int32_t(tickCount() / 10);
     pending(".\n");
     ::testing::internal::CaptureStdout();
-    pollInput(1);
+    pollInput(mainSearch, 1);
     std::string out = ::testing::internal::GetCapturedStdout();
     // elapsed, nodes shown doubled, depth + 2, moves left, moves.
     ASSERT_EQ(out.rfind("stat01: ", 0), 0u) << out;
@@ -288,7 +288,7 @@ TEST_F(PollTest, AnalysisStatus) {
     mainSearch.driver.iterationDepth = 4;
     pending(".\n");
     ::testing::internal::CaptureStdout();
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
@@ -296,21 +296,21 @@ TEST_F(PollTest, ModeTwoOnlyKeepsTheClock) {
     control.searchStart = int32_t(tickCount() / 10) + 100000;  // in the future
     pending("?\n");
     mainSearch.nodeCount = 7;
-    pollInput(2);
+    pollInput(mainSearch, 2);
     EXPECT_EQ(control.elapsed, 0);
     EXPECT_EQ(control.stopRequested, 0);
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(control.stopRequested, 1);
     EXPECT_EQ(mainSearch.nextPoll, 50007u);
 }
 
 TEST_F(PollTest, EndOfInputStopsOnlyASearchThatWouldNotEnd) {
     in.closeWriter();
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(protocol.quitRequested, 1);
     EXPECT_EQ(control.stopRequested, 0);
     control.pondering = 1;
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(control.stopRequested, 1);
 }
 

@@ -545,7 +545,7 @@ protected:
     }
     std::string line(int score, int kind) {
         ::testing::internal::CaptureStdout();
-        printThinkingLine(score, pv_, pvFlags_, kind);
+        printThinkingLine(mainSearch, score, pv_, pvFlags_, kind);
         return ::testing::internal::GetCapturedStdout();
     }
     DriverState savedDriver_;
@@ -601,13 +601,13 @@ TEST_F(Output, AnnouncementCountsHalfMoves) {
     ASSERT_EQ(play("e2e4"), 1);
     mainSearch.moveToText(12, 28, 0);
     ::testing::internal::CaptureStdout();
-    announceMove(12, 28);
+    announceMove(mainSearch, 12, 28);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1. ... e2e4\n");
     ASSERT_EQ(play("e7e5"), 1);
     ASSERT_EQ(play("g1f3"), 1);
     mainSearch.moveToText(6, 21, 0);
     ::testing::internal::CaptureStdout();
-    announceMove(6, 21);
+    announceMove(mainSearch, 6, 21);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "3. ... g1f3\n");
 }
 
