@@ -14,28 +14,31 @@
 #include <string>
 
 #include "app/tool.h"
-#include "version.h"
+
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "platform/platform.h"
 #include "eval/attackmaps.h"
 #include "eval/evaluate.h"
 #include "eval/passedpawns.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/searchstate.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 #include "shell/newgame.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
+#include "version.h"
 
 using namespace brennik;
 
@@ -45,21 +48,21 @@ namespace brennik {
 // FEN, quoted or not). False with a message when the FEN is unreadable.
 bool setUp(int argc, char** argv, int first) {
     buildBoardTables();
-    setStartPosition();
+    mainSearch.setStartPosition();
     if (first < argc) {
         std::string text = "setboard ";
         for (int i = first; i < argc; ++i) {
             if (i > first) text += ' ';
             text += argv[i];
         }
-        if (!readPosition(text.c_str())) {
+        if (!mainSearch.readPosition(text.c_str())) {
             std::fprintf(stderr, "brennik-tool: cannot read the position \"%s\"\n", text.c_str() + 9);
             return false;
         }
-        countKinds();
+        mainSearch.countKinds();
     }
-    pos.ply = 1;
-    pos.lastTo = -1;
+    mainSearch.pos.ply = 1;
+    mainSearch.pos.lastTo = -1;
     return true;
 }
 
@@ -100,11 +103,11 @@ const int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPositions
 bool setBenchPosition(int n) {
     newGame();
     const std::string text = std::string("setboard ") + BenchPositions[n];
-    if (!readPosition(text.c_str())) {
+    if (!mainSearch.readPosition(text.c_str())) {
         std::fprintf(stderr, "brennik-tool: bench position %d unreadable\n", n + 1);
         return false;
     }
-    countKinds();
+    mainSearch.countKinds();
     return true;
 }
 
@@ -149,25 +152,25 @@ int runPerft(int argc, char** argv, bool divide) {
     int depth;
     if (argc < 3) return usage();
     if (!parseDepth(argv[2], depth) || !setUp(argc, argv, 3)) return 2;
-    int side = pos.sideToMove;
+    int side = mainSearch.pos.sideToMove;
     uint64_t total = 0;
     if (divide && depth > 0) {
-        generateMoves(side);
-        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-            const Move m = moveTree.tree[i];
-            makeMove(side, m);
-            if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
-                pos.ply = 2;
-                uint64_t n = perftBulk(side ^ 1, depth - 1);
-                pos.ply = 1;
-                moveToText(m.from, m.to, m.flags);
-                std::printf("%s %llu\n", MoveTexts.form[0], (unsigned long long)n);
+        mainSearch.generateMoves(side);
+        for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+            const Move m = mainSearch.moveTree.tree[i];
+            mainSearch.makeMove(side, m);
+            if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
+                mainSearch.pos.ply = 2;
+                uint64_t n = mainSearch.perftBulk(side ^ 1, depth - 1);
+                mainSearch.pos.ply = 1;
+                mainSearch.moveToText(m.from, m.to, m.flags);
+                std::printf("%s %llu\n", mainSearch.MoveTexts.form[0], (unsigned long long)n);
                 total += n;
             }
-            unmakeMove(side, m);
+            mainSearch.unmakeMove(side, m);
         }
     } else {
-        total = perftBulk(side, depth);
+        total = mainSearch.perftBulk(side, depth);
     }
     std::printf("%llu\n", (unsigned long long)total);
     return 0;
@@ -175,7 +178,7 @@ int runPerft(int argc, char** argv, bool divide) {
 
 int runHash(int argc, char** argv) {
     if (!setUp(argc, argv, 2)) return 2;
-    std::printf("%u %u %u\n", pos.hashKey, pos.hashLock, pos.pawnHash);
+    std::printf("%u %u %u\n", mainSearch.pos.hashKey, mainSearch.pos.hashLock, mainSearch.pos.pawnHash);
     return 0;
 }
 
@@ -188,12 +191,12 @@ int runBench(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     if (argc > 2 && !parseDepth(argv[2], depth)) return 2;
     setUp(1, argv, 1);
-    if (!allocatePawnTable() || !allocateSearchTables(16)) {
+    if (!mainSearch.allocatePawnTable() || !allocateSearchTables(16)) {
         std::fprintf(stderr, "brennik-tool: out of memory\n");
         return 2;
     }
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     char depthText[16];
     std::snprintf(depthText, sizeof depthText, "%d", depth);
 
@@ -202,27 +205,27 @@ int runBench(int argc, char** argv) {
     int n = 0;
     while (n < BenchPositionCount) {
         if (!setBenchPosition(n)) return 2;
-        pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+        mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
         protocol.analyzeMode = 0;
         protocol.forceMode = 0;
         sdCommand(depthText);
-        pos.ply = 1;
-        driver.iterationDepth = 0;
+        mainSearch.pos.ply = 1;
+        mainSearch.driver.iterationDepth = 0;
         muteOutput();  // the engine's own output of the search goes nowhere
-        selectMove(pos.sideToMove, 1);
+        mainSearch.selectMove(mainSearch.pos.sideToMove, 1);
         restoreOutput();
         ++n;
-        std::printf("position %2d nodes %10lu\n", n, (unsigned long)control.nodeCount);
+        std::printf("position %2d nodes %10lu\n", n, (unsigned long)mainSearch.nodeCount);
         std::fflush(stdout);
-        total += control.nodeCount;
+        total += mainSearch.nodeCount;
     }
     uint32_t ms = tickCount() - start;
     std::printf("depth %d\n", depth);
     std::printf("total nodes %llu\n", (unsigned long long)total);
     std::printf("total time %u ms\n", ms);
     std::printf("nodes per second %llu\n", (unsigned long long)(ms ? total * 1000 / ms : total));
-    std::printf("pawn table probes %llu hits %llu\n", (unsigned long long)pawnTableStats.probes,
-                (unsigned long long)pawnTableStats.hits);
+    std::printf("pawn table probes %llu hits %llu\n", (unsigned long long)mainSearch.pawnTableStats.probes,
+                (unsigned long long)mainSearch.pawnTableStats.hits);
     return 0;
 }
 

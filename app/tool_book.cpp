@@ -8,6 +8,7 @@
 
 #include "app/tool.h"
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -17,6 +18,7 @@
 #include "game/book.h"
 #include "game/bookbuild.h"
 #include "shell/config.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 using namespace brennik;
@@ -117,22 +119,22 @@ int runShow(int argc, char** argv) {
     }
     if (!setUp(argc, argv, first) || !openBookFiles(dir)) return 2;
     fillRatingTable();
-    const int side = pos.sideToMove;
-    hashMove = 0;
-    moveTree.treeStart[1] = 0;
-    generateMoves(side);
+    const int side = mainSearch.pos.sideToMove;
+    mainSearch.hashMove = 0;
+    mainSearch.moveTree.treeStart[1] = 0;
+    mainSearch.generateMoves(side);
     std::printf("%-6s %7s %7s %7s %7s %6s %9s %11s\n", "move", "games", "white", "draws", "black", "rating",
                 "opponents", "performance");
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-        const Move m = moveTree.tree[i];
-        makeMove(side, m);
-        const bool legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
-        const bool found = legal && bookProbe(m.from, m.to, 0, side);
-        unmakeMove(side, m);
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.makeMove(side, m);
+        const bool legal = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+        const bool found = legal && bookProbe(mainSearch, m.from, m.to, 0, side);
+        mainSearch.unmakeMove(side, m);
         if (!found) continue;
         const BookCandidate& c = book.bookCandidates[0];
-        moveToText(m.from, m.to, m.flags);
-        std::printf("%-6s %7u %7u %7u %7u %6u %9u %11d\n", MoveTexts.form[0], c.total, c.whiteWins, c.draws,
+        mainSearch.moveToText(m.from, m.to, m.flags);
+        std::printf("%-6s %7u %7u %7u %7u %6u %9u %11d\n", mainSearch.MoveTexts.form[0], c.total, c.whiteWins, c.draws,
                     c.blackWins, unsigned(c.playerRating), unsigned(c.opponentRating), int(c.performance));
     }
     return 0;
@@ -157,10 +159,10 @@ int runRandom(int argc, char** argv) {
     static const char* results[] = {"1-0", "0-1", "1/2-1/2"};
     std::string text;
     for (long g = 1; g <= games; ++g) {
-        setStartPosition();
-        pos.ply = 1;
-        pos.lastTo = -1;
-        moveTree.treeStart[1] = 0;
+        mainSearch.setStartPosition();
+        mainSearch.pos.ply = 1;
+        mainSearch.pos.lastTo = -1;
+        mainSearch.moveTree.treeStart[1] = 0;
         const char* result = results[nextRandom() % 3];
         std::printf("[Event \"Random %ld\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"%s\"]\n", g, result);
         if (nextRandom() % 8) std::printf("[WhiteElo \"%u\"]\n", 1800 + nextRandom() % 900);
@@ -172,24 +174,24 @@ int runRandom(int argc, char** argv) {
         for (int ply = 0; ply < length; ++ply) {
             Move legal[256];
             int n = 0;
-            hashMove = 0;
-            generateMoves(side);
-            for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2] && n < 256; ++i) {
-                const Move m = moveTree.tree[i];
-                makeMove(side, m);
-                if (!isAttacked(pos.pieceList[side][0], side ^ 1)) legal[n++] = m;
-                unmakeMove(side, m);
+            mainSearch.hashMove = 0;
+            mainSearch.generateMoves(side);
+            for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2] && n < 256; ++i) {
+                const Move m = mainSearch.moveTree.tree[i];
+                mainSearch.makeMove(side, m);
+                if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) legal[n++] = m;
+                mainSearch.unmakeMove(side, m);
             }
             if (n == 0) break;
             const Move m = legal[nextRandom() % uint32_t(n)];
             char san[16];
-            moveToSan(side, m, san);
+            mainSearch.moveToSan(side, m, san);
             if (side == White) text += std::to_string(ply / 2 + 1) + ". ";
             text += san;
             text += ply % 12 == 11 ? "\n" : " ";
-            makeMove(side, m);
+            mainSearch.makeMove(side, m);
             side ^= 1;
-            pos.sideToMove = uint8_t(side);
+            mainSearch.pos.sideToMove = uint8_t(side);
         }
         std::printf("%s%s\n\n", text.c_str(), result);
     }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/tool.h"
+#include "board/board.h"
 #include "board/position.h"
 #include "board/score.h"
 #include "eval/attackmaps.h"
@@ -15,6 +16,7 @@
 #include "eval/scoretable.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
+#include "shell/mainsearch.h"
 
 using namespace brennik;
 
@@ -29,25 +31,25 @@ struct PieceTrace {
 // just made: replayed from the state the driver gave them, every record
 // they touch put back afterwards.
 PieceTrace replayPieceTerms() {
-    const EvalState savedEval = evalState;
-    const PieceTermState savedTerms = pieceTerms;
-    const KingSafetyState savedKings = kingSafetyState;
-    const PassedPawnState savedPassers = passedPawns;
+    const EvalState savedEval = mainSearch.evalState;
+    const PieceTermState savedTerms = mainSearch.pieceTerms;
+    const KingSafetyState savedKings = mainSearch.kingSafetyState;
+    const PassedPawnState savedPassers = mainSearch.passedPawns;
 
     PieceTrace t{};
-    resetPieceTerms();
+    mainSearch.resetPieceTerms();
     for (int c = 0; c < 2; ++c) {
-        for (int i = pos.lastPiece[c]; i >= 1; --i) {
-            const int s = pos.pieceList[c][i];
-            if (pos.piece[s] >= Knight && pos.piece[s] <= Queen) t.kinds[c][pos.piece[s] - Knight] += pieceTerm(c, s);
+        for (int i = mainSearch.pos.lastPiece[c]; i >= 1; --i) {
+            const int s = mainSearch.pos.pieceList[c][i];
+            if (mainSearch.pos.piece[s] >= Knight && mainSearch.pos.piece[s] <= Queen) t.kinds[c][mainSearch.pos.piece[s] - Knight] += mainSearch.pieceTerm(c, s);
         }
     }
-    for (int c = 0; c < 2; ++c) t.safety[c] = kingSafety(c);
+    for (int c = 0; c < 2; ++c) t.safety[c] = mainSearch.kingSafety(c);
 
-    evalState = savedEval;
-    pieceTerms = savedTerms;
-    kingSafetyState = savedKings;
-    passedPawns = savedPassers;
+    mainSearch.evalState = savedEval;
+    mainSearch.pieceTerms = savedTerms;
+    mainSearch.kingSafetyState = savedKings;
+    mainSearch.passedPawns = savedPassers;
     return t;
 }
 
@@ -60,8 +62,8 @@ constexpr const char* FileFlagNames[] = {"doubled",     "isolated",  "backward",
 void printFileFlags(int c) {
     std::printf("pawn files %s\n", c == White ? "white" : "black");
     for (int f = 0; f < 8; ++f) {
-        if (pos.pawnsOnFile[c][f] == 0) continue;
-        const uint16_t flags = pawnStructure.PawnFileFlags[c][f];
+        if (mainSearch.pos.pawnsOnFile[c][f] == 0) continue;
+        const uint16_t flags = mainSearch.pawnStructure.PawnFileFlags[c][f];
         std::printf("  %c:", 'a' + f);
         const char* sep = " ";
         for (int bit = 0; bit < int(sizeof FileFlagNames / sizeof FileFlagNames[0]); ++bit) {
@@ -80,31 +82,31 @@ void printFileFlags(int c) {
 // the engine playing the side to move, no lazy bound, an empty score cache.
 int runEval(int argc, char** argv) {
     if (!setUp(argc, argv, 2)) return 2;
-    if (!allocateScoreTable(1024) || !allocatePawnTable()) {
+    if (!allocateScoreTable(1024) || !mainSearch.allocatePawnTable()) {
         std::fprintf(stderr, "brennik-tool: out of memory\n");
         return 2;
     }
     clearScoreTable();
-    clearPawnTable();
-    clearSearchState();
-    const int side = pos.sideToMove;
-    driver.engineSide = side;
-    driver.iterationDepth = 0;
-    prepareEvaluation();
+    mainSearch.clearPawnTable();
+    mainSearch.clearSearchState();
+    const int side = mainSearch.pos.sideToMove;
+    mainSearch.driver.engineSide = side;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.prepareEvaluation();
     // The static pawn score alone, before the evaluation adds the dynamic
     // terms to it.
-    probePawnStructure();
-    const int pawnStatic[2] = {evalState.PawnScore[White], evalState.PawnScore[Black]};
-    const int score = evaluate(side, 0, -ScoreLimit, ScoreLimit);
+    mainSearch.probePawnStructure();
+    const int pawnStatic[2] = {mainSearch.evalState.PawnScore[White], mainSearch.evalState.PawnScore[Black]};
+    const int score = mainSearch.evaluate(side, 0, -ScoreLimit, ScoreLimit);
 
-    const EvalState& ev = evalState;
+    const EvalState& ev = mainSearch.evalState;
     std::printf("score %d\n", score);
     std::printf("side %s\n", side == White ? "white" : "black");
     std::printf("GameStage %d\n", ev.GameStage);
     std::printf("threatCode %d\n", ev.threatCode);
     std::printf("%-20s %6s %6s\n", "term", "white", "black");
     auto row = [](const char* name, int w, int b) { std::printf("%-20s %6d %6d\n", name, w, b); };
-    row("material", pos.material[White], pos.material[Black]);
+    row("material", mainSearch.pos.material[White], mainSearch.pos.material[Black]);
     row("SideBonus", ev.SideBonus[White], ev.SideBonus[Black]);
     row("PositionalScore", ev.PositionalScore[White], ev.PositionalScore[Black]);
     row("LazyKingDanger", ev.LazyKingDanger[White], ev.LazyKingDanger[Black]);
@@ -116,15 +118,15 @@ int runEval(int argc, char** argv) {
     row("KingSafetyScore", ev.KingSafetyScore[White], ev.KingSafetyScore[Black]);
     row("KingPressureScore", ev.KingPressureScore[White], ev.KingPressureScore[Black]);
     row("ControlScore", ev.ControlScore[White], ev.ControlScore[Black]);
-    row("HangingCount", attackMaps.HangingCount[White], attackMaps.HangingCount[Black]);
-    row("WeakPawnCount", attackMaps.WeakPawnCount[White], attackMaps.WeakPawnCount[Black]);
-    row("ThreatCount", passedPawns.ThreatCount[White], passedPawns.ThreatCount[Black]);
+    row("HangingCount", mainSearch.attackMaps.HangingCount[White], mainSearch.attackMaps.HangingCount[Black]);
+    row("WeakPawnCount", mainSearch.attackMaps.WeakPawnCount[White], mainSearch.attackMaps.WeakPawnCount[Black]);
+    row("ThreatCount", mainSearch.passedPawns.ThreatCount[White], mainSearch.passedPawns.ThreatCount[Black]);
 
     // Pawn structure and attack maps.
-    const PawnStructure& ps = pawnStructure;
+    const PawnStructure& ps = mainSearch.pawnStructure;
     row("PawnStatic", pawnStatic[White], pawnStatic[Black]);
     row("PawnDynamic", ev.PawnScore[White] - pawnStatic[White], ev.PawnScore[Black] - pawnStatic[Black]);
-    row("DarkPawnCount", attackMaps.DarkPawnCount[White], attackMaps.DarkPawnCount[Black]);
+    row("DarkPawnCount", mainSearch.attackMaps.DarkPawnCount[White], mainSearch.attackMaps.DarkPawnCount[Black]);
     row("ShelterQueenWing", ps.KingShelter[White][0], ps.KingShelter[Black][0]);
     row("ShelterKingWing", ps.KingShelter[White][1], ps.KingShelter[Black][1]);
     row("PawnFileLow", ps.PawnFileRange[White][0], ps.PawnFileRange[Black][0]);
@@ -135,7 +137,7 @@ int runEval(int argc, char** argv) {
     // Piece terms and king safety (the endgame has terms of its own).
     if (ev.GameStage < 3) {
         const PieceTrace p = replayPieceTerms();
-        const PieceTermState& pt = pieceTerms;
+        const PieceTermState& pt = mainSearch.pieceTerms;
         row("Knights", p.kinds[White][0], p.kinds[Black][0]);
         row("Bishops", p.kinds[White][1], p.kinds[Black][1]);
         row("Rooks", p.kinds[White][2], p.kinds[Black][2]);
@@ -143,11 +145,11 @@ int runEval(int argc, char** argv) {
         row("KingTropism", pt.KingTropism[White], pt.KingTropism[Black]);
         row("RooksOnSeventh", pt.RooksOnSeventh[White], pt.RooksOnSeventh[Black]);
         row("KingSafety", p.safety[White], p.safety[Black]);
-        row("CastlingPending", kingSafetyState.CastlingPending[White], kingSafetyState.CastlingPending[Black]);
+        row("CastlingPending", mainSearch.kingSafetyState.CastlingPending[White], mainSearch.kingSafetyState.CastlingPending[Black]);
     }
 
     // Passed pawns and the endgame branch.
-    row("QueeningSteps", passedPawns.QueeningSteps[White], passedPawns.QueeningSteps[Black]);
+    row("QueeningSteps", mainSearch.passedPawns.QueeningSteps[White], mainSearch.passedPawns.QueeningSteps[Black]);
     // A square row: "-" for no square.
     auto squareRow = [](const char* name, int w, int b) {
         char text[2][3] = {"-", "-"};
@@ -157,12 +159,12 @@ int runEval(int argc, char** argv) {
                 std::snprintf(text[c], sizeof text[c], "%c%c", 'a' + (squares[c] & 7), '1' + (squares[c] >> 3));
         std::printf("%-20s %6s %6s\n", name, text[0], text[1]);
     };
-    squareRow("QueeningSquare", passedPawns.QueeningSquare[White], passedPawns.QueeningSquare[Black]);
-    squareRow("LastPasserSquare", passedPawns.LastPasserSquare[White], passedPawns.LastPasserSquare[Black]);
-    std::printf("endgame %s\n", ev.GameStage == 3 ? endgameTrace.branch : "none");
-    std::printf("endgame rule %s\n", ev.GameStage == 3 ? endgameTrace.rule : "none");
+    squareRow("QueeningSquare", mainSearch.passedPawns.QueeningSquare[White], mainSearch.passedPawns.QueeningSquare[Black]);
+    squareRow("LastPasserSquare", mainSearch.passedPawns.LastPasserSquare[White], mainSearch.passedPawns.LastPasserSquare[Black]);
+    std::printf("endgame %s\n", ev.GameStage == 3 ? mainSearch.endgameTrace.branch : "none");
+    std::printf("endgame rule %s\n", ev.GameStage == 3 ? mainSearch.endgameTrace.rule : "none");
 
     releaseScoreTable();
-    releasePawnTable();
+    mainSearch.releasePawnTable();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "app/tool.h"
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
+#include "shell/mainsearch.h"
 
 using namespace brennik;
 
@@ -29,19 +31,19 @@ struct Sample {
 
 // The position and the positions of its legal moves `depth` plies on.
 void collect(std::vector<Sample>& out, int side, int depth) {
-    out.push_back({pos, side});
+    out.push_back({mainSearch.pos, side});
     if (depth == 0) return;
-    generateMoves(side);
-    const int first = moveTree.treeStart[pos.ply], last = moveTree.treeStart[pos.ply + 1];
+    mainSearch.generateMoves(side);
+    const int first = mainSearch.moveTree.treeStart[mainSearch.pos.ply], last = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1];
     for (int i = first; i < last; ++i) {
-        const Move m = moveTree.tree[i];
-        makeMove(side, m);
-        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
-            ++pos.ply;
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.makeMove(side, m);
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
+            ++mainSearch.pos.ply;
             collect(out, side ^ 1, depth - 1);
-            --pos.ply;
+            --mainSearch.pos.ply;
         }
-        unmakeMove(side, m);
+        mainSearch.unmakeMove(side, m);
     }
 }
 
@@ -59,38 +61,38 @@ int runEvalSpeed(int argc, char** argv) {
     setUp(1, argv, 1);
     // A one-entry score cache, emptied before every call: each call is a
     // full evaluation, as on a cache miss.
-    if (!allocatePawnTable() || !allocateScoreTable(1)) {
+    if (!mainSearch.allocatePawnTable() || !allocateScoreTable(1)) {
         std::fprintf(stderr, "brennik-tool: out of memory\n");
         return 2;
     }
-    clearPawnTable();
-    clearSearchState();
+    mainSearch.clearPawnTable();
+    mainSearch.clearSearchState();
 
     std::vector<Sample> samples;
     for (int n = 0; n < BenchPositionCount; ++n) {
         if (!setBenchPosition(n)) return 2;
-        pos.ply = 1;
-        pos.lastTo = -1;
-        collect(samples, pos.sideToMove, 2);
+        mainSearch.pos.ply = 1;
+        mainSearch.pos.lastTo = -1;
+        collect(samples, mainSearch.pos.sideToMove, 2);
     }
 
     // No lazy bound before the second iteration: every call runs in full.
-    driver.iterationDepth = 0;
-    for (auto& b : driver.rootMoveBonus) b = 0;
-    const uint64_t probes = pawnTableStats.probes, hits = pawnTableStats.hits;
+    mainSearch.driver.iterationDepth = 0;
+    for (auto& b : mainSearch.driver.rootMoveBonus) b = 0;
+    const uint64_t probes = mainSearch.pawnTableStats.probes, hits = mainSearch.pawnTableStats.hits;
     long checksum = 0;
     const uint32_t start = tickCount();
     for (int p = 0; p < passes; ++p) {
         for (const Sample& s : samples) {
-            pos = s.position;
-            driver.engineSide = s.side;
+            mainSearch.pos = s.position;
+            mainSearch.driver.engineSide = s.side;
             scoreEntryAt(0).scoreKey = 0xFF;
-            checksum += evaluate(s.side, 0, -ScoreLimit, ScoreLimit);
+            checksum += mainSearch.evaluate(s.side, 0, -ScoreLimit, ScoreLimit);
         }
     }
     const uint32_t ms = tickCount() - start;
     const uint64_t calls = uint64_t(samples.size()) * uint64_t(passes);
-    const uint64_t p = pawnTableStats.probes - probes, h = pawnTableStats.hits - hits;
+    const uint64_t p = mainSearch.pawnTableStats.probes - probes, h = mainSearch.pawnTableStats.hits - hits;
     std::printf("positions %zu\n", samples.size());
     std::printf("passes %d\n", passes);
     std::printf("evaluations %llu\n", (unsigned long long)calls);
@@ -99,6 +101,6 @@ int runEvalSpeed(int argc, char** argv) {
     std::printf("evaluations per second %llu\n", (unsigned long long)(ms ? calls * 1000 / ms : calls));
     std::printf("pawn table probes %llu hits %llu\n", (unsigned long long)p, (unsigned long long)h);
     releaseScoreTable();
-    releasePawnTable();
+    mainSearch.releasePawnTable();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -30,6 +31,7 @@
 #include "search/hashtable.h"
 #include "search/searchstate.h"
 #include "shell/config.h"
+#include "shell/mainsearch.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
@@ -52,9 +54,9 @@ bool samePosition(const Position& a, const Position& b) {
 }
 
 void playOpening(const char* line) {
-    setStartPosition();
-    pos.ply = 1;
-    pos.lastTo = -1;
+    mainSearch.setStartPosition();
+    mainSearch.pos.ply = 1;
+    mainSearch.pos.lastTo = -1;
     int side = White;
     std::string text(line);
     size_t at = 0;
@@ -62,11 +64,11 @@ void playOpening(const char* line) {
         size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
         Move m;
-        fuzz::require(findSanMove(side, text.substr(at, end - at).c_str(), m) == SanResult::Found, "an opening move");
-        makeMove(side, m);
-        gameHistory[pos.gameCount].fromBook = 1;
+        fuzz::require(mainSearch.findSanMove(side, text.substr(at, end - at).c_str(), m) == SanResult::Found, "an opening move");
+        mainSearch.makeMove(side, m);
+        mainSearch.gameHistory[mainSearch.pos.gameCount].fromBook = 1;
         side ^= 1;
-        pos.sideToMove = uint8_t(side);
+        mainSearch.pos.sideToMove = uint8_t(side);
         at = end + 1;
     }
 }
@@ -74,14 +76,14 @@ void playOpening(const char* line) {
 // The legal moves of side, each made and taken back.
 std::vector<Move> legalMoves(int side) {
     std::vector<Move> legal;
-    pos.ply = 1;
-    moveTree.treeStart[1] = 0;
-    generateMoves(side);
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-        const Move m = moveTree.tree[i];
-        makeMove(side, m);
-        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) legal.push_back(m);
-        unmakeMove(side, m);
+    mainSearch.pos.ply = 1;
+    mainSearch.moveTree.treeStart[1] = 0;
+    mainSearch.generateMoves(side);
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.makeMove(side, m);
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) legal.push_back(m);
+        mainSearch.unmakeMove(side, m);
     }
     return legal;
 }
@@ -119,9 +121,9 @@ bool fromTheFiles(const BookCandidate& c, uint32_t lock, int side) {
 void requireFromTheFiles(const BookCandidate& c, const std::vector<Move>& legal, int side) {
     const Move* m = moveWithKey(legal, uint16_t(c.moveKey));
     fuzz::require(m != nullptr, "a candidate is a legal move");
-    makeMove(side, *m);
-    const uint32_t lock = pos.hashLock;
-    unmakeMove(side, *m);
+    mainSearch.makeMove(side, *m);
+    const uint32_t lock = mainSearch.pos.hashLock;
+    mainSearch.unmakeMove(side, *m);
     fuzz::require(fromTheFiles(c, lock, side), "a candidate comes from a whole record of its position");
 }
 
@@ -129,10 +131,10 @@ void requireFromTheFiles(const BookCandidate& c, const std::vector<Move>& legal,
 void probeEveryMove(int side, const std::vector<Move>& legal) {
     int slot = 0;
     for (const Move& m : legal) {
-        makeMove(side, m);
-        const uint32_t lock = pos.hashLock;
-        const int found = bookProbe(m.from, m.to, slot, side);
-        unmakeMove(side, m);
+        mainSearch.makeMove(side, m);
+        const uint32_t lock = mainSearch.pos.hashLock;
+        const int found = bookProbe(mainSearch, m.from, m.to, slot, side);
+        mainSearch.unmakeMove(side, m);
         fuzz::require(found == 0 || found == 1, "a probe answers 0 or 1");
         if (found) {
             const BookCandidate& c = book.bookCandidates[slot];
@@ -146,10 +148,10 @@ void probeEveryMove(int side, const std::vector<Move>& legal) {
 // "bk": the gate, the probes with their check search, the weights and the
 // listing; then the ordering by the draw that a game move plays from.
 void chooseAsTheEngine(int side, const std::vector<Move>& legal) {
-    driver.iterationDepth = 0;
-    driver.maxDepth = fuzz::DepthLimit;
-    control.nextPoll = 0xFFFFFFFFu;
-    selectMove(side, ModeBook);
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.driver.maxDepth = fuzz::DepthLimit;
+    mainSearch.nextPoll = 0xFFFFFFFFu;
+    mainSearch.selectMove(side, ModeBook);
     fuzz::require(book.bookCandidateCount >= 0 && book.bookCandidateCount <= MaxBookCandidates,
                   "candidates within their table");
     fuzz::require(book.bookCandidateCount <= int(legal.size()), "at most one candidate a legal move");
@@ -165,7 +167,7 @@ void chooseAsTheEngine(int side, const std::vector<Move>& legal) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::prepareBoardProcess();
-    fuzz::require(allocateHashTables(0xFFF) && allocateScoreTable(4099) && allocatePawnTable(), "small tables");
+    fuzz::require(allocateHashTables(0xFFF) && allocateScoreTable(4099) && mainSearch.allocatePawnTable(), "small tables");
     return 0;
 }
 
@@ -189,17 +191,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     clearHashTable();
     clearScoreTable();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     for (const char* opening : Openings) {
         playOpening(opening);
-        const int side = pos.sideToMove;
-        const Position before = pos;
+        const int side = mainSearch.pos.sideToMove;
+        const Position before = mainSearch.pos;
         const std::vector<Move> legal = legalMoves(side);
         clearBookCandidates();
         probeEveryMove(side, legal);
-        fuzz::require(samePosition(pos, before), "probing leaves the board alone");
+        fuzz::require(samePosition(mainSearch.pos, before), "probing leaves the board alone");
         chooseAsTheEngine(side, legal);
-        fuzz::require(samePosition(pos, before), "the choice leaves the board alone");
+        fuzz::require(samePosition(mainSearch.pos, before), "the choice leaves the board alone");
         fuzz::checkEngineState();
     }
 

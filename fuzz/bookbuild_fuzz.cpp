@@ -14,6 +14,7 @@
 #include <string>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -23,6 +24,7 @@
 #include "game/book.h"
 #include "game/bookbuild.h"
 #include "game/pgnreader.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace {
@@ -62,15 +64,15 @@ uint64_t skippedLines(const std::string& messages) {
 bool legalMove(int side, const Move& m) {
     constexpr uint32_t Promotion = FlagPromotion | FlagPromoKind;
     // At the ply the SAN reader generated at: its list is no longer needed.
-    moveTree.treeStart[1] = 0;
-    generateMoves(side);
+    mainSearch.moveTree.treeStart[1] = 0;
+    mainSearch.generateMoves(side);
     bool legal = false;
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2] && !legal; ++i) {
-        const Move g = moveTree.tree[i];
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2] && !legal; ++i) {
+        const Move g = mainSearch.moveTree.tree[i];
         if (g.from != m.from || g.to != m.to || (g.flags & Promotion) != (m.flags & Promotion)) continue;
-        makeMove(side, g);
-        legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
-        unmakeMove(side, g);
+        mainSearch.makeMove(side, g);
+        legal = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+        mainSearch.unmakeMove(side, g);
     }
     return legal;
 }
@@ -85,18 +87,18 @@ void requireLegalReplays() {
     PgnGame game;
     while (reader.next(game)) {
         if (game.setUp) continue;
-        setStartPosition();
-        pos.ply = 1;
-        pos.lastTo = -1;
-        moveTree.treeStart[1] = 0;
+        mainSearch.setStartPosition();
+        mainSearch.pos.ply = 1;
+        mainSearch.pos.lastTo = -1;
+        mainSearch.moveTree.treeStart[1] = 0;
         int side = White;
         for (size_t i = 0; i < game.moves.size() && i < size_t(CheckedGamePlies); ++i) {
             Move m;
-            if (findSanMove(side, game.moves[i].c_str(), m) != SanResult::Found) break;
+            if (mainSearch.findSanMove(side, game.moves[i].c_str(), m) != SanResult::Found) break;
             fuzz::require(legalMove(side, m), "a move read from SAN is legal");
-            makeMove(side, m);
+            mainSearch.makeMove(side, m);
             side ^= 1;
-            pos.sideToMove = uint8_t(side);
+            mainSearch.pos.sideToMove = uint8_t(side);
         }
         fuzz::checkEngineState();
     }
@@ -133,21 +135,21 @@ uint64_t requireWellFormed(const std::string& ind, const std::string& dat, const
 void requireReadable(const BookBuildSummary& s) {
     fuzz::openBookFiles();
     fuzz::require(startup.bookIndexCount == s.positionsWritten, "an index entry a position");
-    setStartPosition();
-    pos.ply = 1;
-    pos.lastTo = -1;
-    moveTree.treeStart[1] = 0;
-    const int found = bookProbe(0, 0, 0, Black);
+    mainSearch.setStartPosition();
+    mainSearch.pos.ply = 1;
+    mainSearch.pos.lastTo = -1;
+    mainSearch.moveTree.treeStart[1] = 0;
+    const int found = bookProbe(mainSearch, 0, 0, 0, Black);
     fuzz::require(found == (s.gamesUsed > 0 ? 1 : 0), "the start position is in the book of every game used");
     if (found) fuzz::require(book.bookCandidates[0].total == s.gamesUsed, "the start counts each game once");
     uint64_t afterFirstMove = 0;
-    generateMoves(White);
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-        const Move m = moveTree.tree[i];
-        makeMove(White, m);
-        if (!isAttacked(pos.pieceList[White][0], Black) && bookProbe(m.from, m.to, 1, White))
+    mainSearch.generateMoves(White);
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.makeMove(White, m);
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[White][0], Black) && bookProbe(mainSearch, m.from, m.to, 1, White))
             afterFirstMove += book.bookCandidates[1].total;
-        unmakeMove(White, m);
+        mainSearch.unmakeMove(White, m);
     }
     fuzz::require(afterFirstMove <= s.gamesUsed, "no more first moves than games");
     fuzz::require((afterFirstMove > 0) == (s.positionsWritten > 1), "the first moves of the games are in the book");
@@ -164,7 +166,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile("games.pgn", std::string(reinterpret_cast<const char*>(data), size));
     // The board the check below sees when no game gets as far as a replay.
-    setStartPosition();
+    mainSearch.setStartPosition();
     BookBuildOptions options;
     options.plies = BookPlies;
     options.files = {"games.pgn"};

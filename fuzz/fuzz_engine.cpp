@@ -5,7 +5,9 @@
 // timed searches end after a few root moves. Each reading and each read also
 // holds the iteration limit at DepthLimit: a "sd" in the input cannot start a
 // long search.
+#include "board/board.h"
 #include "fuzz_engine.h"
+#include "shell/mainsearch.h"
 
 #include <unistd.h>
 
@@ -46,7 +48,7 @@ size_t inputAt = 0;
 uint32_t clockMs = 0;
 
 void holdDepth() {
-    if (driver.maxDepth > fuzz::DepthLimit) driver.maxDepth = fuzz::DepthLimit;
+    if (mainSearch.driver.maxDepth > fuzz::DepthLimit) mainSearch.driver.maxDepth = fuzz::DepthLimit;
 }
 
 }  // namespace
@@ -120,26 +122,27 @@ void prepareProcess() {
 void resetEngineState() {
     // The search number only grows, as in one long process: input handling
     // tells searches apart by it.
-    const uint32_t searchNumber = driver.searchNumber;
-    driver = DriverState{};
-    driver.searchNumber = searchNumber;
+    const uint32_t searchNumber = mainSearch.driver.searchNumber;
+    mainSearch.driver = DriverState{};
+    mainSearch.driver.searchNumber = searchNumber;
     protocol = ProtocolFlags{};
     control = SearchControl{};
+    mainSearch.nodeCount = mainSearch.nextPoll = 0;
     timeControl = TimeControl{};
-    timeLimits = TimeLimits{};
-    timeAlloc = TimeAllocation{};
+    mainSearch.timeLimits = TimeLimits{};
+    mainSearch.timeAlloc = TimeAllocation{};
     engineOptions = EngineOptions{};
     startup = StartupState{};
     gameStatus = GameStatus{};
     thinking = ThinkingOutput{};
-    searchState = SearchState{};
-    killers = KillerTable{};
-    pvLine = PrincipalVariation{};
-    hashMove = 0;
-    std::memset(HistoryTable, 0, sizeof HistoryTable);
-    pos = Position{};
-    moveTree = MoveTree{};
-    std::memset(gameHistory, 0, sizeof gameHistory);
+    mainSearch.searchState = SearchState{};
+    mainSearch.killers = KillerTable{};
+    mainSearch.pvLine = PrincipalVariation{};
+    mainSearch.hashMove = 0;
+    std::memset(mainSearch.HistoryTable, 0, sizeof mainSearch.HistoryTable);
+    mainSearch.pos = Position{};
+    mainSearch.moveTree = MoveTree{};
+    std::memset(mainSearch.gameHistory, 0, sizeof mainSearch.gameHistory);
 }
 
 int runEngine(const std::vector<std::string>& args) {
@@ -200,15 +203,15 @@ void require(bool holds, const char* rule) {
 }
 
 void checkEngineState() {
-    std::string faults = positionFaults();
+    std::string faults = mainSearch.positionFaults();
     if (!faults.empty()) std::fprintf(stderr, "position: %s\n", faults.c_str());
     require(faults.empty(), "the position rebuilds to what make and unmake kept");
     for (int c = 0; c < 2; ++c) {
-        int k = pos.pieceList[c][0];
-        require(k >= 0 && k < 64 && pos.piece[k] == King && pos.color[k] == c, "one king a side, first in its list");
+        int k = mainSearch.pos.pieceList[c][0];
+        require(k >= 0 && k < 64 && mainSearch.pos.piece[k] == King && mainSearch.pos.color[k] == c, "one king a side, first in its list");
     }
-    require(pos.sideToMove == White || pos.sideToMove == Black, "a side to move");
-    require(pos.gameCount >= 0 && pos.gameCount <= MaxGamePlies, "the game inside its history");
+    require(mainSearch.pos.sideToMove == White || mainSearch.pos.sideToMove == Black, "a side to move");
+    require(mainSearch.pos.gameCount >= 0 && mainSearch.pos.gameCount <= MaxGamePlies, "the game inside its history");
     require(input.length < CBufSize && input.CBuf[input.length] == '\0', "CBuf terminated within its room");
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/setup.h"
 #include "fuzz_engine.h"
@@ -22,6 +23,7 @@
 #include "search/hashtable.h"
 #include "search/timealloc.h"
 #include "shell/config.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace {
@@ -92,8 +94,8 @@ void requireTables(const std::string& file) {
 // The record the engine's move writes, and where the file gets it.
 std::string writtenFile(std::string file, uint32_t& nextSlot) {
     LearnedRecord r;
-    r.lock = pos.hashLock;
-    r.key = pos.hashKey;
+    r.lock = mainSearch.pos.hashLock;
+    r.key = mainSearch.pos.hashKey;
     r.score = SearchScore;
     r.bound = BoundExact;
     r.depth = SearchDepth;
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     fuzz::writeFile("BRENNIK.LRN", input);
     fuzz::resetEngineState();
-    setStartPosition();
+    mainSearch.setStartPosition();
     clearHashTable();
     learning = LearningState{};
     engineOptions.learningEnabled = 1;
@@ -145,9 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireTables(expected);
 
     // The engine's first move, after a search that went deep enough.
-    timeAlloc.rootStage = 0;
-    driver.iterationDepth = SearchDepth;
-    writeLearning(White, E2E4, SearchScore, 0);
+    mainSearch.timeAlloc.rootStage = 0;
+    mainSearch.driver.iterationDepth = SearchDepth;
+    writeLearning(mainSearch, White, E2E4, SearchScore, 0);
     const bool wholeBefore = expected.size() % LearnSlotBytes == 0;
     expected = writtenFile(expected, nextSlot);
     fuzz::require(engineOptions.learningEnabled == 1, "the write succeeds");

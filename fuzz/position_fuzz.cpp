@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/hashwords.h"
 #include "board/invariants.h"
 #include "board/makemove.h"
@@ -17,6 +18,7 @@
 #include "board/position.h"
 #include "board/raytables.h"
 #include "fuzz_engine.h"
+#include "shell/mainsearch.h"
 
 namespace {
 
@@ -32,22 +34,22 @@ bool sameBoard(const Position& a, const Position& b) {
 // Every generated move of the side to move made and taken back, the board
 // checked after each legal one and restored after each.
 void walkMoves() {
-    const Position before = pos;
-    const int side = pos.sideToMove;
-    pos.ply = 1;
-    moveTree.treeStart[1] = 0;
-    generateMoves(side);
-    const int first = moveTree.treeStart[1];
-    const int last = moveTree.treeStart[2];
+    const Position before = mainSearch.pos;
+    const int side = mainSearch.pos.sideToMove;
+    mainSearch.pos.ply = 1;
+    mainSearch.moveTree.treeStart[1] = 0;
+    mainSearch.generateMoves(side);
+    const int first = mainSearch.moveTree.treeStart[1];
+    const int last = mainSearch.moveTree.treeStart[2];
     for (int i = first; i < last; ++i) {
-        const Move m = moveTree.tree[i];
-        moveToText(m.from, m.to, m.flags);
-        makeMove(side, m);
-        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) fuzz::checkEngineState();
-        unmakeMove(side, m);
-        fuzz::require(sameBoard(pos, before), "make and unmake restore the board");
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.moveToText(m.from, m.to, m.flags);
+        mainSearch.makeMove(side, m);
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) fuzz::checkEngineState();
+        mainSearch.unmakeMove(side, m);
+        fuzz::require(sameBoard(mainSearch.pos, before), "make and unmake restore the board");
     }
-    pos.ply = before.ply;
+    mainSearch.pos.ply = before.ply;
 }
 
 }  // namespace
@@ -57,28 +59,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     buildDistanceTables();
     buildRayTables();
     fuzz::resetEngineState();
-    fuzz::require(readPosition("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), "the start position");
+    fuzz::require(mainSearch.readPosition("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), "the start position");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader takes a C string: the text ends at a zero byte.
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const Position before = pos;
-    if (!readPosition(text.c_str())) {
-        fuzz::require(sameBoard(pos, before), "a rejected text leaves the board alone");
+    const Position before = mainSearch.pos;
+    if (!mainSearch.readPosition(text.c_str())) {
+        fuzz::require(sameBoard(mainSearch.pos, before), "a rejected text leaves the board alone");
         return 0;
     }
     // As the engine's callers do: the reader leaves the piece counts to them.
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     fuzz::checkEngineState();
-    fuzz::require(pos.epSquare == -1 || rankOf(pos.epSquare) == 2 || rankOf(pos.epSquare) == 5,
+    fuzz::require(mainSearch.pos.epSquare == -1 || rankOf(mainSearch.pos.epSquare) == 2 || rankOf(mainSearch.pos.epSquare) == 5,
                   "en passant only behind a double step");
     for (int s = 0; s < 64; ++s)
-        fuzz::require(pos.piece[s] != Pawn || (rankOf(s) != 0 && rankOf(s) != 7), "no pawn on the first or last rank");
+        fuzz::require(mainSearch.pos.piece[s] != Pawn || (rankOf(s) != 0 && rankOf(s) != 7), "no pawn on the first or last rank");
     // The engine searches no board on which the side to move could capture
     // the king (making that capture loses the king from its list).
-    if (!isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) walkMoves();
+    if (!mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) walkMoves();
     return 0;
 }

@@ -5,6 +5,12 @@
 // in the history included.
 #include "analysis/gamejudge.h"
 
+#include "shell/mainsearch.h"
+
+
+
+#include "board/board.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,9 +47,9 @@ namespace {
 constexpr size_t MaxLineMoves = 12;
 
 void rootPly() {
-    pos.ply = 1;
-    pos.lastTo = -1;
-    moveTree.treeStart[1] = 0;
+    mainSearch.pos.ply = 1;
+    mainSearch.pos.lastTo = -1;
+    mainSearch.moveTree.treeStart[1] = 0;
 }
 
 // A fresh game on the start position of game; false with the reason when
@@ -56,23 +62,23 @@ bool startGame(const PgnGame& game, GameJudgement& j, std::string& why) {
     if (!fen.empty()) {
         // A position on which the side to move could take the king is none
         // a game can reach, and the search cannot start from it.
-        if (!readPosition(("setboard " + fen).c_str()) ||
-            isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) {
+        if (!mainSearch.readPosition(("setboard " + fen).c_str()) ||
+            mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) {
             newGame();
             why = "the FEN tag gives no position that can be played from";
             return false;
         }
-        pos.gameCount = 0;
-        pos.lastIrreversible = 0;
+        mainSearch.pos.gameCount = 0;
+        mainSearch.pos.lastIrreversible = 0;
         gameStatus.fromStartPosition = 0;
-        countKinds();
-        pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+        mainSearch.countKinds();
+        mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
         j.firstMoveNumber = fenMoveNumber(fen);
     } else if (game.setUp) {
         why = "the SetUp tag asks for a position but there is no FEN tag";
         return false;
     }
-    j.firstSide = pos.sideToMove;
+    j.firstSide = mainSearch.pos.sideToMove;
     return true;
 }
 
@@ -88,41 +94,41 @@ void setLimit(const JudgeSettings& s) {
 PositionJudgement judgePosition(int side, const JudgeSettings& s) {
     PositionJudgement p;
     rootPly();
-    if (!hasLegalMove(side)) {
+    if (!mainSearch.hasLegalMove(side)) {
         p.terminal = true;
-        p.score = isAttacked(pos.pieceList[side][0], side ^ 1) ? MatedNow : 0;
+        p.score = mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1) ? MatedNow : 0;
         return p;
     }
     setLimit(s);
     protocol.forceMode = 0;
-    driver.iterationDepth = 0;
-    const int before = pos.gameCount;
-    repetitionRule.rootGameCount = before;
+    mainSearch.driver.iterationDepth = 0;
+    const int before = mainSearch.pos.gameCount;
+    mainSearch.repetitionRule.rootGameCount = before;
     muteOutput();  // thinking lines and the move announcement go nowhere
-    selectMove(side, ModeThink);
+    mainSearch.selectMove(side, ModeThink);
     restoreOutput();
-    if (pos.gameCount != before + 1) {
+    if (mainSearch.pos.gameCount != before + 1) {
         // Nothing was played; the board is as it was.
-        pos.sideToMove = uint8_t(side);
-        driver.gameOver = 0;
+        mainSearch.pos.sideToMove = uint8_t(side);
+        mainSearch.driver.gameOver = 0;
         return p;
     }
-    const GameEntry& e = gameHistory[pos.gameCount];
+    const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
     p.score = e.score;
     p.best = Move{int8_t((e.move >> 6) & 63), int8_t(e.move & 63), 0, e.flags};
     // The expected line, when it starts with the move played; else the
     // move alone.
     p.line.push_back(p.best);
-    const uint16_t* pv = pvLine.principalVariation;
+    const uint16_t* pv = mainSearch.pvLine.principalVariation;
     if (pv[1] == e.move)
         for (int k = 2; k <= MaxPly && pv[k] != 0 && p.line.size() < MaxLineMoves; ++k)
-            p.line.push_back(Move{int8_t((pv[k] >> 6) & 63), int8_t(pv[k] & 63), 0, pvLine.pvFlags[k]});
+            p.line.push_back(Move{int8_t((pv[k] >> 6) & 63), int8_t(pv[k] & 63), 0, mainSearch.pvLine.pvFlags[k]});
     takeBackMove();
-    pos.sideToMove = uint8_t(side);
-    driver.gameOver = 0;
+    mainSearch.pos.sideToMove = uint8_t(side);
+    mainSearch.driver.gameOver = 0;
     rootPly();
     char san[16];
-    moveToSan(side, p.best, san);
+    mainSearch.moveToSan(side, p.best, san);
     p.bestSan = san;
     return p;
 }
@@ -130,15 +136,15 @@ PositionJudgement judgePosition(int side, const JudgeSettings& s) {
 // The legal move of the generated list that want names (squares and
 // promotion), for side at the current ply; false when there is none.
 bool legalMove(int side, const Move& want, Move& found) {
-    hashMove = 0;
-    generateMoves(side);
-    for (int k = moveTree.treeStart[pos.ply]; k < moveTree.treeStart[pos.ply + 1]; ++k) {
-        const Move& m = moveTree.tree[k];
+    mainSearch.hashMove = 0;
+    mainSearch.generateMoves(side);
+    for (int k = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; k < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++k) {
+        const Move& m = mainSearch.moveTree.tree[k];
         if (m.from != want.from || m.to != want.to) continue;
         if ((m.flags & (FlagPromotion | FlagPromoKind)) != (want.flags & (FlagPromotion | FlagPromoKind))) continue;
-        makeMove(side, m);
-        const bool legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
-        unmakeMove(side, m);
+        mainSearch.makeMove(side, m);
+        const bool legal = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+        mainSearch.unmakeMove(side, m);
         if (!legal) return false;
         found = m;
         return true;
@@ -159,44 +165,44 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
     int s = side;
     for (const Move& want : line) {
         Move m;
-        if (pos.gameCount + 2 >= MaxGamePlies || pos.ply + 2 >= MaxPly || !legalMove(s, want, m)) break;
+        if (mainSearch.pos.gameCount + 2 >= MaxGamePlies || mainSearch.pos.ply + 2 >= MaxPly || !legalMove(s, want, m)) break;
         if (m.flags & FlagEnPassant) {
             const int taken = m.to + (s == White ? -8 : 8);
             end.captures.push_back({Pawn, s ^ 1, origin[taken], int(made.size())});
-        } else if (pos.color[m.to] == (s ^ 1)) {
-            end.captures.push_back({pos.piece[m.to], s ^ 1, origin[m.to], int(made.size())});
+        } else if (mainSearch.pos.color[m.to] == (s ^ 1)) {
+            end.captures.push_back({mainSearch.pos.piece[m.to], s ^ 1, origin[m.to], int(made.size())});
         }
         char san[16];
-        moveToSan(s, m, san);
+        mainSearch.moveToSan(s, m, san);
         end.san.push_back(san);
         origin[m.to] = origin[m.from];
         // From the position after the line's first move: the move played
         // or the engine's, whose pieces the player sees where it left them.
         if (made.empty())
             for (int sq = 0; sq < 64; ++sq) origin[sq] = int8_t(sq);
-        makeMove(s, m);
+        mainSearch.makeMove(s, m);
         made.push_back(m);
-        pos.ply = int8_t(pos.ply + 1);
+        mainSearch.pos.ply = int8_t(mainSearch.pos.ply + 1);
         s ^= 1;
     }
     end.plies = int(made.size());
     if (!made.empty() && !end.captures.empty() && end.captures.back().ply + 1 == end.plies)
-        end.settled = !isAttacked(made.back().to, s);
+        end.settled = !mainSearch.isAttacked(made.back().to, s);
     for (int sq = 0; sq < 64; ++sq)
-        if (pos.color[sq] == White || pos.color[sq] == Black) ++end.pieces[pos.color[sq]][pos.piece[sq]];
-    if (scoreCache.entries) scoreEntryAt(scoreSlot(pos.hashKey)).scoreKey = 0xFF;
-    driver.engineSide = s;
-    driver.iterationDepth = 0;
-    prepareEvaluation();
-    endgameTrace = {"none", "none"};
-    const int score = evaluate(s, 0, -ScoreLimit, ScoreLimit);
-    const EvalState& ev = evalState;
+        if (mainSearch.pos.color[sq] == White || mainSearch.pos.color[sq] == Black) ++end.pieces[mainSearch.pos.color[sq]][mainSearch.pos.piece[sq]];
+    if (scoreCache.entries) scoreEntryAt(scoreSlot(mainSearch.pos.hashKey)).scoreKey = 0xFF;
+    mainSearch.driver.engineSide = s;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.prepareEvaluation();
+    mainSearch.endgameTrace = {"none", "none"};
+    const int score = mainSearch.evaluate(s, 0, -ScoreLimit, ScoreLimit);
+    const EvalState& ev = mainSearch.evalState;
     if (ev.GameStage == 3) {
         // The ending has rules of its own in place of the terms: what is
         // not material is its judgement.
-        const int material = pos.material[s] - pos.material[s ^ 1];
+        const int material = mainSearch.pos.material[s] - mainSearch.pos.material[s ^ 1];
         end.terms[s][EndgameTerm] = score - material;
-        if (std::strcmp(endgameTrace.rule, "none") != 0) end.endgameRule = endgameTrace.rule;
+        if (std::strcmp(mainSearch.endgameTrace.rule, "none") != 0) end.endgameRule = mainSearch.endgameTrace.rule;
     } else {
         for (int c = 0; c < 2; ++c) {
             int* t = end.terms[c];
@@ -215,8 +221,8 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
     end.valid = true;
     while (!made.empty()) {
         s ^= 1;
-        pos.ply = int8_t(pos.ply - 1);
-        unmakeMove(s, made.back());
+        mainSearch.pos.ply = int8_t(mainSearch.pos.ply - 1);
+        mainSearch.unmakeMove(s, made.back());
         made.pop_back();
     }
     return end;
@@ -232,7 +238,7 @@ void explainMoves(GameJudgement& j) {
         takeBackMove();
         rootPly();
         const int side = j.firstSide ^ int(i & 1);
-        pos.sideToMove = uint8_t(side);
+        mainSearch.pos.sideToMove = uint8_t(side);
         const PositionJudgement& p = j.positions[i];
         if (p.terminal || i + 1 >= j.positions.size()) continue;
         j.bestEnds[i] = lineEnd(side, p.line);
@@ -291,8 +297,8 @@ bool prepareJudging() {
     engineOptions.learningEnabled = 0;
     engineOptions.logEnabled = 0;
     protocol.ponderEnabled = 0;
-    repetitionRule.thirdOccurrence = true;
-    return allocatePawnTable() && allocateSearchTables(megabytes);
+    mainSearch.repetitionRule.thirdOccurrence = true;
+    return mainSearch.allocatePawnTable() && allocateSearchTables(megabytes);
 }
 
 GameJudgement judgeGame(const PgnGame& game, const JudgeSettings& settings, void (*progress)()) {
@@ -302,29 +308,29 @@ GameJudgement judgeGame(const PgnGame& game, const JudgeSettings& settings, void
         j.stop = why;
         return j;
     }
-    int side = pos.sideToMove;
+    int side = mainSearch.pos.sideToMove;
     for (size_t i = 0;; ++i) {
         j.positions.push_back(judgePosition(side, settings));
         if (progress) progress();
         if (i == game.moves.size()) break;
         const std::string& text = game.moves[i];
-        if (pos.gameCount >= MaxGamePlies) {
+        if (mainSearch.pos.gameCount >= MaxGamePlies) {
             j.stop = "the engine's game record ends after " + std::to_string(MaxGamePlies) + " half-moves";
             break;
         }
         rootPly();
         Move m;
-        const SanResult r = findSanMove(side, text.c_str(), m);
+        const SanResult r = mainSearch.findSanMove(side, text.c_str(), m);
         if (r != SanResult::Found) {
             j.stop = "move " + citation(j, i, text) + " " + sanProblem(r);
             break;
         }
         char san[16];
-        moveToSan(side, m, san);
+        mainSearch.moveToSan(side, m, san);
         // Entered as the GUI enters the opponent's move.
-        moveToText(m.from, m.to, m.flags);
+        mainSearch.moveToText(m.from, m.to, m.flags);
         char coordinates[8];
-        std::strcpy(coordinates, MoveTexts.form[0]);
+        std::strcpy(coordinates, mainSearch.MoveTexts.form[0]);
         if (!enterUserMove(coordinates)) {
             j.stop = "move " + citation(j, i, text) + " is not taken by the engine";
             break;
@@ -332,7 +338,7 @@ GameJudgement judgeGame(const PgnGame& game, const JudgeSettings& settings, void
         j.played.push_back(m);
         j.playedSan.push_back(san);
         side ^= 1;
-        pos.sideToMove = uint8_t(side);
+        mainSearch.pos.sideToMove = uint8_t(side);
     }
     if (settings.explain) explainMoves(j);
     return j;

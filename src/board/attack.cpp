@@ -4,12 +4,13 @@
 
 #include <bit>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/raytables.h"
 
 namespace brennik {
 
-bool isAttacked(int s, int by) {
+bool Board::isAttacked(int s, int by) const {
     if (pos.pawnAttacks[by][s] != 0) return true;
     if (Distance[s][pos.pieceList[by][0]] == 1) return true;
     // Only the enemy pieces that stand where a knight or a queen would reach
@@ -31,6 +32,6 @@ bool isAttacked(int s, int by) {
     return false;
 }
 
-bool inCheck(int side) { return isAttacked(pos.pieceList[side][0], side ^ 1); }
+bool Board::inCheck(int side) const { return isAttacked(pos.pieceList[side][0], side ^ 1); }
 
 }  // namespace brennik

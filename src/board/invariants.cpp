@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "board/position.h"
 
 namespace brennik {
@@ -22,7 +23,7 @@ void compare(std::string& out, const char* name, const T& kept, const T& rebuilt
 
 }  // namespace
 
-std::string positionFaults() {
+std::string Board::positionFaults() {
     std::string out;
     const Position kept = pos;
     rebuildPosition();
@@ -74,7 +75,7 @@ std::string positionFaults() {
     return out;
 }
 
-void checkPosition(const char* where) {
+void Board::checkPosition(const char* where) {
     std::string faults = positionFaults();
     if (faults.empty()) return;
     std::fprintf(stderr, "position inconsistent at %s: %s\n", where, faults.c_str());

@@ -1,22 +1,12 @@
 // Debug check that every incrementally kept field of the position equals
-// what a full rebuild computes. Compiled out of release builds.
+// what a full rebuild computes (positionFaults and checkPosition, members of
+// the board, board/board.h). Compiled out of release builds.
 #pragma once
 
-#include <string>
-
-namespace brennik {
-
-// Empty when the position is consistent, otherwise what differs.
-std::string positionFaults();
-
-// Aborts with the faults and the caller's place when the position is not
-// consistent.
-void checkPosition(const char* where);
-
-}  // namespace brennik
+#include "board/board.h"
 
 #ifdef BRENNIK_CHECKS
-#define BRENNIK_CHECK_POSITION(where) ::brennik::checkPosition(where)
+#define BRENNIK_CHECK_POSITION(board, where) (board).checkPosition(where)
 #else
-#define BRENNIK_CHECK_POSITION(where) ((void)0)
+#define BRENNIK_CHECK_POSITION(board, where) ((void)0)
 #endif

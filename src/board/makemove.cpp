@@ -4,43 +4,44 @@
 #include "board/makemove.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/hashwords.h"
 #include "board/movegen.h"
 #include "board/raytables.h"
 
 namespace brennik {
 
-namespace {
-
-inline void addPawnAttacks(int side, int s, int delta) {
+inline void Board::addPawnAttacks(int side, int s, int delta) {
     pos.pawnAttacks[side][PawnAttackA[side][s]] = uint8_t(pos.pawnAttacks[side][PawnAttackA[side][s]] + delta);
     pos.pawnAttacks[side][PawnAttackB[side][s]] = uint8_t(pos.pawnAttacks[side][PawnAttackB[side][s]] + delta);
 }
 
-inline void movePawnAttacks(int side, int from, int to) {
+inline void Board::movePawnAttacks(int side, int from, int to) {
     addPawnAttacks(side, from, -1);
     addPawnAttacks(side, to, +1);
 }
 
 // A pawn of side appears on or leaves square s: file count, rank sum and
 // attack counts (delta +1 or -1).
-inline void pawnCounts(int side, int s, int delta) {
+inline void Board::pawnCounts(int side, int s, int delta) {
     pos.pawnsOnFile[side][fileOf(s)] = uint8_t(pos.pawnsOnFile[side][fileOf(s)] + delta);
     pos.pawnRankSum[side][fileOf(s)] = uint8_t(pos.pawnRankSum[side][fileOf(s)] + delta * rankOf(s));
     addPawnAttacks(side, s, delta);
 }
 
-inline void placeOnBoard(int from, int to) {
+inline void Board::placeOnBoard(int from, int to) {
     pos.color[to] = pos.color[from];
     pos.piece[to] = pos.piece[from];
     pos.piece[from] = None;
     pos.color[from] = Empty;
 }
 
-inline void xorWords(int c, int k, int s) {
+inline void Board::xorWords(int c, int k, int s) {
     pos.hashLock ^= hashLockWord(c, k, s);
     pos.hashKey ^= hashKeyWord(c, k, s);
 }
+
+namespace {
 
 inline void add16(int16_t& field, int delta) { field = int16_t(field + delta); }
 
@@ -54,7 +55,9 @@ inline void castleSquares(int kingFrom, int kingTo, int& rookFrom, int& rookTo) 
     }
 }
 
-inline void moveKingAndRook(int side, int kingFrom, int kingTo, int rookFrom, int rookTo) {
+}  // namespace
+
+inline void Board::moveKingAndRook(int side, int kingFrom, int kingTo, int rookFrom, int rookTo) {
     pos.occupied ^= squareBit(kingFrom) | squareBit(kingTo) | squareBit(rookFrom) | squareBit(rookTo);
     pos.pieceBits[side] ^= squareBit(rookFrom) | squareBit(rookTo);
     int rookIndex = pos.listIndex[rookFrom];
@@ -66,9 +69,7 @@ inline void moveKingAndRook(int side, int kingFrom, int kingTo, int rookFrom, in
     pos.pieceList[side][rookIndex] = int8_t(rookTo);
 }
 
-}  // namespace
-
-bool castle(int side, int kingFrom, int kingTo, int mode) {
+bool Board::castle(int side, int kingFrom, int kingTo, int mode) {
     int xside = side ^ 1;
     int rookFrom, rookTo;
     castleSquares(kingFrom, kingTo, rookFrom, rookTo);
@@ -101,7 +102,7 @@ bool castle(int side, int kingFrom, int kingTo, int mode) {
     return true;
 }
 
-void makeMove(int side, const Move& m) {
+void Board::makeMove(int side, const Move& m) {
     int xside = side ^ 1;
     int from = m.from, to = m.to;
 
@@ -238,7 +239,7 @@ void makeMove(int side, const Move& m) {
     }
 }
 
-void unmakeMove(int side, const Move& m) {
+void Board::unmakeMove(int side, const Move& m) {
     int xside = side ^ 1;
     int from = m.from, to = m.to;
     const GameEntry& e = gameHistory[pos.gameCount];

@@ -6,15 +6,14 @@
 #include <bit>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/ordertables.h"
 #include "board/raytables.h"
-#include "board/searchcontrol.h"
 
 namespace brennik {
 
 int16_t CaptureValue[7] = {0, 100, 315, 315, 525, 1000, 0};
-uint16_t hashMove = 0;
 
 void setCaptureValues() {
     static const int16_t values[7] = {0, 100, 315, 315, 525, 1000, 0};
@@ -25,27 +24,33 @@ namespace {
 
 constexpr bool onLastRank(int s) { return s < 8 || s >= 56; }
 
+}  // namespace
+
 // One generator run: the segment being filled and the ordering inputs, read
 // once. Moves are stored through a local end counter: stores to the tree
 // (bytes among them) would otherwise make the compiler reload every global
 // after each move.
-struct Segment {
+struct Board::Segment {
+    Position& pos;
+    MoveTree& moveTree;
     Move* tree;
     int end;
     int side, xside;
     int hash, firstKiller, secondKiller, lastTo;
     const int16_t* history;
 
-    explicit Segment(int s)
-        : tree(moveTree.tree),
-          end(moveTree.treeStart[pos.ply]),
+    Segment(Board& b, int s)
+        : pos(b.pos),
+          moveTree(b.moveTree),
+          tree(b.moveTree.tree),
+          end(b.moveTree.treeStart[b.pos.ply]),
           side(s),
           xside(s ^ 1),
-          hash(hashMove),
-          firstKiller(killers.firstKiller[pos.ply]),
-          secondKiller(killers.secondKiller[pos.ply]),
-          lastTo(pos.lastTo),
-          history(HistoryTable[s]) {
+          hash(b.hashMove),
+          firstKiller(b.killers.firstKiller[b.pos.ply]),
+          secondKiller(b.killers.secondKiller[b.pos.ply]),
+          lastTo(b.pos.lastTo),
+          history(b.HistoryTable[s]) {
         moveTree.treeStart[pos.ply + 1] = int16_t(end);
     }
 
@@ -105,7 +110,7 @@ struct Segment {
 
 // The legal generator's last candidate that was judged without playing it,
 // -1 when the last one was played.
-struct UnplayedCandidate {
+struct Board::UnplayedCandidate {
     int from = -1, to = 0;
     uint32_t flags = 0;
 };
@@ -113,7 +118,7 @@ struct UnplayedCandidate {
 // Whether side's king stands attacked after the quiet move from -> to. A
 // quiet move changes nothing the attack test reads but the two squares'
 // colours, so they alone are set for the test instead of playing the move.
-inline bool exposedByQuietMove(int from, int to, int side, int xside) {
+inline bool Board::exposedByQuietMove(int from, int to, int side, int xside) {
     const int8_t fromColor = pos.color[from];
     pos.color[from] = Empty;
     pos.color[to] = int8_t(side);
@@ -129,7 +134,7 @@ inline bool exposedByQuietMove(int from, int to, int side, int xside) {
 // None for a check by a pawn, a knight or the king, or by two pieces, which
 // only a capture or the king can answer; every square when not in check.
 // The checkers are found as the attack test finds them.
-uint64_t checkBlocks(int side) {
+uint64_t Board::checkBlocks(int side) const {
     const int xside = side ^ 1, k = pos.pieceList[side][0];
     int checkers = pos.pawnAttacks[xside][k] + (Distance[k][pos.pieceList[xside][0]] == 1);
     uint64_t line = 0;
@@ -158,9 +163,9 @@ uint64_t checkBlocks(int side) {
 // safe. Captures, promotions and en passant are played on the board: playing
 // them leaves its marks (the lists' order, lastTo, the history entry above
 // the top) that the search depends on.
-inline bool legalCandidate(Segment& g, int from, int to, uint32_t flags, UnplayedCandidate& unplayed,
+inline bool Board::legalCandidate(Segment& g, int from, int to, uint32_t flags, UnplayedCandidate& unplayed,
                            uint64_t blocks) {
-    ++control.nodeCount;
+    ++nodeCount;
     if (flags & FlagQuiet) {
         unplayed = UnplayedCandidate{from, to, flags};
         // In check, a quiet move off the checking line leaves the check
@@ -180,30 +185,32 @@ inline bool legalCandidate(Segment& g, int from, int to, uint32_t flags, Unplaye
 // The pseudo-legal generator knows each candidate's kind of move and scores
 // it directly; the legal one filters and scores through addMove.
 template <bool Legal>
-struct Walk {
+struct Board::Walk {
+    Board& b;
     Segment& g;
     UnplayedCandidate unplayed;
     uint64_t blocks;  // see checkBlocks; read by the legal generator only
 
     void pawn(int from, int to, uint32_t flags) {
-        if (!Legal || legalCandidate(g, from, to, flags, unplayed, blocks)) g.addPawnMove(from, to, flags);
+        if (!Legal || b.legalCandidate(g, from, to, flags, unplayed, blocks)) g.addPawnMove(from, to, flags);
     }
     void quiet(int from, int to) {
         if constexpr (Legal) {
-            if (legalCandidate(g, from, to, FlagQuiet, unplayed, blocks)) g.addMove(from, to, FlagQuiet);
+            if (b.legalCandidate(g, from, to, FlagQuiet, unplayed, blocks)) g.addMove(from, to, FlagQuiet);
         } else {
             g.append(from, to, g.quietScore(from * 64 + to), FlagQuiet);
         }
     }
     void capture(int from, int to) {
         if constexpr (Legal) {
-            if (legalCandidate(g, from, to, FlagCapture, unplayed, blocks)) g.addMove(from, to, FlagCapture);
+            if (b.legalCandidate(g, from, to, FlagCapture, unplayed, blocks)) g.addMove(from, to, FlagCapture);
         } else {
             g.append(from, to, g.captureScore(from, to), FlagCapture);
         }
     }
 
     void pieceMoves(int from) {
+        const Position& pos = b.pos;
         const int side = g.side, xside = g.xside;
         if (pos.piece[from] == Pawn) {
             int t = RayType[side][Pawn];
@@ -239,13 +246,13 @@ struct Walk {
 // so that the hash move wins where keys coincide, and restored after it:
 // one table read per quiet move instead of three compares before it. A key
 // outside the table (a table move from a learning file) matches no move.
-struct SpecialQuietScores {
+struct Board::SpecialQuietScores {
     int16_t* row;
     int keys[3];
     int16_t saved[3];
 
-    explicit SpecialQuietScores(const Segment& g)
-        : row(HistoryTable[g.side]), keys{g.secondKiller, g.firstKiller, g.hash} {
+    SpecialQuietScores(Board& b, const Segment& g)
+        : row(b.HistoryTable[g.side]), keys{g.secondKiller, g.firstKiller, g.hash} {
         static constexpr int16_t Scores[3] = {50, 100, 5000};
         for (int i = 0; i < 3; ++i) {
             if (keys[i] < 0 || keys[i] >= 4096) keys[i] = 0;  // square a1 to a1: no move has this key
@@ -259,11 +266,11 @@ struct SpecialQuietScores {
 };
 
 template <bool Legal>
-void generateAll(int side) {
-    Segment g(side);
+void Board::generateAll(int side) {
+    Segment g(*this, side);
     if (g.full()) return;
-    const SpecialQuietScores special(g);
-    Walk<Legal> w{g, {}, Legal ? checkBlocks(side) : ~uint64_t(0)};
+    const SpecialQuietScores special(*this, g);
+    Walk<Legal> w{*this, g, {}, Legal ? checkBlocks(side) : ~uint64_t(0)};
     for (int i = pos.lastPiece[side]; i >= 0; --i) w.pieceMoves(pos.pieceList[side][i]);
     for (int i = pos.lastPawn[side]; i >= 1; --i) w.pieceMoves(pos.pawnList[side][i]);
     if constexpr (!Legal) {
@@ -290,6 +297,8 @@ void generateAll(int side) {
     g.close();
 }
 
+namespace {
+
 // Whether a quiet move of a piece of this kind to u may give check to the
 // king on k; pieces standing between are not looked at.
 inline bool mayCheck(int kind, int u, int k) {
@@ -305,11 +314,14 @@ inline bool mayCheck(int kind, int u, int k) {
     }
 }
 
+}  // namespace
+
 // A slider can take only the first piece in each direction: the occupied
 // squares find it at once, where the walk tables would step over every empty
 // square before it.
 template <int D>
-inline void sliderCapture(Segment& g, int from) {
+inline void Board::sliderCapture(Segment& g, int from) {
+    const Position& pos = g.pos;
     const uint64_t blockers = Rays[D][from] & pos.occupied;
     // The far corner stands in for an empty ray so that the scan needs no
     // test first; whether the square found is on the ray and whether it
@@ -321,7 +333,7 @@ inline void sliderCapture(Segment& g, int from) {
 
 // Directions in the walk tables' order.
 template <int Kind>
-inline void sliderCaptures(Segment& g, int from) {
+inline void Board::sliderCaptures(Segment& g, int from) {
     if constexpr (Kind != Bishop) {
         sliderCapture<East>(g, from);
         sliderCapture<North>(g, from);
@@ -337,9 +349,9 @@ inline void sliderCaptures(Segment& g, int from) {
 }
 
 template <bool Checks>
-void generateCaptureList(int side) {
+void Board::generateCaptureList(int side) {
     int xside = side ^ 1;
-    Segment g(side);
+    Segment g(*this, side);
     if (g.full()) return;
     int enemyKing = pos.pieceList[xside][0];
 
@@ -409,9 +421,7 @@ void generateCaptureList(int side) {
     g.close();
 }
 
-}  // namespace
-
-bool enPassantPossible(int side, int a) {
+bool Board::enPassantPossible(int side, int a) {
     int ep = pos.epSquare;
     if (ep < 0 || ep > 63 || a < 0 || a > 63) return false;
     if (pos.color[a] != side || pos.piece[a] != Pawn) return false;
@@ -424,9 +434,9 @@ bool enPassantPossible(int side, int a) {
     return rankOf(a) == rankOf(victim) && (a == victim - 1 || a == victim + 1);
 }
 
-void generateMoves(int side) { generateAll<false>(side); }
-void generateLegalMoves(int side) { generateAll<true>(side); }
-void generateCaptures(int side) { generateCaptureList<false>(side); }
-void generateCapturesAndChecks(int side) { generateCaptureList<true>(side); }
+void Board::generateMoves(int side) { generateAll<false>(side); }
+void Board::generateLegalMoves(int side) { generateAll<true>(side); }
+void Board::generateCaptures(int side) { generateCaptureList<false>(side); }
+void Board::generateCapturesAndChecks(int side) { generateCaptureList<true>(side); }
 
 }  // namespace brennik

@@ -1,9 +1,10 @@
-// The four move generators. Each appends to the move tree segment of the
-// current ply and scores every move as it is produced.
+// The move flags and the capture values of the four move generators; the
+// generators themselves are members of the board (board/board.h).
 #pragma once
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 
 namespace brennik {
@@ -28,19 +29,5 @@ constexpr uint32_t PromoRook = FlagPromotion | uint32_t(Rook);      // 12
 // Victim values for ordering captures; the bishop counts as a knight.
 extern int16_t CaptureValue[7];
 void setCaptureValues();
-
-// The move to try first at the current node, 0 for none.
-extern uint16_t hashMove;
-
-void generateMoves(int side);
-void generateLegalMoves(int side);
-void generateCaptures(int side);
-void generateCapturesAndChecks(int side);
-
-// Whether the en-passant capture onto epSquare from square a is one that
-// makeMove can carry out for side: the target empty, a pawn of side on a and
-// the double-stepped enemy pawn beside it. Guards against a bogus square
-// from a position text or the "ep" command.
-bool enPassantPossible(int side, int a);
 
 }  // namespace brennik

@@ -4,12 +4,11 @@
 
 #include <cstring>
 
+#include "board/board.h"
 #include "board/movegen.h"
 #include "board/position.h"
 
 namespace brennik {
-
-MoveTextSet MoveTexts;
 
 namespace {
 
@@ -33,7 +32,7 @@ int pieceIndex(const char* letters, char c) {
 
 const uint8_t* fritzLettersSwitch = &UsualLetters;
 
-bool readPosition(const char* text) {
+bool Board::readPosition(const char* text) {
     size_t len = std::strlen(text);
     if (len < 9) return false;
     const char* p = text + 9;
@@ -116,7 +115,7 @@ bool readPosition(const char* text) {
     return true;
 }
 
-void moveToText(int from, int to, uint32_t flags) {
+void Board::moveToText(int from, int to, uint32_t flags) {
     char(&t)[4][6] = MoveTexts.form;
     for (auto& f : t) f[0] = '\0';
     if (from == to) return;

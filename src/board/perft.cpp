@@ -5,6 +5,7 @@
 #include "board/perft.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/invariants.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -13,11 +14,9 @@
 
 namespace brennik {
 
-namespace {
-
 // Plays m and tells whether side's king is safe afterwards; a no-op for the
 // position.
-bool legalAfterMaking(int side, const Move& m) {
+bool Board::legalAfterMaking(int side, const Move& m) {
     makeMove(side, m);
     const bool legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
     unmakeMove(side, m);
@@ -26,7 +25,7 @@ bool legalAfterMaking(int side, const Move& m) {
 
 // The legal moves of the generator, each tried on the board: used where
 // the quick count below does not apply (side in check).
-int countByMaking(int side) {
+int Board::countByMaking(int side) {
     generateMoves(side);
     int count = 0;
     for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i)
@@ -34,11 +33,15 @@ int countByMaking(int side) {
     return count;
 }
 
+namespace {
+
 constexpr bool onLastRank(int s) { return s < 8 || s >= 56; }
+
+}  // namespace
 
 // Marks in pinStep each piece of side pinned to its king by a slider: the
 // step from the king towards the pinner.
-void findPins(int side, int king, int8_t (&pinStep)[64]) {
+void Board::findPins(int side, int king, int8_t (&pinStep)[64]) const {
     const int xside = side ^ 1;
     const std::array<uint8_t, 64>& reach = ReachKinds[king];
     for (int i = 1; i <= pos.lastPiece[xside]; ++i) {
@@ -55,9 +58,7 @@ void findPins(int side, int king, int8_t (&pinStep)[64]) {
     }
 }
 
-}  // namespace
-
-int countLegalMoves(int side) {
+int Board::countLegalMoves(int side) {
     const int xside = side ^ 1;
     const int king = pos.pieceList[side][0];
     if (isAttacked(king, xside)) return countByMaking(side);
@@ -130,10 +131,8 @@ int countLegalMoves(int side) {
     return count;
 }
 
-namespace {
-
 template <bool Bulk>
-uint64_t perftTree(int side, int depth) {
+uint64_t Board::perftTree(int side, int depth) {
     if (depth == 0) return 1;
     if (Bulk && depth == 1) return uint64_t(countLegalMoves(side));
     generateMoves(side);
@@ -143,21 +142,19 @@ uint64_t perftTree(int side, int depth) {
     for (int i = first; i < last; ++i) {
         const Move m = moveTree.tree[i];
         makeMove(side, m);
-        BRENNIK_CHECK_POSITION("perft make");
+        BRENNIK_CHECK_POSITION(*this, "perft make");
         if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
             ++pos.ply;
             nodes += perftTree<Bulk>(side ^ 1, depth - 1);
             --pos.ply;
         }
         unmakeMove(side, m);
-        BRENNIK_CHECK_POSITION("perft unmake");
+        BRENNIK_CHECK_POSITION(*this, "perft unmake");
     }
     return nodes;
 }
 
-}  // namespace
-
-uint64_t perft(int side, int depth) { return perftTree<false>(side, depth); }
-uint64_t perftBulk(int side, int depth) { return perftTree<true>(side, depth); }
+uint64_t Board::perft(int side, int depth) { return perftTree<false>(side, depth); }
+uint64_t Board::perftBulk(int side, int depth) { return perftTree<true>(side, depth); }
 
 }  // namespace brennik

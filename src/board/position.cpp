@@ -4,13 +4,10 @@
 
 #include <cstring>
 
+#include "board/board.h"
 #include "board/hashwords.h"
 
 namespace brennik {
-
-Position pos;
-MoveTree moveTree;
-GameEntry gameHistory[GameHistorySize];
 
 int16_t PieceValue[7] = {0, 100, 315, 320, 525, 1000, 0};
 
@@ -43,7 +40,7 @@ const int8_t InitialColor[64] = {
 };
 
 
-void pieceListRemove(int c, int s) {
+void Board::pieceListRemove(int c, int s) {
     int i = pos.listIndex[s];
     int last = pos.lastPiece[c]--;
     for (; i < last; ++i) {
@@ -53,13 +50,13 @@ void pieceListRemove(int c, int s) {
     }
 }
 
-void pieceListAppend(int c, int s) {
+void Board::pieceListAppend(int c, int s) {
     int i = ++pos.lastPiece[c];
     pos.pieceList[c][i] = int8_t(s);
     pos.listIndex[s] = int8_t(i);
 }
 
-void pawnListRemove(int c, int s) {
+void Board::pawnListRemove(int c, int s) {
     int i = pos.listIndex[s];
     int last = pos.lastPawn[c]--;
     for (; i < last; ++i) {
@@ -69,13 +66,13 @@ void pawnListRemove(int c, int s) {
     }
 }
 
-void pawnListAppend(int c, int s) {
+void Board::pawnListAppend(int c, int s) {
     int i = ++pos.lastPawn[c];
     pos.pawnList[c][i] = int8_t(s);
     pos.listIndex[s] = int8_t(i);
 }
 
-void countKinds() {
+void Board::countKinds() {
     for (int c = 0; c < 2; ++c) {
         for (int k = Knight; k <= Queen; ++k) pos.kindCount[c][k] = 0;
         for (int i = 1; i <= pos.lastPiece[c]; ++i) {
@@ -86,7 +83,7 @@ void countKinds() {
     }
 }
 
-void rebuildPosition() {
+void Board::rebuildPosition() {
     std::memset(pos.pawnsOnFile, 0, sizeof pos.pawnsOnFile);
     std::memset(pos.pawnRankSum, 0, sizeof pos.pawnRankSum);
     std::memset(pos.pawnAttacks, 0, sizeof pos.pawnAttacks);

@@ -1,5 +1,6 @@
-// The one board the engine plays on: squares, piece lists, material and pawn
-// counts, hash words, the shared move tree and the game history.
+// The board's records: squares, piece lists, material and pawn counts, hash
+// words, the move tree and the game history (each board object holds one of
+// each, board/board.h), and the process-wide piece values.
 #pragma once
 
 #include <array>
@@ -58,8 +59,6 @@ constexpr uint64_t squareBit(int s) { return uint64_t(1) << s; }
 // All ones for the kinds pieceBits holds, nothing for pawns and kings.
 constexpr uint64_t pieceBitMask(int kind) { return kind >= Knight && kind <= Queen ? ~uint64_t(0) : 0; }
 
-extern Position pos;
-
 struct Move {
     int8_t from;
     int8_t to;
@@ -79,8 +78,6 @@ struct MoveTree {
     // of its own segment.
     int16_t treeStart[MaxPly + 2];
 };
-
-extern MoveTree moveTree;
 
 constexpr int GameHistorySize = 689;  // 640 game plies, 48 search plies, entry 0
 constexpr int MaxGamePlies = 640;
@@ -102,8 +99,6 @@ struct GameEntry {
     int8_t savedEpSquare;
 };
 
-extern GameEntry gameHistory[GameHistorySize];
-
 extern int16_t PieceValue[7];
 extern const int8_t InitialKind[64];
 extern const int8_t InitialColor[64];
@@ -122,16 +117,6 @@ constexpr PawnTargetTable pawnTargets(int whiteStep, int blackStep, int whiteEdg
 }
 inline constexpr PawnTargetTable PawnAttackA = pawnTargets(+9, -9, 7, 0);
 inline constexpr PawnTargetTable PawnAttackB = pawnTargets(+7, -7, 0, 7);
-
-void rebuildPosition();
-void pieceListRemove(int c, int s);
-void pieceListAppend(int c, int s);
-void pawnListRemove(int c, int s);
-void pawnListAppend(int c, int s);
-
-// Sets kindCount of knights to queens from the piece lists and of pawns from
-// lastPawn; make and unmake keep it current afterwards.
-void countKinds();
 
 // Fills PieceValue for a new game; knowledgeOff selects the reduced set.
 void setPieceValues(bool knowledgeOff);

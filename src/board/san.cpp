@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 
@@ -95,14 +96,7 @@ bool parseSan(const char* text, SanText& san) {
     return true;
 }
 
-bool legalAfterMake(int side, const Move& m) {
-    makeMove(side, m);
-    bool legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
-    unmakeMove(side, m);
-    return legal;
-}
-
-bool matches(const SanText& san, const Move& m) {
+bool matches(const Position& pos, const SanText& san, const Move& m) {
     if (san.castle) return (m.flags & FlagCastle) && ((m.to < m.from) == san.castleLong);
     if (m.flags & FlagCastle) return false;
     if (pos.piece[m.from] != san.kind || m.to != san.to) return false;
@@ -114,7 +108,7 @@ bool matches(const SanText& san, const Move& m) {
 
 }  // namespace
 
-SanResult findSanMove(int side, const char* text, Move& move) {
+SanResult Board::findSanMove(int side, const char* text, Move& move) {
     SanText san;
     if (!parseSan(text, san)) return SanResult::Unreadable;
     hashMove = 0;
@@ -122,22 +116,22 @@ SanResult findSanMove(int side, const char* text, Move& move) {
     int found = 0;
     for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i) {
         const Move m = moveTree.tree[i];
-        if (!matches(san, m) || !legalAfterMake(side, m)) continue;
+        if (!matches(pos, san, m) || !legalAfterMaking(side, m)) continue;
         if (found++ == 0) move = m;
     }
     if (found == 0) return SanResult::Illegal;
     return found == 1 ? SanResult::Found : SanResult::Ambiguous;
 }
 
-bool hasLegalMove(int side) {
+bool Board::hasLegalMove(int side) {
     hashMove = 0;
     generateMoves(side);
     for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i)
-        if (legalAfterMake(side, moveTree.tree[i])) return true;
+        if (legalAfterMaking(side, moveTree.tree[i])) return true;
     return false;
 }
 
-void moveToSan(int side, const Move& m, char* out) {
+void Board::moveToSan(int side, const Move& m, char* out) {
     char* p = out;
     const int kind = pos.piece[m.from];
     if (m.flags & FlagCastle) {
@@ -156,7 +150,7 @@ void moveToSan(int side, const Move& m, char* out) {
             for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i) {
                 const Move o = moveTree.tree[i];
                 if (o.to != m.to || o.from == m.from || pos.piece[o.from] != kind || (o.flags & FlagCastle)) continue;
-                if (!legalAfterMake(side, o)) continue;
+                if (!legalAfterMaking(side, o)) continue;
                 other = true;
                 sameFile |= fileOf(o.from) == fileOf(m.from);
                 sameRank |= rankOf(o.from) == rankOf(m.from);

@@ -1,6 +1,7 @@
 // Table building and the starting position.
 #include "board/setup.h"
 
+#include "board/board.h"
 #include "board/hashwords.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -14,7 +15,7 @@ void buildBoardTables() {
     buildRayTables();
 }
 
-void setStartPosition(bool knowledgeOff) {
+void Board::setStartPosition(bool knowledgeOff) {
     setPieceValues(knowledgeOff);
     setCaptureValues();
     for (int s = 0; s < 64; ++s) {

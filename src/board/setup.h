@@ -2,13 +2,11 @@
 // starting squares for a fresh game.
 #pragma once
 
+#include "board/board.h"
+
 namespace brennik {
 
 // Hash words, distance and walk tables; once per process.
 void buildBoardTables();
-
-// The starting position with fresh counters: no moves played, white to move,
-// no castling done, piece and capture values for the given knowledge setting.
-void setStartPosition(bool knowledgeOff = false);
 
 }  // namespace brennik

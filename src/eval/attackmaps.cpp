@@ -4,18 +4,19 @@
 // and the dynamic pawn terms.
 #include "eval/attackmaps.h"
 
+#include "board/board.h"
+
 #include <bit>
 #include <cstring>
 
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawnstructure.h"
 #include "eval/squaretables.h"
 
 namespace brennik {
-
-AttackMaps attackMaps;
 
 const uint16_t PieceControlBit[7] = {0, ControlPawn, ControlKnight, ControlBishop, ControlRook, ControlQueen,
                                      ControlKing};
@@ -57,10 +58,14 @@ inline int xraySquare(int v) { return (v >> 8) & 63; }
 // then the counts.
 inline int16_t signedWord(uint16_t word) { return int16_t(word); }
 
-inline void addAttacker(int side, int t, uint16_t bit) {
+}  // namespace
+
+inline void Evaluator::addAttacker(int side, int t, uint16_t bit) {
     uint16_t& w = attackMaps.AttackMap[side][t];
     w = uint16_t((w + 1) | bit);
 }
+
+namespace {
 
 // May a slider of kind K looking along direction D see through a blocker,
 // by the blocker's colour relative to the slider (bits 0-7 its own, 8-15
@@ -88,9 +93,11 @@ inline bool formsBattery(int partner, int k) {
            (partner == Bishop && k == Queen);
 }
 
+}  // namespace
+
 // The first occupied square behind blocker b on the ray: a pin, a
 // discovered-attack threat or a battery.
-void xrayRecords(int side, int k, int b, int t) {
+void Evaluator::xrayRecords(int side, int k, int b, int t) {
     int16_t* pin = attackMaps.PinInfo;
     const int k2 = pos.piece[t];
     const bool enemyBehind = pos.color[t] != side, enemyBlocker = pos.color[b] != side;
@@ -105,11 +112,12 @@ void xrayRecords(int side, int k, int b, int t) {
     }
 }
 
+namespace {
+
 // What a square a piece reaches is worth to it, packed so that one add per
 // square sums both: the control weight in the low byte, 1 in the high byte
 // when the square adds to mobility (see buildAttackMap). A queen reaches at
 // most 27 squares of weight at most 3, so the low byte never carries.
-using SquareWorth = uint16_t[64];
 constexpr int MobilityShift = 8;
 
 // Each side's square worth before the pawns are looked at: every square
@@ -125,9 +133,11 @@ constexpr SideWorthTable FullWorth = [] {
     return w;
 }();
 
+}  // namespace
+
 // Every square of `reach` gains the piece as an attacker; returns their
 // summed worth.
-inline int addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& worth) {
+inline int Evaluator::addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& worth) {
     int sum = 0;
     for (; reach != 0; reach &= reach - 1) {
         const int t = std::countr_zero(reach);
@@ -141,7 +151,7 @@ inline int addReach(int side, uint64_t reach, uint16_t bit, const SquareWorth& w
 // occupied square; where something stands behind that one, the slider may
 // x-ray it. Returns the squares reached.
 template <int K, int D>
-inline uint64_t sliderRay(int side, int p, uint64_t occupied) {
+inline uint64_t Evaluator::sliderRay(int side, int p, uint64_t occupied) {
     const uint64_t ray = Rays[D][p];
     // With nothing on the ray the far corner stands in as its blocker.
     const int b = nearestOnRay(D, (ray & occupied) | farCorner(D));
@@ -163,7 +173,7 @@ inline uint64_t sliderRay(int side, int p, uint64_t occupied) {
 // so the order of the directions does not matter; each direction is its
 // own copy of the code, with its scan and its see-through table fixed.
 template <int K>
-int walkSlider(int side, int p, const SquareWorth& worth) {
+int Evaluator::walkSlider(int side, int p, const SquareWorth& worth) {
     const uint64_t occupied = pos.occupied;
     uint64_t reach = 0;
     if constexpr (K != Bishop) {
@@ -181,11 +191,11 @@ int walkSlider(int side, int p, const SquareWorth& worth) {
     return addReach(side, reach, PieceControlBit[K], worth);
 }
 
-int walkKnight(int side, int p, const SquareWorth& worth) { return addReach(side, KnightReach[p], ControlKnight, worth); }
+int Evaluator::walkKnight(int side, int p, const SquareWorth& worth) { return addReach(side, KnightReach[p], ControlKnight, worth); }
 
 // The pin charge for kind `behind`, lighter when an own pawn protects the
 // pinned piece.
-inline int16_t pinCharge(int side, int s, int behind) {
+inline int16_t Evaluator::pinCharge(int side, int s, int behind) {
     return int16_t(pos.pawnAttacks[side][s] > 0 ? -PinProtected[behind] : -PinUnprotected[behind]);
 }
 
@@ -195,7 +205,7 @@ inline int16_t pinCharge(int side, int s, int behind) {
 // counters would otherwise make the compiler reload every field after each
 // store.
 template <int Side, bool Endgame>
-void pawnTerms() {
+void Evaluator::pawnTerms() {
     AttackMaps& am = attackMaps;
     EvalState& ev = evalState;
     constexpr int Other = Side ^ 1, Up = Side == White ? 8 : -8;
@@ -253,9 +263,7 @@ void pawnTerms() {
     am.WeakPawnCount[Side] = uint8_t(weak);
 }
 
-}  // namespace
-
-void resetAttackMaps() {
+void Evaluator::resetAttackMaps() {
     AttackMaps& am = attackMaps;
     // Only occupied squares are ever written or read in the x-ray records,
     // but clearing all of them with wide stores is cheaper than walking the
@@ -278,7 +286,7 @@ void resetAttackMaps() {
     }
 }
 
-void buildAttackMap(int side) {
+void Evaluator::buildAttackMap(int side) {
     // A square adds to a piece's mobility unless one of the side's own pawns
     // stands on it or an enemy pawn guards it. Judged once for all 64
     // squares here, without a branch, instead of with two unpredictable
@@ -310,7 +318,7 @@ void buildAttackMap(int side) {
     evalState.ControlScore[side] += gain;
 }
 
-int16_t recordedPinPenalty(int side, int s, int v) {
+int16_t Evaluator::recordedPinPenalty(int side, int s, int v) {
     const AttackMaps& am = attackMaps;
     if (v < 8) return pinCharge(side, s, v);
     const int t = xraySquare(v);
@@ -320,7 +328,7 @@ int16_t recordedPinPenalty(int side, int s, int v) {
     return 0;
 }
 
-int16_t attackedLooseValue(int side, int q, int kind, int att) {
+int16_t Evaluator::attackedLooseValue(int side, int q, int kind, int att) {
     AttackMaps& am = attackMaps;
     const int other = side ^ 1;
     const bool toMove = am.SideToMove == side;
@@ -355,12 +363,12 @@ int16_t attackedLooseValue(int side, int q, int kind, int att) {
     return int16_t(score);
 }
 
-void dynamicPawnTerms(int side) {
+void Evaluator::dynamicPawnTerms(int side) {
     if (side == White) pawnTerms<White, false>();
     else pawnTerms<Black, false>();
 }
 
-void endgamePawnTerms(int side) {
+void Evaluator::endgamePawnTerms(int side) {
     if (side == White) pawnTerms<White, true>();
     else pawnTerms<Black, true>();
 }

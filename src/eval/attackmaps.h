@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 
 namespace brennik {
@@ -42,38 +43,5 @@ struct AttackMaps {
     int16_t BatteryInfo[64];    // AttackWord-style count of sliders supporting through a partner
     uint8_t PieceMobility[64];
 };
-
-extern AttackMaps attackMaps;
-
-// Clears both maps, then adds the kings' attacks and fills KingZone.
-void resetAttackMaps();
-// Adds the attacks of side's knights, bishops, rooks and queens, with their
-// mobility, pins, discoveries and batteries, and the side's ControlScore.
-void buildAttackMap(int side);
-// Loose-piece value (<= 0) of side's piece of the given kind on square s
-// that att enemy pawns and pieces attack (att > 0); counts it in
-// HangingCount when it hangs.
-int16_t attackedLooseValue(int side, int s, int kind, int att);
-// Loose-piece value (<= 0) of side's piece of the given kind on square s.
-// Inline because most pieces are not attacked: the common answer costs no
-// call.
-inline int16_t looseValue(int side, int s, int kind) {
-    const int other = side ^ 1;
-    const int att = pos.pawnAttacks[other][s] + attackerCount(attackMaps.AttackMap[other][s]);
-    if (att != 0) return attackedLooseValue(side, s, kind, att);
-    return int16_t(attackMaps.DiscoveryInfo[s] != 0 ? -8 : 0);
-}
-// The pin penalty of side's piece on square s from its non-zero PinInfo v.
-int16_t recordedPinPenalty(int side, int s, int v);
-// Pin penalty (<= 0) of side's piece on square s. Inline because most
-// pieces are not pinned: the common answer costs no call.
-inline int16_t pinPenalty(int side, int s) {
-    const int v = attackMaps.PinInfo[s];
-    return v == 0 ? int16_t(0) : recordedPinPenalty(side, s, v);
-}
-// The dynamic terms of side's pawns against the attack maps (middlegame).
-void dynamicPawnTerms(int side);
-// The same terms in their endgame form, for the endings with pieces.
-void endgamePawnTerms(int side);
 
 }  // namespace brennik

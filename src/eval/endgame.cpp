@@ -10,10 +10,12 @@
 #include "eval/endgame.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
@@ -21,8 +23,6 @@
 #include "eval/scoretable.h"
 
 namespace brennik {
-
-EndgameTrace endgameTrace = {"none", "none"};
 
 namespace {
 
@@ -80,17 +80,19 @@ constexpr int rimValue(int s) {
     return ByRing[ring];
 }
 
-inline int king(int c) { return pos.pieceList[c][0]; }
+}  // namespace
+
+inline int Evaluator::king(int c) { return pos.pieceList[c][0]; }
+
+namespace {
+
 inline bool rookFile(int s) { return fileOf(s) == 0 || fileOf(s) == 7; }
 inline bool strictlyBetween(int x, int a, int b) { return (a < x && x < b) || (b < x && x < a); }
-// Only a file where the side has a pawn (the flags may come from a pawn
-// table entry of another structure with the same key).
-inline bool passedFile(int c, int f) {
-    return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0 && pos.pawnsOnFile[c][f] > 0;
-}
+
+}  // namespace
 
 // The square of c's first piece of the given kind, -1 when it has none.
-int findPiece(int c, int kind) {
+int Evaluator::findPiece(int c, int kind) {
     for (int i = 1; i <= pos.lastPiece[c]; ++i)
         if (pos.piece[pos.pieceList[c][i]] == kind) return pos.pieceList[c][i];
     return -1;
@@ -98,7 +100,7 @@ int findPiece(int c, int kind) {
 
 // Whether a slider of the given ray type on `from` reaches `to` over the
 // board as it stands.
-bool slides(int type, int from, int to) {
+bool Evaluator::slides(int type, int from, int to) {
     const uint8_t(&nextSq)[64] = NextSquare[type][from];
     const uint8_t(&nextDir)[64] = NextDirection[type][from];
     for (int u = nextSq[from]; u != from;) {
@@ -108,22 +110,23 @@ bool slides(int type, int from, int to) {
     return false;
 }
 
-inline int16_t& score(int c) { return evalState.PositionalScore[c]; }
-inline int posDiff(int side) { return score(side) - score(side ^ 1); }
+inline int16_t& Evaluator::score(int c) { return evalState.PositionalScore[c]; }
 
-int16_t store(int side, int result) {
+inline int Evaluator::posDiff(int side) { return score(side) - score(side ^ 1); }
+
+int16_t Evaluator::store(int side, int result) {
     const auto v = int16_t(result);
     storeScore(scoreKeyOf(side), v, evalState.threatCode);
     return v;
 }
 
 // Both scores 0 but the stronger side's token value: the position is drawn.
-void drawnFor(int stronger, int token) {
+void Evaluator::drawnFor(int stronger, int token) {
     score(stronger ^ 1) = 0;
     score(stronger) = int16_t(token);
 }
 
-bool sameColouredBishopPair(int c) {
+bool Evaluator::sameColouredBishopPair(int c) {
     int colours[2], n = 0;
     for (int i = 1; i <= pos.lastPiece[c] && n < 2; ++i) {
         const int s = pos.pieceList[c][i];
@@ -133,7 +136,7 @@ bool sameColouredBishopPair(int c) {
 }
 
 // Endings without pawns that nobody can win.
-bool deadDraw(int s, int o) {
+bool Evaluator::deadDraw(int s, int o) {
     const int N = PieceValue[Knight], B = PieceValue[Bishop], R = PieceValue[Rook], Q = PieceValue[Queen];
     if (s == 0 && o == 0) return true;
     if (s != 0 && o != 0) return (s < R && o < R) || (s == o && s <= Q);
@@ -147,7 +150,7 @@ bool deadDraw(int s, int o) {
 // The race of two unstoppable pawns. Queens one move apart or closer: the
 // first queen wins when it checks at once, or when it covers the other
 // pawn's queening square and nothing defends it.
-bool firstQueenDecides(int q) {
+bool Evaluator::firstQueenDecides(int q) {
     const int o = q ^ 1;
     PassedPawnState& pp = passedPawns;
     const int mine = pp.QueeningSquare[q], theirs = pp.QueeningSquare[o];
@@ -186,7 +189,7 @@ bool firstQueenDecides(int q) {
     return decides;
 }
 
-void pawnRace(int side) {
+void Evaluator::pawnRace(int side) {
     int steps[2] = {passedPawns.QueeningSteps[White], passedPawns.QueeningSteps[Black]};
     --steps[side];  // the side to move is a move ahead
     if (steps[White] + 1 < steps[Black]) {
@@ -204,7 +207,7 @@ void pawnRace(int side) {
 }
 
 // Both sides with pawns: kings, passers and races.
-int16_t pawnsOnBothSides(int side, int matDiff) {
+int16_t Evaluator::pawnsOnBothSides(int side, int matDiff) {
     const PawnStructure& ps = pawnStructure;
     const PassedPawnState& pp = passedPawns;
     for (int c = 0; c < 2; ++c) score(c) += KingEndgameSquare[c][king(c)];
@@ -260,7 +263,7 @@ int16_t pawnsOnBothSides(int side, int matDiff) {
 
 // Bishop and pawns against a bare king, where a rook pawn with the bishop of
 // the wrong colour is drawn once the king reaches its path.
-int16_t bishopAndPawns(int side, int matDiff, int st) {
+int16_t Evaluator::bishopAndPawns(int side, int matDiff, int st) {
     const int wk = king(st ^ 1);
     int result = matDiff + posDiff(side);
     const int n = pos.lastPawn[st];
@@ -295,7 +298,7 @@ int16_t bishopAndPawns(int side, int matDiff, int st) {
 
 // Bishops of opposite colours: the score shrinks, and some one- and
 // two-pawn endings are drawn outright.
-int16_t oppositeBishops(int side, int matDiff, int st) {
+int16_t Evaluator::oppositeBishops(int side, int matDiff, int st) {
     const int wk = st ^ 1;
     const int defender = findPiece(wk, Bishop), attacker = findPiece(st, Bishop);
     const int dk = king(wk), ak = king(st);
@@ -349,7 +352,7 @@ int16_t oppositeBishops(int side, int matDiff, int st) {
 
 // The piece-material imbalance of the endings with pieces: the side short of
 // piece material pays, more when the other side has pawns to promote.
-void pieceImbalance(int side) {
+void Evaluator::pieceImbalance(int side) {
     for (int c : {side, side ^ 1}) {
         const int o = c ^ 1;
         const int mine = pos.pieceMaterial[c], theirs = pos.pieceMaterial[o];
@@ -363,7 +366,7 @@ void pieceImbalance(int side) {
 // The lazy margin widened by c's passers as in the middlegame, each tripled
 // when the defender has at most two pieces and its king cannot catch it.
 template <typename Done>
-int widenByPassers(int c, int m, Done done) {
+int Evaluator::widenByEndgamePassers(int c, int m, Done done) {
     const bool fewDefenders = pos.lastPiece[c ^ 1] <= 2;
     for (int f = 0; f < 8 && !done(m); ++f) {
         int v = lazyPasserValue(c, f);
@@ -375,7 +378,7 @@ int widenByPassers(int c, int m, Done done) {
 
 // The threat code of the endings with pieces: only hanging material, enemy
 // passers and weak pawns of the side to move count.
-int8_t endgameThreatCode(int s) {
+int8_t Evaluator::endgameThreatCode(int s) {
     const int o = s ^ 1;
     const AttackMaps& am = attackMaps;
     if (am.HangingCount[s] > 0 || passedPawns.ThreatCount[s] > 0) return 31;
@@ -383,11 +386,9 @@ int8_t endgameThreatCode(int s) {
     return 0;
 }
 
-}  // namespace
+int Evaluator::strongerSide() { return pos.material[White] <= pos.material[Black] ? Black : White; }
 
-int strongerSide() { return pos.material[White] <= pos.material[Black] ? Black : White; }
-
-int16_t pawnlessEnding(int side, int matDiff) {
+int16_t Evaluator::pawnlessEnding(int side, int matDiff) {
     endgameTrace.branch = "pawnless";
     if (deadDraw(pos.pieceMaterial[side], pos.pieceMaterial[side ^ 1])) {
         endgameTrace.rule = "dead draw";
@@ -397,7 +398,7 @@ int16_t pawnlessEnding(int side, int matDiff) {
     return store(side, matDiff + posDiff(side));
 }
 
-void noPawnEnding(int) {
+void Evaluator::noPawnEnding(int) {
     const int st = strongerSide(), wk = st ^ 1;
     const int sk = king(st), xk = king(wk);
     const int N = PieceValue[Knight], B = PieceValue[Bishop], R = PieceValue[Rook], Q = PieceValue[Queen];
@@ -435,7 +436,7 @@ void noPawnEnding(int) {
     }
 }
 
-int16_t pawnEnding(int side, int matDiff) {
+int16_t Evaluator::pawnEnding(int side, int matDiff) {
     endgameTrace.branch = "pawns";
     PassedPawnState& pp = passedPawns;
     pp.QueeningSteps[White] = pp.QueeningSteps[Black] = 20;
@@ -467,7 +468,7 @@ int16_t pawnEnding(int side, int matDiff) {
     return store(side, posDiff(side));
 }
 
-int16_t kingPawnKing(int stronger, int q) {
+int16_t Evaluator::kingPawnKing(int stronger, int q) {
     // Seen from the stronger side: mirrored squares for black.
     const int flip = stronger == White ? 0 : 56;
     const int p = q ^ flip, sk = king(stronger) ^ flip, wk = king(stronger ^ 1) ^ flip;
@@ -499,7 +500,7 @@ int16_t kingPawnKing(int stronger, int q) {
     return int16_t(v);
 }
 
-void rookEnding(int s, int x, int sk, int xk) {
+void Evaluator::rookEnding(int s, int x, int sk, int xk) {
     if (pos.lastPawn[s] == pos.lastPawn[x] + 1) score(x) += 20;
 
     if (pos.lastPawn[x] > 0) {
@@ -551,7 +552,7 @@ void rookEnding(int s, int x, int sk, int xk) {
     }
 }
 
-int16_t pieceEnding(int side, int matDiff, int alpha, int beta) {
+int16_t Evaluator::pieceEnding(int side, int matDiff, int alpha, int beta) {
     EvalState& ev = evalState;
     const int other = side ^ 1;
     const int N = PieceValue[Knight], B = PieceValue[Bishop], R = PieceValue[Rook], Q = PieceValue[Queen];
@@ -565,10 +566,10 @@ int16_t pieceEnding(int side, int matDiff, int alpha, int beta) {
         pos.pieceMaterial[White] + pos.pieceMaterial[Black] > Q) {
         const int estimate = matDiff + (ev.PawnScore[side] - ev.PawnScore[other]) + posDiff(side);
         if (estimate - 75 > beta) {
-            const int m = widenByPassers(other, 75, [&](int w) { return estimate - w <= beta; });
+            const int m = widenByEndgamePassers(other, 75, [&](int w) { return estimate - w <= beta; });
             if (estimate - m > beta) return int16_t(estimate - m);
         } else if (estimate + 75 < alpha) {
-            const int m = widenByPassers(side, 75, [&](int w) { return estimate + w >= alpha; });
+            const int m = widenByEndgamePassers(side, 75, [&](int w) { return estimate + w >= alpha; });
             if (estimate + m < alpha) return int16_t(estimate + m);
         }
     }
@@ -580,7 +581,7 @@ int16_t pieceEnding(int side, int matDiff, int alpha, int beta) {
     endgamePawnTerms(Black);
     for (int c = 0; c < 2; ++c) score(c) += ev.PawnScore[c];
 
-    forEachPiece([](int c, int s, int kind) {
+    forEachPiece([this](int c, int s, int kind) {
         int term;
         switch (kind) {
             case Knight: term = endgameKnightTerm(c, s); break;

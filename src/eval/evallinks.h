@@ -1,11 +1,11 @@
-// What the evaluation reads from the layers above it, and the one thing it
-// leaves for them: the engine's side, the iteration and the root move's
-// ordering bonus (kept by the driver), the settings of the knowledge switch
-// and the two style switches (kept by the shell's configuration), and the
-// material balance of each ply (read by the search). The evaluation reaches
-// them through evalLinks, which the search and the shell point at their own
-// records when they are linked in; until then it reads zeros, which is what
-// those records hold before any search.
+// What the evaluation reads from the layers above it: the engine's side, the
+// iteration and the root move's ordering bonus (kept by the driver of each
+// search, and reached through the evaluator's rootReadings, eval/
+// evaluator.h), and the settings of the knowledge switch and the two style
+// switches (kept by the shell's configuration, the same for every search,
+// and reached through evalLinks, which the shell points at its own record
+// when it is linked in). Until then both read zeros, which is what those
+// records hold before any search.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,7 @@ struct EvalSettings {
 };
 
 struct EvalLinks {
-    const RootReadings* root;
     const EvalSettings* settings;
-    int16_t* materialBalance;  // [ply], written by every evaluation
 };
 
 extern EvalLinks evalLinks;

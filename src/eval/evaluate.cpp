@@ -4,11 +4,13 @@
 // queen endings), the threat code, and the sum of all terms.
 #include "eval/evaluate.h"
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/endgame.h"
 #include "eval/evallinks.h"
+#include "eval/evaluator.h"
 #include "eval/kingsafety.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
@@ -16,8 +18,6 @@
 #include "eval/scoretable.h"
 
 namespace brennik {
-
-EvalState evalState;
 
 namespace {
 
@@ -37,23 +37,25 @@ constexpr int16_t LazyPasserValue[2][8] = {
 inline int absolute(int v) { return v < 0 ? -v : v; }
 inline int minimum(int a, int b) { return a < b ? a : b; }
 
-inline bool unmoved(int a, int b) { return pos.moveCount[a] == 0 && pos.moveCount[b] == 0; }
+}  // namespace
+
+inline bool Evaluator::unmoved(int a, int b) { return pos.moveCount[a] == 0 && pos.moveCount[b] == 0; }
 
 // Widens the lazy margin by the passers of c, file by file from a to h,
 // until `done` says the widened margin no longer allows the bound.
 template <typename Done>
-int widenByPassers(int c, int m, Done done) {
+int Evaluator::widenByPassers(int c, int m, Done done) {
     // Without a passer of c every file adds nothing: skip the eight probes.
     if (!(pawnStructure.PassedPawnFlags & (1 << c))) return m;
     for (int f = 0; f < 8 && !done(m); ++f) m += lazyPasserValue(c, f);
     return m;
 }
 
-void sideBonus(int side, int other) {
+void Evaluator::sideBonus(int side, int other) {
     EvalState& ev = evalState;
     ev.SideBonus[side] = 4;  // tempo
-    const int engine = evalLinks.root->engineSide & 1;
-    ev.SideBonus[engine] += evalLinks.root->rootMoveBonus[1];
+    const int engine = rootReadings->engineSide & 1;
+    ev.SideBonus[engine] += rootReadings->rootMoveBonus[1];
     if (pos.kindCount[engine][Queen] > 0) ev.SideBonus[engine] += 5;
 
     const int d = pos.material[White] - pos.material[Black];
@@ -75,7 +77,7 @@ void sideBonus(int side, int other) {
     }
 }
 
-int8_t computeThreatCode(int s, int o) {
+int8_t Evaluator::computeThreatCode(int s, int o) {
     const AttackMaps& am = attackMaps;
     const PassedPawnState& pp = passedPawns;
     if (am.HangingCount[s] > 0 || pp.ThreatCount[s] > 0) return pp.ThreatCount[o] > 0 ? 41 : 31;
@@ -88,7 +90,7 @@ int8_t computeThreatCode(int s, int o) {
 // The four centre squares: an occupant scores for its colour; an empty
 // square scores for the only side whose pieces attack it, unless the other
 // side's pawns cover it.
-void centreTerm() {
+void Evaluator::centreTerm() {
     static constexpr int Centre[4] = {D4, E4, D5, E5};
     EvalState& ev = evalState;
     for (int s : Centre) {
@@ -104,7 +106,7 @@ void centreTerm() {
 
 // Minor pieces still at home while castling is pending, worse once the
 // queen has gone out; a centre pawn at home behind a blocked square.
-void developmentTerm() {
+void Evaluator::developmentTerm() {
     struct Home {
         int knightA, bishopA, bishopB, knightB, queen, kingPawn, kingStop, queenPawn, queenStop;
     };
@@ -129,7 +131,7 @@ void developmentTerm() {
 
 // Late middlegame: queen against queen, and queen against queen and a minor
 // piece without pawns.
-void queenEndingTerms() {
+void Evaluator::queenEndingTerms() {
     EvalState& ev = evalState;
     const int Q = PieceValue[Queen], B = PieceValue[Bishop];
     if (pos.pieceMaterial[White] == Q && pos.pieceMaterial[Black] == Q) {
@@ -159,7 +161,7 @@ void queenEndingTerms() {
     }
 }
 
-void resetFullAccumulators() {
+void Evaluator::resetFullAccumulators() {
     EvalState& ev = evalState;
     for (int c = 0; c < 2; ++c) {
         ev.PieceScore[c] = 0;
@@ -173,14 +175,14 @@ void resetFullAccumulators() {
     }
 }
 
-inline int16_t finish(int side, int other, int matDiff, uint8_t key) {
+inline int16_t Evaluator::finish(int side, int other, int matDiff, uint8_t key) {
     const EvalState& ev = evalState;
     const auto cached = int16_t(matDiff + ev.PositionalScore[side] - ev.PositionalScore[other]);
     storeScore(key, cached, ev.threatCode);
     return int16_t(cached + ev.SideBonus[side] - ev.SideBonus[other]);
 }
 
-int16_t fullEvaluation(int side, int other, int matDiff, uint8_t key) {
+int16_t Evaluator::fullEvaluation(int side, int other, int matDiff, uint8_t key) {
     EvalState& ev = evalState;
     resetFullAccumulators();
 
@@ -222,7 +224,7 @@ int16_t fullEvaluation(int side, int other, int matDiff, uint8_t key) {
     return finish(side, other, matDiff, key);
 }
 
-int16_t endgameEvaluation(int side, int alpha, int beta, int matDiff) {
+int16_t Evaluator::endgameEvaluation(int side, int alpha, int beta, int matDiff) {
     EvalState& ev = evalState;
     resetFullAccumulators();
     endgameTrace = {"none", "none"};
@@ -234,9 +236,7 @@ int16_t endgameEvaluation(int side, int alpha, int beta, int matDiff) {
     return pieceEnding(side, matDiff, alpha, beta);
 }
 
-}  // namespace
-
-void mapsAndPassers(int side) {
+void Evaluator::mapsAndPassers(int side) {
     resetAttackMaps();
     buildAttackMap(side);
     buildAttackMap(side ^ 1);
@@ -250,7 +250,7 @@ void mapsAndPassers(int side) {
     if (pawnStructure.PassedPawnFlags != 0) passedPawnTerms();
 }
 
-int lazyPasserValue(int c, int f) {
+int Evaluator::lazyPasserValue(int c, int f) {
     if (pos.pawnsOnFile[c][f] == 0 || !(pawnStructure.PawnFileFlags[c][f] & PawnPassed)) return 0;
     return LazyPasserValue[c][frontPawnRank(c, f)];
 }
@@ -262,7 +262,7 @@ int stageOf(int nonPawnMaterial) {
     return 3;
 }
 
-uint8_t scoreKeyOf(int side) {
+uint8_t Evaluator::scoreKeyOf(int side) {
     uint8_t key = uint8_t(side & 1);
     if (unmoved(E1, A1)) key |= 0x08;
     if (unmoved(E1, H1)) key |= 0x04;
@@ -271,7 +271,7 @@ uint8_t scoreKeyOf(int side) {
     return key;
 }
 
-void prepareEvaluation() {
+void Evaluator::prepareEvaluation() {
     countKinds();
     evalState.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
     struct Corner {
@@ -288,13 +288,13 @@ void prepareEvaluation() {
     }
 }
 
-int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
+int16_t Evaluator::evaluate(int side, int materialOnly, int alpha, int beta) {
     EvalState& ev = evalState;
     side &= 1;
     const int other = side ^ 1;
     const int matDiff = pos.material[side] - pos.material[other];
 
-    evalLinks.materialBalance[pos.ply] = int16_t(matDiff);
+    materialBalance[pos.ply] = int16_t(matDiff);
     ev.GameStage = int8_t(stageOf(pos.pieceMaterial[White] + pos.pieceMaterial[Black]));
     ev.threatCode = 0;
     attackMaps.SideToMove = int8_t(side);
@@ -337,7 +337,7 @@ int16_t evaluate(int side, int materialOnly, int alpha, int beta) {
 
     if (ev.GameStage == 3) return endgameEvaluation(side, alpha, beta, matDiff);
 
-    if (evalLinks.root->iterationDepth <= 1) {
+    if (rootReadings->iterationDepth <= 1) {
         // No lazy bound before and during the first iteration.
         probePawnStructure();
     } else {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 
 namespace brennik {
@@ -28,42 +29,7 @@ struct EvalState {
     int16_t ControlScore[2];       // square control of the side's pieces
 };
 
-extern EvalState evalState;
-
-// Static score of the position for side (the side to move at the node).
-// materialOnly > 0 asks for the bare material balance while much material is
-// left; alpha and beta are the caller's window for the lazy cut-off.
-int16_t evaluate(int side, int materialOnly, int alpha, int beta);
-
-// Once per search before the root evaluation: kind counts, game stage and
-// the castling-possible flags.
-void prepareEvaluation();
-
-// The attack maps of both sides (side's first) with the piece-term flags
-// reset, then the passed pawns scored against them.
-void mapsAndPassers(int side);
-
-// What c's most advanced pawn on file f threatens when a lazy bound is
-// judged; 0 unless the file carries c's passed bit.
-int lazyPasserValue(int c, int f);
-
-// Calls visit(colour, square, kind) for every piece but the kings, white's
-// first, each side's from its last list entry down (the order the piece
-// terms count in).
-template <typename Visit>
-void forEachPiece(Visit visit) {
-    for (int c = 0; c < 2; ++c)
-        for (int i = pos.lastPiece[c]; i >= 1; --i) {
-            const int s = pos.pieceList[c][i];
-            visit(c, s, int(pos.piece[s]));
-        }
-}
-
 // Stage from the non-pawn material of both sides (kings count 0).
 int stageOf(int nonPawnMaterial);
-
-// The castling bits and side bit under which the score cache keeps the
-// position's score.
-uint8_t scoreKeyOf(int side);
 
 }  // namespace brennik

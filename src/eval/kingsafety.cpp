@@ -6,19 +6,19 @@
 // Written from white's side; black reads every square and table mirrored.
 #include "eval/kingsafety.h"
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/evallinks.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
 #include "eval/pieceterms.h"
 #include "eval/squaretables.h"
 
 namespace brennik {
-
-KingSafetyState kingSafetyState;
 
 const int16_t KingEndgameSquare[2][64] = {
     {
@@ -73,31 +73,38 @@ inline bool onRim(int s) { return fileOf(s) == 0 || fileOf(s) == 7 || rankOf(s) 
 
 inline int minimum(int a, int b) { return a < b ? a : b; }
 
-inline bool pawnOn(int s) { return pos.piece[s] == Pawn; }
-inline bool pawnOf(int c, int s) { return pos.piece[s] == Pawn && pos.color[s] == c; }
-inline bool rookOn(int s) { return pos.piece[s] == Rook; }
-inline bool occupied(int s) { return pos.color[s] != Empty; }
-inline int kingOf(int c) { return pos.pieceList[c][0]; }
+}  // namespace
+
+inline bool Evaluator::pawnOn(int s) { return pos.piece[s] == Pawn; }
+
+inline bool Evaluator::rookOn(int s) { return pos.piece[s] == Rook; }
+
+inline bool Evaluator::occupied(int s) { return pos.color[s] != Empty; }
+
+namespace {
+
 inline int dangerScale(int pieces) { return KingDangerScale[pieces < 16 ? pieces : 16]; }
+
+}  // namespace
 
 // The engine judges its own king more warily ("CA") or the enemy king more
 // boldly ("RI"): either way the king of side c counts extra weaknesses and
 // the enemy's tropism doubles.
-bool warier(int c) {
-    const int engine = evalLinks.root->engineSide & 1;
+bool Evaluator::warier(int c) {
+    const int engine = rootReadings->engineSide & 1;
     if (evalLinks.settings->optionRI) return engine != c;
     return evalLinks.settings->optionCA && engine == c;
 }
 
 // The bishops of side c on the colour of square s (fixed in white's form).
-inline uint8_t bishopsOnShadeOf(int c, int s) {
+inline uint8_t Evaluator::bishopsOnShadeOf(int c, int s) {
     return SquareColor[s] == 1 ? pieceTerms.BishopOnDark[c] : pieceTerms.BishopOnLight[c];
 }
 
 // The hole left by a missing fianchetto pawn on `hole` (g2 or b2 in white's
 // form): worse without a bishop of that colour to cover it, and worse again
 // when the enemy has one.
-int fianchettoHole(int c, int hole, int bare, int bareAgainst, int covered, int coveredAgainst) {
+int Evaluator::fianchettoHole(int c, int hole, int bare, int bareAgainst, int covered, int coveredAgainst) {
     const int o = c ^ 1;
     const bool enemyBishop = bishopsOnShadeOf(o, hole) != 0;
     if (!bishopsOnShadeOf(c, hole)) return enemyBishop ? bareAgainst : bare;
@@ -108,7 +115,7 @@ int fianchettoHole(int c, int hole, int bare, int bareAgainst, int covered, int 
 
 // Enemy pawns storming the files of a king whose opponent has castled on
 // the other wing; a file without enemy pawns is open to its rooks.
-void pawnStorm(int c, int fileA, int fileB, int& w, int& s) {
+void Evaluator::pawnStorm(int c, int fileA, int fileB, int& w, int& s) {
     const int o = c ^ 1;
     for (int f : {fileA, fileB}) {
         if (pos.pawnsOnFile[o][f] == 0)
@@ -119,7 +126,7 @@ void pawnStorm(int c, int fileA, int fileB, int& w, int& s) {
 }
 
 template <int C>
-void kingWing(int king, int pieces, int& w, int& s) {
+void Evaluator::kingWing(int king, int pieces, int& w, int& s) {
     constexpr int c = C, o = C ^ 1;
     auto at = [](int sq) { return sideSquare(c, sq); };
     w = pawnStructure.KingShelter[c][1];
@@ -145,7 +152,7 @@ void kingWing(int king, int pieces, int& w, int& s) {
 }
 
 template <int C>
-void queenWing(int king, int pieces, int& w, int& s) {
+void Evaluator::queenWing(int king, int pieces, int& w, int& s) {
     constexpr int c = C, o = C ^ 1;
     auto at = [](int sq) { return sideSquare(c, sq); };
     w = pawnStructure.KingShelter[c][0];
@@ -156,7 +163,7 @@ void queenWing(int king, int pieces, int& w, int& s) {
     if (!pawnOn(at(B2))) w += fianchettoHole(c, at(B2), 2, 3, 1, 2);
     if (fileOf(kingOf(o)) >= 4 && pieces > 2) {
         w += 6;
-        if ((evalLinks.root->engineSide & 1) == c) w += 4;
+        if ((rootReadings->engineSide & 1) == c) w += 4;
         pawnStorm(c, 1, 0, w, s);
     }
 }
@@ -165,7 +172,7 @@ void queenWing(int king, int pieces, int& w, int& s) {
 // while it can still castle, its weaknesses pulled halfway towards those of
 // the wing it can castle to.
 template <int C>
-void centreKing(int pieces, int& w) {
+void Evaluator::centreKing(int pieces, int& w) {
     constexpr int c = C, o = C ^ 1;
     auto at = [](int sq) { return sideSquare(c, sq); };
     w = pieces + 4;
@@ -197,7 +204,7 @@ void centreKing(int pieces, int& w) {
 // The side is a template argument so that every turn of a square, rank or
 // table to the side's view folds to a constant.
 template <int C>
-int16_t kingSafetyOf() {
+int16_t Evaluator::kingSafetyOf() {
     constexpr int c = C, o = C ^ 1;
     const int king = kingOf(c);
     const int pieces = pos.lastPiece[o];
@@ -298,11 +305,9 @@ int16_t kingSafetyOf() {
     return int16_t(s);
 }
 
-}  // namespace
+int16_t Evaluator::kingSafety(int c) { return c == White ? kingSafetyOf<White>() : kingSafetyOf<Black>(); }
 
-int16_t kingSafety(int c) { return c == White ? kingSafetyOf<White>() : kingSafetyOf<Black>(); }
-
-void lazyKingDanger() {
+void Evaluator::lazyKingDanger() {
     for (int c = 0; c < 2; ++c) {
         const int o = c ^ 1;
         const int pieces = pos.lastPiece[o];

@@ -7,15 +7,15 @@
 // side's first rank and the step forward is +8 for white, -8 for black.
 #include "eval/passedpawns.h"
 
+#include "board/board.h"
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/evallinks.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawnstructure.h"
 
 namespace brennik {
-
-PassedPawnState passedPawns;
 
 namespace {
 
@@ -37,20 +37,17 @@ constexpr int ownKingSupport(int d) { return d < 6 ? OwnKingSupport[d] : 0; }
 constexpr int endgamePasserBonus(int pieces) { return pieces < 6 ? EndgamePasserBonus[pieces] : 5; }
 constexpr int outsidePasserBonus(int pieces) { return pieces < 8 ? OutsidePasserBonus[pieces] : 0; }
 
-// The flags come from the pawn table, whose key is only the 32-bit pawn
-// hash: a structure that shares its key with another would bring that one's
-// flags. A passer is only ever judged on a file where the side has a pawn, so
-// that its walks start from a real pawn and end at its promotion square.
-inline bool passedFile(int c, int f) {
-    return (pawnStructure.PawnFileFlags[c][f] & PawnPassed) != 0 && pos.pawnsOnFile[c][f] > 0;
-}
-inline bool hasPasser(int c) { return (pawnStructure.PassedPawnFlags & (1 << c)) != 0; }
-inline int attackers(int c, int s) { return attackMaps.AttackMap[c][s] & 0xFF; }
-inline bool enemyMan(int c, int s) { return pos.color[s] == (c ^ 1); }
+}  // namespace
+
+inline bool Evaluator::hasPasser(int c) { return (pawnStructure.PassedPawnFlags & (1 << c)) != 0; }
+
+inline int Evaluator::attackers(int c, int s) { return attackMaps.AttackMap[c][s] & 0xFF; }
+
+inline bool Evaluator::enemyMan(int c, int s) { return pos.color[s] == (c ^ 1); }
 
 // A rook of colour `rook` on the pawn's file behind it (on the pawn's side's
 // lower ranks) that the map of that colour shows attacking the pawn.
-bool rookBehind(int c, int rook, int fs) {
+bool Evaluator::rookBehind(int c, int rook, int fs) {
     if (!(attackMaps.AttackMap[rook][fs] & ControlRook)) return false;
     for (int s = fs - forward(c); s >= 0 && s < 64; s -= forward(c))
         if (pos.piece[s] == Rook && pos.color[s] == rook) return true;
@@ -58,7 +55,7 @@ bool rookBehind(int c, int rook, int fs) {
 }
 
 // The sum of one side's passers with pieces on the board.
-int passerSum(int c) {
+int Evaluator::passerSum(int c) {
     const int o = c ^ 1;
     const int up = forward(c);
     const int own = pos.pieceList[c][0], enemy = pos.pieceList[o][0];
@@ -80,9 +77,9 @@ int passerSum(int c) {
         if (!toMove && r >= 5) passedPawns.ThreatCount[o] = 1;
 
         if (evalLinks.settings->optionRI) {
-            if (evalLinks.root->engineSide == c) score += 6 * r;
+            if (rootReadings->engineSide == c) score += 6 * r;
         } else if (evalLinks.settings->optionCA) {
-            if (evalLinks.root->engineSide == o) score -= 6 * r;
+            if (rootReadings->engineSide == o) score -= 6 * r;
         }
         passedPawns.LastPasserSquare[c] = int8_t(fs);
 
@@ -196,7 +193,7 @@ int passerSum(int c) {
 // Whether c's passer on its outermost pawn file stands outside all of the
 // opponent's pawns: the lowest file on the queen's wing, or the highest on
 // the king's wing.
-bool outsidePasser(int c) {
+bool Evaluator::outsidePasser(int c) {
     const int o = c ^ 1;
     const int8_t(&mine)[2] = pawnStructure.PawnFileRange[c];
     const int8_t(&theirs)[2] = pawnStructure.PawnFileRange[o];
@@ -204,11 +201,11 @@ bool outsidePasser(int c) {
     return mine[1] >= 0 && passedFile(c, mine[1]) && mine[1] >= 4 && mine[1] > theirs[1];
 }
 
-inline void addPassedScore(int c, int v) { evalState.PassedPawnScore[c] = int16_t(evalState.PassedPawnScore[c] + v); }
+inline void Evaluator::addPassedScore(int c, int v) { evalState.PassedPawnScore[c] = int16_t(evalState.PassedPawnScore[c] + v); }
 
 // The outside-passer bonus; needs at least two pawns on each side. In pawn
 // endings white's outside passer earns `alone` more when black has no passer.
-void addOutsidePasserBonus(int alone) {
+void Evaluator::addOutsidePasserBonus(int alone) {
     if (pos.lastPawn[White] < 2 || pos.lastPawn[Black] < 2) return;
     for (int c = 0; c < 2; ++c)
         if (hasPasser(c) && outsidePasser(c)) addPassedScore(c, outsidePasserBonus(pos.lastPiece[c ^ 1]));
@@ -217,7 +214,7 @@ void addOutsidePasserBonus(int alone) {
 
 // The sum of one side's passers in a pawn ending; records the fastest
 // unstoppable pawn.
-int pawnEndingSum(int c) {
+int Evaluator::pawnEndingSum(int c) {
     const int o = c ^ 1;
     const int own = pos.pieceList[c][0], enemy = pos.pieceList[o][0];
     int score = 0;
@@ -245,9 +242,7 @@ int pawnEndingSum(int c) {
     return score;
 }
 
-}  // namespace
-
-int kingCatchesPawn(int side, int s) {
+int Evaluator::kingCatchesPawn(int side, int s) {
     const int o = side ^ 1;
     const int enemy = pos.pieceList[o][0], own = pos.pieceList[side][0];
     if (relativeRank(side, s) == 1) s += forward(side);  // the double step
@@ -279,13 +274,13 @@ int kingCatchesPawn(int side, int s) {
     return 1;
 }
 
-void passedPawnTerms() {
+void Evaluator::passedPawnTerms() {
     if (hasPasser(White)) evalState.PassedPawnScore[White] = int16_t(passerSum(White));
     if (hasPasser(Black)) evalState.PassedPawnScore[Black] = int16_t(passerSum(Black));
     addOutsidePasserBonus(0);
 }
 
-void pawnEndingPassers() {
+void Evaluator::pawnEndingPassers() {
     if (hasPasser(White)) evalState.PassedPawnScore[White] = int16_t(pawnEndingSum(White));
     if (hasPasser(Black)) evalState.PassedPawnScore[Black] = int16_t(pawnEndingSum(Black));
     addOutsidePasserBonus(50);

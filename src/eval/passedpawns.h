@@ -15,23 +15,10 @@ struct PassedPawnState {
     int8_t LastPasserSquare[2];
 };
 
-extern PassedPawnState passedPawns;
-
 // Pawn geometry seen from side c: the rank counted from c's own first rank,
 // the step towards promotion and the promotion square of file f.
 constexpr int relativeRank(int c, int s) { return c == White ? rankOf(s) : 7 - rankOf(s); }
 constexpr int forward(int c) { return c == White ? 8 : -8; }
 constexpr int promotionSquare(int c, int f) { return c == White ? f + 56 : f; }
-
-// 1 when the enemy king stops side's passed pawn on square s by the square
-// rule (a pawn on its second rank judged from its third), 0 when the pawn
-// outruns it or is escorted home.
-int kingCatchesPawn(int side, int s);
-// Passed-pawn terms with pieces on the board into PassedPawnScore of both
-// sides, then the outside-passer bonus.
-void passedPawnTerms();
-// The pawn-ending form: also finds QueeningSteps and QueeningSquare, and adds
-// the outside-passer and sole-passer bonuses.
-void pawnEndingPassers();
 
 }  // namespace brennik

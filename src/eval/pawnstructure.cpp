@@ -7,17 +7,18 @@
 // towards the enemy, and the square tables hold one mirrored copy per side.
 #include "eval/pawnstructure.h"
 
+#include "board/board.h"
+
 #include <bit>
 #include <cstring>
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawntable.h"
 #include "eval/squaretables.h"
 
 namespace brennik {
-
-PawnStructure pawnStructure;
 
 namespace {
 
@@ -48,12 +49,16 @@ inline int rel(int c, int r) { return c == White ? r : 7 - r; }
 // The square on file f at the side's own rank index r.
 inline int at(int c, int f, int r) { return rel(c, r) * 8 + f; }
 
-inline bool hasPawn(int c, int s) { return pos.piece[s] == Pawn && pos.color[s] == c; }
-inline bool anyPawn(int s) { return pos.piece[s] == Pawn; }
-inline int attacks(int c, int s) { return pos.pawnAttacks[c][s]; }
+}  // namespace
+
+inline bool Evaluator::hasPawn(int c, int s) { return pos.piece[s] == Pawn && pos.color[s] == c; }
+
+inline bool Evaluator::anyPawn(int s) { return pos.piece[s] == Pawn; }
+
+inline int Evaluator::attacks(int c, int s) { return pos.pawnAttacks[c][s]; }
 
 // Rank index of c's pawn on file f scanning from `from` to `to` (inclusive).
-int scanRank(int c, int f, int from, int to) {
+int Evaluator::scanRank(int c, int f, int from, int to) {
     const int step = from <= to ? 1 : -1;
     for (int r = from;; r += step) {
         if (hasPawn(c, r * 8 + f)) return r;
@@ -63,7 +68,7 @@ int scanRank(int c, int f, int from, int to) {
 
 // Is any square of file f between c's own rank indices lo and hi attacked
 // by a pawn of `by`?
-bool stretchAttacked(int c, int by, int f, int lo, int hi) {
+bool Evaluator::stretchAttacked(int c, int by, int f, int lo, int hi) {
     for (int i = lo; i <= hi; ++i)
         if (attacks(by, at(c, f, i)) != 0) return true;
     return false;
@@ -73,8 +78,11 @@ bool stretchAttacked(int c, int by, int f, int lo, int hi) {
 // The side is a template argument: every square and rank below is turned
 // to the side's own view, and with the side known those turns fold away.
 template <int C>
-struct FileJudge {
+struct Evaluator::FileJudge {
     static constexpr int c = C, o = C ^ 1, up = C == White ? 8 : -8;
+    Evaluator& e;
+    const Position& pos;
+    PawnStructure& pawnStructure;
     int f;
     int r;   // own rank index of the front pawn
     int fs;  // its square
@@ -86,7 +94,7 @@ struct FileJudge {
 
     // An isolated pawn whose advance square enemy pawns attack.
     void isolatedAdvance() {
-        const int cnt = attacks(o, fs + up);
+        const int cnt = e.attacks(o, fs + up);
         if (cnt == 1) s -= 4;
         if (cnt >= 2) {
             s -= 12;
@@ -98,13 +106,13 @@ struct FileJudge {
     void backwardTest() {
         const int ahead = fs + up;
         bool support = false;
-        for (int i = 1; i <= r + 1 && !support; ++i) support = attacks(c, at(c, f, i)) != 0;
+        for (int i = 1; i <= r + 1 && !support; ++i) support = e.attacks(c, at(c, f, i)) != 0;
         if (support) {
             if (doubled) return;
-            const int cnt = attacks(o, ahead);
+            const int cnt = e.attacks(o, ahead);
             // Only the advance square is covered: the pawn must step into the
             // enemy's fire to be protected.
-            if (pos.pawnsOnFile[o][f] == 0 && cnt >= 1 && !stretchAttacked(c, c, f, 1, r)) {
+            if (pos.pawnsOnFile[o][f] == 0 && cnt >= 1 && !e.stretchAttacked(c, c, f, 1, r)) {
                 if (cnt >= 2) {
                     s -= 20;
                     flags |= PawnBackward;
@@ -114,7 +122,7 @@ struct FileJudge {
             }
             return;
         }
-        const int cnt = attacks(o, ahead);
+        const int cnt = e.attacks(o, ahead);
         if (cnt >= 1) {
             flags |= PawnBackward;
             if (!doubled) s -= 20;
@@ -125,8 +133,8 @@ struct FileJudge {
             return;
         }
         const int two = ahead + up;
-        const int cnt2 = attacks(o, two);
-        if (attacks(c, two) == 0 && cnt2 >= 1 && !anyPawn(two)) {
+        const int cnt2 = e.attacks(o, two);
+        if (e.attacks(c, two) == 0 && cnt2 >= 1 && !e.anyPawn(two)) {
             flags |= PawnBackward;
             if (!doubled) s -= 20;
             if (cnt2 >= 2) {
@@ -138,9 +146,9 @@ struct FileJudge {
 
     // 0: passed; 1: an enemy pawn stands ahead; 2: the path is attacked.
     int passedTest() {
-        if (pos.pawnsOnFile[o][f] != 0 && r <= rel(c, rearPawnRank(o, f))) return 1;
+        if (pos.pawnsOnFile[o][f] != 0 && r <= rel(c, e.rearPawnRank(o, f))) return 1;
         for (int i = r; i <= 5; ++i)
-            if (attacks(o, at(c, f, i)) != 0) return 2;
+            if (e.attacks(o, at(c, f, i)) != 0) return 2;
         flags |= PawnPassed;
         pawnStructure.PassedPawnFlags |= uint8_t(1 << c);
         return 0;
@@ -151,14 +159,14 @@ struct FileJudge {
         if (f != FileA && f != FileH) return;
         const int g = f == FileA ? FileB : FileG;
         if (pos.pawnsOnFile[c][g] == 0 || pos.pawnsOnFile[o][g] > 1) return;
-        if (rel(c, frontPawnRank(c, g)) > r && anyPawn(frontPawnSquare(c, g) + up)) return;
+        if (rel(c, e.frontPawnRank(c, g)) > r && e.anyPawn(e.frontPawnSquare(c, g) + up)) return;
         s += LeverBonus[r];
         flags |= PawnLever;
     }
 
     bool leverQualifies(int g) const {
         if (g < 0 || g > 7) return false;
-        return pos.pawnsOnFile[o][g] == 0 && pos.pawnsOnFile[c][g] != 0 && rel(c, frontPawnRank(c, g)) <= r;
+        return pos.pawnsOnFile[o][g] == 0 && pos.pawnsOnFile[c][g] != 0 && rel(c, e.frontPawnRank(c, g)) <= r;
     }
 
     // A blocked advanced pawn that a neighbour pawn can free by advancing.
@@ -168,14 +176,14 @@ struct FileJudge {
             g = f == FileA ? FileB : FileG;
             if (!leverQualifies(g)) return;
         } else {
-            if (attacks(o, fs + up) != 0) return;
+            if (e.attacks(o, fs + up) != 0) return;
             g = leverQualifies(f - 1) ? f - 1 : f + 1;
             if (!leverQualifies(g)) return;
         }
-        const int rg = rel(c, frontPawnRank(c, g));
+        const int rg = rel(c, e.frontPawnRank(c, g));
         for (int i = rg; i <= 5; ++i) {
             const int allowed = i == r ? 1 : 0;
-            if (attacks(o, at(c, g, i)) > allowed) return;
+            if (e.attacks(o, at(c, g, i)) > allowed) return;
         }
         s += r == 4 ? LeverBonus[rg] : 2 * LeverBonus[rg];
         flags |= PawnLever;
@@ -184,17 +192,17 @@ struct FileJudge {
     // Can a neighbour's pawn advance to protect the front pawn?
     bool supportableFrom(int g) const {
         if (pos.pawnsOnFile[c][g] == 0) return false;
-        const int rg = rel(c, frontPawnRank(c, g));
+        const int rg = rel(c, e.frontPawnRank(c, g));
         if (rg >= r) return false;
         for (int i = rg; i < r; ++i) {
             const int t = at(c, g, i);
-            if (attacks(o, t) > attacks(c, t)) return false;
+            if (e.attacks(o, t) > e.attacks(c, t)) return false;
         }
         return true;
     }
 
     void unsupported() {
-        if (r <= 1 || !(flags & PawnUnprotected) || attacks(c, fs) != 0) return;
+        if (r <= 1 || !(flags & PawnUnprotected) || e.attacks(c, fs) != 0) return;
         if (flags & (PawnIsolated | PawnBackward)) return;
         bool ok;
         if (f == FileA) ok = supportableFrom(FileB);
@@ -208,17 +216,17 @@ struct FileJudge {
 
     void freePath() {
         for (int t = fs + up;; t += up) {
-            if (rel(c, rankOf(t)) == 7 || hasPawn(o, t)) {
+            if (rel(c, rankOf(t)) == 7 || e.hasPawn(o, t)) {
                 flags |= PawnFreePath;
                 return;
             }
-            const int a = attacks(o, t);
-            if (a >= 1 && a <= attacks(c, t) + 1) return;
+            const int a = e.attacks(o, t);
+            if (a >= 1 && a <= e.attacks(c, t) + 1) return;
         }
     }
 };
 
-void updateFileRange(int c, int f) {
+void Evaluator::updateFileRange(int c, int f) {
     int8_t(&range)[2] = pawnStructure.PawnFileRange[c];
     if (range[0] < 0) range[0] = int8_t(f);
     range[1] = int8_t(f);
@@ -226,11 +234,11 @@ void updateFileRange(int c, int f) {
 
 // Weakness counts of c's queen wing (a-c) and king wing (f-h).
 template <int C>
-void shelterCounts() {
+void Evaluator::shelterCounts() {
     constexpr int c = C, o = C ^ 1;
-    auto own = [c](int f, int r) { return hasPawn(c, at(c, f, r)); };
+    auto own = [this, c](int f, int r) { return hasPawn(c, at(c, f, r)); };
     // An enemy pawn advanced into the wing adds by how far it has come.
-    auto enemyFront = [c, o](int f, int limit, int none) {
+    auto enemyFront = [this, c, o](int f, int limit, int none) {
         if (pos.pawnsOnFile[o][f] == 0) return none;
         const int r = rel(c, frontPawnRank(o, f));
         return r <= limit ? 5 - r : 0;
@@ -277,11 +285,11 @@ void shelterCounts() {
 
 // Pawns of one side only on the a- and b-files (or h- and g-files) against a
 // single enemy pawn there: a majority that will make a passer.
-void majorityTerms() {
+void Evaluator::majorityTerms() {
     int16_t* score = evalState.PawnScore;
     const uint16_t(&flags)[2][8] = pawnStructure.PawnFileFlags;
     constexpr uint16_t PassedOrBlocked = PawnPassed | PawnBlocked;
-    auto bonus = [](int c) { return MajorityBonus[pos.lastPiece[c] < 6 ? pos.lastPiece[c] : 6]; };
+    auto bonus = [this](int c) { return MajorityBonus[pos.lastPiece[c] < 6 ? pos.lastPiece[c] : 6]; };
     struct Wing {
         int edge, next, third;
     };
@@ -300,6 +308,8 @@ void majorityTerms() {
     }
 }
 
+namespace {
+
 // Bit f set where counts[f] is not zero. The eight counts are read as one
 // word and each byte's nonzero test folded into its top bit, then the top
 // bits gathered by a multiplication: a few instructions instead of a loop.
@@ -311,7 +321,9 @@ unsigned fileBits(const uint8_t (&counts)[8]) {
     return unsigned(((top >> 7) * 0x0102040810204080ULL) >> 56);
 }
 
-void rangeFromFiles(int c) {
+}  // namespace
+
+void Evaluator::rangeFromFiles(int c) {
     int8_t(&range)[2] = pawnStructure.PawnFileRange[c];
     // The files as bits, then the lowest and highest bit: no branch per file
     // for the processor to guess on every pawn-table hit.
@@ -319,8 +331,6 @@ void rangeFromFiles(int c) {
     range[0] = files ? int8_t(std::countr_zero(files)) : int8_t(-1);
     range[1] = files ? int8_t(std::bit_width(files) - 1) : int8_t(-1);
 }
-
-}  // namespace
 
 const int8_t PawnAdvanceTable[2][64] = {
     {
@@ -345,14 +355,12 @@ const int8_t PawnAdvanceTable[2][64] = {
     },
 };
 
-int scanFrontPawnRank(int c, int f) { return c == White ? scanRank(c, f, 6, 1) : scanRank(c, f, 1, 6); }
+int Evaluator::scanFrontPawnRank(int c, int f) { return c == White ? scanRank(c, f, 6, 1) : scanRank(c, f, 1, 6); }
 
-int scanRearPawnRank(int c, int f) { return c == White ? scanRank(c, f, 1, 5) : scanRank(c, f, 6, 2); }
-
-namespace {
+int Evaluator::scanRearPawnRank(int c, int f) { return c == White ? scanRank(c, f, 1, 5) : scanRank(c, f, 6, 2); }
 
 template <int C>
-int16_t evaluatePawnsFor() {
+int16_t Evaluator::evaluatePawnsFor() {
     constexpr int c = C, o = C ^ 1, up = C == White ? 8 : -8;
     uint16_t(&files)[8] = pawnStructure.PawnFileFlags[c];
     int total = 0, isolatedCount = 0;
@@ -362,7 +370,7 @@ int16_t evaluatePawnsFor() {
         if (pos.pawnsOnFile[c][f] == 0) continue;
         updateFileRange(c, f);
         const int fs = frontPawnSquare(c, f);
-        FileJudge<C> j{f, rel(c, rankOf(fs)), fs, pos.pawnsOnFile[c][f] >= 2, files[f], 0};
+        FileJudge<C> j{*this, pos, pawnStructure, f, rel(c, rankOf(fs)), fs, pos.pawnsOnFile[c][f] >= 2, files[f], 0};
         const int r = j.r;
         uint16_t& flags = files[f];
         j.s = FileBase[f] + PawnSquareBonus.t[c][fs];
@@ -456,11 +464,9 @@ int16_t evaluatePawnsFor() {
     return int16_t(total);
 }
 
-}  // namespace
+int16_t Evaluator::evaluatePawns(int c) { return c == White ? evaluatePawnsFor<White>() : evaluatePawnsFor<Black>(); }
 
-int16_t evaluatePawns(int c) { return c == White ? evaluatePawnsFor<White>() : evaluatePawnsFor<Black>(); }
-
-void probePawnStructure() {
+void Evaluator::probePawnStructure() {
     PawnStructure& ps = pawnStructure;
     PawnEntry& e = PawnTable[pos.pawnHash & PawnTableMask];
     ++pawnTableStats.probes;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 
 namespace brennik {
@@ -31,35 +32,7 @@ struct PawnStructure {
     uint8_t KingShelter[2][2];     // [colour][0 queen wing, 1 king wing]
 };
 
-extern PawnStructure pawnStructure;
-
-// The board scans behind frontPawnRank and rearPawnRank, for a file with
-// two or more of c's pawns.
-int scanFrontPawnRank(int c, int f);
-int scanRearPawnRank(int c, int f);
-
-// Rank index of c's most (front) or least (rear) advanced pawn on file f;
-// with fewer than two pawns on the file, the rank of the single pawn or 0.
-// Inline: asked many times per evaluation, nearly always of a file whose
-// kept rank sum answers at once.
-inline int frontPawnRank(int c, int f) {
-    return pos.pawnsOnFile[c][f] < 2 ? pos.pawnRankSum[c][f] : scanFrontPawnRank(c, f);
-}
-inline int rearPawnRank(int c, int f) {
-    return pos.pawnsOnFile[c][f] < 2 ? pos.pawnRankSum[c][f] : scanRearPawnRank(c, f);
-}
-// Square of the pawn frontPawnRank finds.
-inline int frontPawnSquare(int c, int f) { return frontPawnRank(c, f) * 8 + f; }
-
 // What a pawn gains from advancing, by square: [colour][square].
 extern const int8_t PawnAdvanceTable[2][64];
-
-// One side's static structure: fills its flags, shelter counts and file
-// range and returns its score. White first, from probePawnStructure only.
-int16_t evaluatePawns(int c);
-
-// Fills PawnScore of both sides and the structure above for the current
-// pawns, through the pawn table.
-void probePawnStructure();
 
 }  // namespace brennik

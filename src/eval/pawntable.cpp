@@ -1,14 +1,12 @@
-// Pawn-structure table storage.
+// Pawn-structure table storage of an evaluator.
 #include "eval/pawntable.h"
 
 #include <cstddef>
 
+#include "eval/evaluator.h"
 #include "platform/platform.h"
 
 namespace brennik {
-
-PawnEntry* PawnTable = nullptr;
-PawnTableStats pawnTableStats;
 
 namespace {
 
@@ -16,7 +14,7 @@ constexpr size_t PawnTableBytes = (size_t(PawnTableMask) + 1) * sizeof(PawnEntry
 
 }  // namespace
 
-bool allocatePawnTable() {
+bool Evaluator::allocatePawnTable() {
     releasePawnTable();
     PawnTable = static_cast<PawnEntry*>(allocateLargeTable(PawnTableBytes));
     if (!PawnTable) return false;
@@ -24,12 +22,12 @@ bool allocatePawnTable() {
     return true;
 }
 
-void releasePawnTable() {
+void Evaluator::releasePawnTable() {
     releaseLargeTable(PawnTable, PawnTableBytes);
     PawnTable = nullptr;
 }
 
-void clearPawnTable() {
+void Evaluator::clearPawnTable() {
     if (!PawnTable) return;
     for (uint32_t i = 0; i <= PawnTableMask; ++i) PawnTable[i].key = 0;
 }

@@ -1,4 +1,5 @@
-// The pawn-structure table, keyed by the pawn hash word.
+// The pawn-structure table, keyed by the pawn hash word; each evaluator
+// allocates its own (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>
@@ -20,18 +21,10 @@ struct PawnEntry {
 
 constexpr uint32_t PawnTableMask = 0x7FFF;
 
-extern PawnEntry* PawnTable;  // PawnTableMask + 1 entries
-
 // Probes and hits since start-up, for the tools' figures.
 struct PawnTableStats {
     uint64_t probes;
     uint64_t hits;
 };
-
-extern PawnTableStats pawnTableStats;
-
-bool allocatePawnTable();
-void releasePawnTable();
-void clearPawnTable();
 
 }  // namespace brennik

@@ -5,16 +5,16 @@
 // table mirrored.
 #include "eval/pieceterms.h"
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/raytables.h"
 #include "eval/attackmaps.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "eval/pawnstructure.h"
 #include "eval/squaretables.h"
 
 namespace brennik {
-
-PieceTermState pieceTerms;
 
 namespace {
 
@@ -114,27 +114,26 @@ constexpr uint16_t TargetFlags = PawnIsolated | PawnBackward | PawnUnsupported |
 inline int absolute(int v) { return v < 0 ? -v : v; }
 inline int maximum(int a, int b) { return a > b ? a : b; }
 
-inline bool pawnOf(int c, int s) { return pos.piece[s] == Pawn && pos.color[s] == c; }
-inline int kingOf(int c) { return pos.pieceList[c][0]; }
+}  // namespace
 
 // 2 for a piece protected by an own pawn, else 1 when any own piece
 // defends it.
-inline int protection(int c, int q) {
+inline int Evaluator::protection(int c, int q) {
     if (pos.pawnAttacks[c][q] > 0) return 2;
     return attackMaps.AttackMap[c][q] != 0 ? 1 : 0;
 }
 
 // Side c's rank index of its own, or the enemy's, front pawn on file f.
-inline int frontRank(int c, int owner, int f) { return sideRank(c, frontPawnRank(owner, f)); }
+inline int Evaluator::frontRank(int c, int owner, int f) { return sideRank(c, frontPawnRank(owner, f)); }
 
 // A rook or queen on c's seventh rank counts when the enemy king is shut
 // in on its last two ranks or the side has the other heavy piece.
-inline bool seventhCounts(int c, int partnerKind) {
+inline bool Evaluator::seventhCounts(int c, int partnerKind) {
     return sideRank(c, rankOf(kingOf(c ^ 1))) >= 6 || pos.kindCount[c][partnerKind] > 0;
 }
 
 template <int C>
-int16_t knightTermOf(int q) {
+int16_t Evaluator::knightTermOf(int q) {
     constexpr int c = C, o = C ^ 1;
     const int step = c == White ? 8 : -8;
     int s = pinPenalty(c, q);
@@ -168,7 +167,7 @@ int16_t knightTermOf(int q) {
 }
 
 template <int C>
-int16_t bishopTermOf(int q) {
+int16_t Evaluator::bishopTermOf(int q) {
     constexpr int c = C, o = C ^ 1;
     const int m = attackMaps.PieceMobility[q];
     evalState.MobilityScore[c] += m;
@@ -206,7 +205,7 @@ int16_t bishopTermOf(int q) {
 }
 
 template <int C>
-int16_t rookTermOf(int q) {
+int16_t Evaluator::rookTermOf(int q) {
     constexpr int c = C, o = C ^ 1;
     const int f = fileOf(q), r = sideRank(c, rankOf(q));
     const int enemyKing = kingOf(o);
@@ -261,7 +260,7 @@ int16_t rookTermOf(int q) {
 }
 
 template <int C>
-int16_t queenTermOf(int q) {
+int16_t Evaluator::queenTermOf(int q) {
     constexpr int c = C, o = C ^ 1;
     const int f = fileOf(q), r = sideRank(c, rankOf(q));
     const int enemyKing = kingOf(o);
@@ -287,7 +286,7 @@ int16_t queenTermOf(int q) {
 // The side is a template argument so that every turn of a square, rank or
 // table to the side's view folds to a constant.
 template <int C>
-int16_t pieceTermOf(int q, int kind) {
+int16_t Evaluator::pieceTermOf(int q, int kind) {
     switch (kind) {
         case Knight: return knightTermOf<C>(q);
         case Bishop: return bishopTermOf<C>(q);
@@ -298,7 +297,7 @@ int16_t pieceTermOf(int q, int kind) {
 }
 
 template <int C>
-void addPieceTermsOf() {
+void Evaluator::addPieceTermsOf() {
     EvalState& ev = evalState;
     for (int i = pos.lastPiece[C]; i >= 1; --i) {
         const int q = pos.pieceList[C][i];
@@ -309,33 +308,31 @@ void addPieceTermsOf() {
     }
 }
 
-}  // namespace
-
-int16_t knightTerm(int c, int q) { return c == White ? knightTermOf<White>(q) : knightTermOf<Black>(q); }
-int16_t bishopTerm(int c, int q) { return c == White ? bishopTermOf<White>(q) : bishopTermOf<Black>(q); }
-int16_t rookTerm(int c, int q) { return c == White ? rookTermOf<White>(q) : rookTermOf<Black>(q); }
-int16_t queenTerm(int c, int q) { return c == White ? queenTermOf<White>(q) : queenTermOf<Black>(q); }
-int16_t pieceTerm(int c, int q) {
+int16_t Evaluator::knightTerm(int c, int q) { return c == White ? knightTermOf<White>(q) : knightTermOf<Black>(q); }
+int16_t Evaluator::bishopTerm(int c, int q) { return c == White ? bishopTermOf<White>(q) : bishopTermOf<Black>(q); }
+int16_t Evaluator::rookTerm(int c, int q) { return c == White ? rookTermOf<White>(q) : rookTermOf<Black>(q); }
+int16_t Evaluator::queenTerm(int c, int q) { return c == White ? queenTermOf<White>(q) : queenTermOf<Black>(q); }
+int16_t Evaluator::pieceTerm(int c, int q) {
     return c == White ? pieceTermOf<White>(q, pos.piece[q]) : pieceTermOf<Black>(q, pos.piece[q]);
 }
 
-void addPieceTerms(int c) {
+void Evaluator::addPieceTerms(int c) {
     if (c == White)
         addPieceTermsOf<White>();
     else
         addPieceTermsOf<Black>();
 }
 
-void resetPieceTerms() {
+void Evaluator::resetPieceTerms() {
     pieceTerms = PieceTermState{};
     pieceTerms.FirstRookFile[White] = pieceTerms.FirstRookFile[Black] = -1;
 }
 
-int16_t endgameKnightTerm(int c, int q) {
+int16_t Evaluator::endgameKnightTerm(int c, int q) {
     return int16_t(pinPenalty(c, q) + 3 * attackMaps.PieceMobility[q] + KnightSquare.t[c][q]);
 }
 
-int16_t endgameBishopTerm(int c, int q) {
+int16_t Evaluator::endgameBishopTerm(int c, int q) {
     const int o = c ^ 1;
     // Pawns on the bishop's colour: the enemy's are targets, the own block it.
     int own = attackMaps.DarkPawnCount[c], enemy = attackMaps.DarkPawnCount[o];
@@ -349,7 +346,7 @@ int16_t endgameBishopTerm(int c, int q) {
     return int16_t(pinPenalty(c, q) + 5 + 2 * attackMaps.PieceMobility[q] + 3 * (2 * enemy - own));
 }
 
-int16_t endgameRookTerm(int c, int q) {
+int16_t Evaluator::endgameRookTerm(int c, int q) {
     const int o = c ^ 1;
     const int f = fileOf(q), r = sideRank(c, rankOf(q));
     int s = pinPenalty(c, q) + attackMaps.PieceMobility[q];

@@ -1,7 +1,9 @@
 // Score cache storage: allocation at start-up and clearing.
 #include "eval/scoretable.h"
 
+#include "board/board.h"
 #include "board/position.h"
+#include "eval/evaluator.h"
 #include "platform/platform.h"
 
 namespace brennik {
@@ -51,14 +53,10 @@ void clearScoreTable() {
     }
 }
 
-namespace {
-
 // N need not be a power of two: the slot is the key modulo N.
-inline ScoreEntry& slotOf() { return scoreEntryAt(scoreSlot(pos.hashKey)); }
+inline ScoreEntry& Evaluator::slotOf() { return scoreEntryAt(scoreSlot(pos.hashKey)); }
 
-}  // namespace
-
-bool probeScore(uint8_t key, int16_t& score, int8_t& threatCode) {
+bool Evaluator::probeScore(uint8_t key, int16_t& score, int8_t& threatCode) {
     const ScoreEntry& e = slotOf();
     if (e.scoreKey != key || e.lock != pos.hashLock) return false;
     score = e.score;
@@ -66,7 +64,7 @@ bool probeScore(uint8_t key, int16_t& score, int8_t& threatCode) {
     return true;
 }
 
-void storeScore(uint8_t key, int16_t score, int8_t threatCode) {
+void Evaluator::storeScore(uint8_t key, int16_t score, int8_t threatCode) {
     ScoreEntry& e = slotOf();
     e.lock = pos.hashLock;
     e.score = score;

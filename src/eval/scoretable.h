@@ -50,11 +50,4 @@ void attachScoreTable(ScoreEntry* first, uint32_t count, uint32_t stride);
 void detachScoreTable();
 void clearScoreTable();
 
-// Looks up the current position under key (side bit and castling bits).
-// True on a hit, with the cached score and threat code.
-bool probeScore(uint8_t key, int16_t& score, int8_t& threatCode);
-// Writes the current position's finished evaluation, replacing whatever
-// holds its slot.
-void storeScore(uint8_t key, int16_t score, int8_t threatCode);
-
 }  // namespace brennik

@@ -4,6 +4,8 @@
 // a record number past the data) only means that the move is no candidate.
 #include "game/book.h"
 
+#include "board/board.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/searchlinks.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 
 namespace brennik {
@@ -102,18 +105,18 @@ void clearBookCandidates() {
     book.fromBook = 0;
 }
 
-bool bookGateOpen(int mode) {
-    const int G = pos.gameCount;
-    if (driver.iterationDepth != 0 || G >= LastBookPly || *gameLinks.fromStartPosition != 1) return false;
+bool bookGateOpen(Search& search, int mode) {
+    const int G = search.pos.gameCount;
+    if (search.driver.iterationDepth != 0 || G >= LastBookPly || *gameLinks.fromStartPosition != 1) return false;
     if (*searchLinks.analyzeMode && mode != ModeBook) return false;
     if (!*gameLinks.bookEnabled) return false;
     // Once the engine has left the book it stays out.
-    return !(G >= 3 && gameHistory[G - 1].fromBook == 0 && gameHistory[G - 2].fromBook == 0);
+    return !(G >= 3 && search.gameHistory[G - 1].fromBook == 0 && search.gameHistory[G - 2].fromBook == 0);
 }
 
-int bookProbe(int from, int to, int slot, int side) {
+int bookProbe(Search& search, int from, int to, int slot, int side) {
     if (slot < 0 || slot >= MaxBookCandidates) return 0;
-    const uint32_t lock = pos.hashLock;
+    const uint32_t lock = search.pos.hashLock;
     unsigned char buf[BookDataRecordSize];
     int64_t lo = 0, hi = int64_t(*gameLinks.bookIndexCount) - 1;
     int32_t record = -1;
@@ -157,21 +160,21 @@ int bookProbe(int from, int to, int slot, int side) {
     return 1;
 }
 
-void consultBookMove(int side, int from, int to, int rootEval) {
+void consultBookMove(Search& search, int side, int from, int to, int rootEval) {
     const int slot = book.bookCandidateCount;
     // Further candidates than the list holds are dropped.
     if (slot >= MaxBookCandidates) return;
-    if (!bookProbe(from, to, slot, side)) return;
+    if (!bookProbe(search, from, to, slot, side)) return;
     book.bookCandidateCount = slot + 1;
 
     // A shallow check that the move does not lose material.
-    pos.ply = 2;
-    searchValues.rootThreshold[1] = int16_t(rootEval - 75);
-    searchValues.rootThreshold[0] = int16_t(-75 - rootEval);
-    searchValues.firstRootMove = 1;
-    searchState.extensionLimit = int8_t(driver.iterationDepth + 4);
-    const int v = -search(side ^ 1, 0, -(rootEval + 150), -(rootEval - 150), 0, 0);
-    pos.ply = 1;
+    search.pos.ply = 2;
+    search.searchValues.rootThreshold[1] = int16_t(rootEval - 75);
+    search.searchValues.rootThreshold[0] = int16_t(-75 - rootEval);
+    search.searchValues.firstRootMove = 1;
+    search.searchState.extensionLimit = int8_t(search.driver.iterationDepth + 4);
+    const int v = -search.search(side ^ 1, 0, -(rootEval + 150), -(rootEval - 150), 0, 0);
+    search.pos.ply = 1;
     if (v <= -50 && v <= rootEval - 30) {
         book.bookCandidateCount = slot;
         return;
@@ -237,14 +240,14 @@ void orderBookCandidatesBySelection() {
     orderCandidates([](const BookCandidate& c) { return c.selected; });
 }
 
-void printBookCandidate(int side) {
+void printBookCandidate(Search& search, int side) {
     if (book.bookCandidateCount == 0) return;
     uint64_t totalGames = 0;
     for (int i = 0; i < book.bookCandidateCount; ++i) totalGames += book.bookCandidates[i].total;
     if (totalGames == 0) totalGames = 1;
     const BookCandidate& c = book.bookCandidates[0];
     const uint16_t key = uint16_t(c.moveKey);
-    moveToText((key >> 6) & 63, key & 63, 0);
+    search.moveToText((key >> 6) & 63, key & 63, 0);
     const uint32_t wins = side == White ? c.whiteWins : c.blackWins;
     const uint32_t losses = side == White ? c.blackWins : c.whiteWins;
     std::printf(
@@ -252,16 +255,16 @@ void printBookCandidate(int side) {
         "\twith an average rating of %4d ELO (opponents: %4d ELO).\n"
         "\t%s scores %4d+ %4d= %4d- (= %2d%%, performance %4d ELO).\n"
         "\tBrennik would play the move with a probability of %2d%%.\n\n",
-        int(totalGames), MoveTexts.form[0], int(c.total), int(c.playerRating), int(c.opponentRating),
+        int(totalGames), search.MoveTexts.form[0], int(c.total), int(c.playerRating), int(c.opponentRating),
         side == White ? "White" : "Black", int(wins), int(c.draws), int(losses), percentage(wins, c.draws, c.total),
         int(c.performance), int(c.weight));
 }
 
-bool bookChoice(int mode, int side, uint16_t& key) {
+bool bookChoice(Search& search, int mode, int side, uint16_t& key) {
     if (!book.fromBook) return false;
     weighBookCandidates();
     if (mode == ModeBook) {
-        printBookCandidate(side);
+        printBookCandidate(search, side);
         return true;
     }
     orderBookCandidatesBySelection();

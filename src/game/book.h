@@ -9,6 +9,8 @@
 
 namespace brennik {
 
+class Search;
+
 // On-disk record sizes, both files little-endian.
 constexpr int BookIndexRecordSize = 8;
 constexpr int BookDataRecordSize = 24;
@@ -58,16 +60,16 @@ BookRecord decodeBookRecord(const unsigned char* in);
 void clearBookCandidates();
 
 // With the root move made: may the book be consulted for it?
-bool bookGateOpen(int mode);
+bool bookGateOpen(Search& search, int mode);
 
 // With root move from-to of side made: fills bookCandidates[slot] from the
 // book entry of the current position. 1 on success, 0 when the position is
 // not in the book (or the files give nothing usable).
-int bookProbe(int from, int to, int slot, int side);
+int bookProbe(Search& search, int from, int to, int slot, int side);
 
 // With the root move made (its captureMark set): probes, and runs the check
 // search on a found candidate, which keeps it or drops it again.
-void consultBookMove(int side, int from, int to, int rootEval);
+void consultBookMove(Search& search, int side, int from, int to, int rootEval);
 
 // Weights, orders and draws among the accepted candidates (the choice
 // itself, without output). side is the side the book plays for.
@@ -78,11 +80,11 @@ void weighBookCandidates();
 void orderBookCandidatesBySelection();
 
 // The listing of "bk": the statistics of the first (best-weighted) candidate.
-void printBookCandidate(int side);
+void printBookCandidate(Search& search, int side);
 
 // The book's choice at the root, for side: false when no candidate was
 // accepted. In mode 3 ("bk") it prints the listing; otherwise it orders the
 // candidates by the draw and answers the drawn move's key.
-bool bookChoice(int mode, int side, uint16_t& key);
+bool bookChoice(Search& search, int mode, int side, uint16_t& key);
 
 }  // namespace brennik

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <memory>
 
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/san.h"
@@ -89,10 +91,10 @@ void buildPlacementKeys() {
     BlackToMoveKey = splitMix(state);
 }
 
-uint64_t positionId(int side) {
+uint64_t positionId(const Board& board, int side) {
     uint64_t id = side == Black ? BlackToMoveKey : 0;
     for (int s = 0; s < 64; ++s)
-        if (pos.color[s] != Empty) id ^= PlacementKeys[pos.color[s]][pos.piece[s]][s];
+        if (board.pos.color[s] != Empty) id ^= PlacementKeys[board.pos.color[s]][board.pos.piece[s]][s];
     return id;
 }
 
@@ -113,27 +115,27 @@ Outcome outcomeOf(const std::string& result) {
 
 // Replays the game, collecting the positions after half-moves 0..plies.
 // Answers an empty text, or why the game cannot be used.
-std::string replay(const PgnGame& game, int plies, std::vector<Seen>& seen) {
+std::string replay(Board& board, const PgnGame& game, int plies, std::vector<Seen>& seen) {
     seen.clear();
-    setStartPosition();
-    pos.ply = 1;
-    pos.lastTo = -1;
-    moveTree.treeStart[1] = 0;
+    board.setStartPosition();
+    board.pos.ply = 1;
+    board.pos.lastTo = -1;
+    board.moveTree.treeStart[1] = 0;
     int side = White;
-    seen.push_back({positionId(side), pos.hashLock, uint8_t(side)});
+    seen.push_back({positionId(board, side), board.pos.hashLock, uint8_t(side)});
     const size_t checked = std::min<size_t>(game.moves.size(), CheckedGamePlies);
     for (size_t i = 0; i < checked; ++i) {
         Move m;
-        const SanResult r = findSanMove(side, game.moves[i].c_str(), m);
+        const SanResult r = board.findSanMove(side, game.moves[i].c_str(), m);
         if (r != SanResult::Found) {
             const char* what = r == SanResult::Unreadable ? "unreadable" : r == SanResult::Illegal ? "illegal" : "ambiguous";
             return std::string(what) + " move " + std::to_string(i / 2 + 1) + (i % 2 ? "... " : ". ") +
                    game.moves[i];
         }
-        makeMove(side, m);
+        board.makeMove(side, m);
         side ^= 1;
-        pos.sideToMove = uint8_t(side);
-        if (int(i) < plies) seen.push_back({positionId(side), pos.hashLock, uint8_t(side)});
+        board.pos.sideToMove = uint8_t(side);
+        if (int(i) < plies) seen.push_back({positionId(board, side), board.pos.hashLock, uint8_t(side)});
     }
     return "";
 }
@@ -217,6 +219,9 @@ bool buildBook(const BookBuildOptions& options, BookBuildSummary& summary, FILE*
         std::fclose(f);
     }
     buildPlacementKeys();
+    // The games are replayed on a board of the builder's own, which leaves
+    // the session's position as it was.
+    const auto board = std::make_unique<Board>();
     PositionTable table;
     PgnGame game;
     std::vector<Seen> seen;
@@ -238,7 +243,7 @@ bool buildBook(const BookBuildOptions& options, BookBuildSummary& summary, FILE*
             else if (outcome == Outcome::None)
                 why = game.result().empty() ? "no result" : "no decisive or drawn result (" + game.result() + ")";
             else
-                why = replay(game, options.plies, seen);
+                why = replay(*board, game, options.plies, seen);
             if (!why.empty()) {
                 ++summary.gamesSkipped;
                 std::fprintf(messages, "%s: game %u skipped: %s\n", name.c_str(), number, why.c_str());

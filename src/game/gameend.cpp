@@ -2,6 +2,8 @@
 // move itself, resignation and draw offers, result lines and statistics.
 #include "game/gameend.h"
 
+#include "board/board.h"
+
 #include <cstdio>
 
 #include "board/attack.h"
@@ -15,6 +17,7 @@
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/searchlinks.h"
+#include "search/searchobject.h"
 #include "search/timealloc.h"
 
 namespace brennik {
@@ -29,31 +32,31 @@ void say(const char* text) {
     std::fflush(stdout);
 }
 
-bool shouldResign(int side, int s, bool fromBook) {
+bool shouldResign(Search& search, int side, int s, bool fromBook) {
     const TimeControl& tc = *searchLinks.clocks;
     const int other = side ^ 1;
-    if (tc.clockInUse != 1 || driver.iterationDepth < 7 || s > -800 || fromBook) return false;
-    if (pos.kindCount[side][Queen] != 0 && driver.iterationDepth < 9) return false;
+    if (tc.clockInUse != 1 || search.driver.iterationDepth < 7 || s > -800 || fromBook) return false;
+    if (search.pos.kindCount[side][Queen] != 0 && search.driver.iterationDepth < 9) return false;
     if (*searchLinks.fritzMode) return tc.TimeC[side] > 5;
     return tc.TimeC[other] > 40 || tc.TimeC[other] - 15 > tc.TimeC[side];
 }
 
-void resultLines(int side, Move& m, int s) {
+void resultLines(Search& search, int side, Move& m, int s) {
     const TimeControl& tc = *searchLinks.clocks;
     const int other = side ^ 1;
-    if (!*searchLinks.fritzMode && pos.material[White] == pos.material[Black] && pos.lastPawn[White] == 0 &&
-        pos.lastPawn[Black] == 0 && s == 0 && (tc.TimeC[other] > 60 || tc.TimeC[other] > tc.TimeC[side]))
+    if (!*searchLinks.fritzMode && search.pos.material[White] == search.pos.material[Black] && search.pos.lastPawn[White] == 0 &&
+        search.pos.lastPawn[Black] == 0 && s == 0 && (tc.TimeC[other] > 60 || tc.TimeC[other] > tc.TimeC[side]))
         say("offer draw\n");
     if (s == MatesAtOnce) {
         say(side == White ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
         searchLinks.logPrintf("Checkmate!\n");
-    } else if (pos.lastPiece[White] == 0 && pos.lastPiece[Black] == 0 && pos.lastPawn[White] == 0 &&
-               pos.lastPawn[Black] == 0) {
+    } else if (search.pos.lastPiece[White] == 0 && search.pos.lastPiece[Black] == 0 && search.pos.lastPawn[White] == 0 &&
+               search.pos.lastPawn[Black] == 0) {
         m.flags |= FlagGameEnd;
         if (!*searchLinks.fritzMode) say("1/2-1/2 {Insufficient material}\n");
         searchLinks.logPrintf("Insufficient material !!!\n");
     } else if (m.flags & FlagGameEnd) {
-        if (pos.gameCount - pos.lastIrreversible > 99) {
+        if (search.pos.gameCount - search.pos.lastIrreversible > 99) {
             if (!*searchLinks.fritzMode) say("1/2-1/2 {Draw by 50 move rule}\n");
             searchLinks.logPrintf("Draw by 50 move rule !!!\n");
         } else {
@@ -65,90 +68,90 @@ void resultLines(int side, Move& m, int s) {
 
 }  // namespace
 
-void finishMove(int side, Move m, bool fromBook) {
+void finishMove(Search& search, int side, Move m, bool fromBook) {
     const int other = side ^ 1;
     const int s = m.score;
-    PrincipalVariation& pv = pvLine;
+    PrincipalVariation& pv = search.pvLine;
     control.searchAborted = 1;
 
     if (*searchLinks.uciMode && control.pondering) {
         // A UCI ponder or infinite search that was stopped: the GUI hears the
         // best move so far, but the game does not go on with it.
-        if (driver.rootMoveCount == 0) m.from = m.to = 0;
-        gameLinks.uciBestMove(side, m, false, fromBook);
-        driver.iterationDepth = 0;
+        if (search.driver.rootMoveCount == 0) m.from = m.to = 0;
+        gameLinks.uciBestMove(search, side, m, false, fromBook);
+        search.driver.iterationDepth = 0;
         return;
     }
 
     if (s == MatesAtOnce) {
-        driver.gameOver = 1;
+        search.driver.gameOver = 1;
     } else if (s == IllegalScore) {
-        if (isAttacked(pos.pieceList[side][0], other))
-            driver.gameOver = 1;
+        if (search.isAttacked(search.pos.pieceList[side][0], other))
+            search.driver.gameOver = 1;
         else
             m.flags |= FlagGameEnd;  // stalemate
-    } else if (pos.gameCount == MaxGamePlies) {
+    } else if (search.pos.gameCount == MaxGamePlies) {
         m.flags |= FlagGameEnd;
     }
 
     if (fromBook) {
-        searchLinks.pollInput(2);
+        searchLinks.pollInput(search, 2);
     } else {
         *searchLinks.ponderMove = pv.principalVariation[1] != 0 ? pv.principalVariation[2] : 0;
         if ((m.flags & FlagPromotion) || *searchLinks.fritzMode) *searchLinks.ponderMove = 0;
     }
 
-    if (driver.rootMoveCount == 0) {
+    if (search.driver.rootMoveCount == 0) {
         // Nothing to play. A mated engine stays silent: the GUI has seen the
         // mating move.
         if (m.flags & FlagGameEnd) {
             say("1/2-1/2 {Stalemate}\n");
             searchLinks.logPrintf("Stalemate !!!\n");
         }
-        if (*searchLinks.uciMode) gameLinks.uciBestMove(side, Move{0, 0, 0, 0}, false, false);
+        if (*searchLinks.uciMode) gameLinks.uciBestMove(search, side, Move{0, 0, 0, 0}, false, false);
     } else {
-        writeLearning(side, m, s, driver.passBest);
-        makeMove(side, m);
-        searchLinks.printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
+        writeLearning(search, side, m, s, search.driver.passBest);
+        search.makeMove(side, m);
+        searchLinks.printThinkingLine(search, s, pv.principalVariation, pv.pvFlags, 7);
         if (*searchLinks.thinkingPrinted == 0 && *searchLinks.fritzMode) {
             *searchLinks.thinkingPrinted = ForceThinkingLine;
-            searchLinks.printThinkingLine(s, pv.principalVariation, pv.pvFlags, 7);
+            searchLinks.printThinkingLine(search, s, pv.principalVariation, pv.pvFlags, 7);
         }
-        moveToText(m.from, m.to, m.flags);
+        search.moveToText(m.from, m.to, m.flags);
         if (*searchLinks.uciMode)
-            gameLinks.uciBestMove(side, m, true, fromBook);
+            gameLinks.uciBestMove(search, side, m, true, fromBook);
         else
-            gameLinks.announceMove(m.from, m.to);
-        if (shouldResign(side, s, fromBook)) {
+            gameLinks.announceMove(search, m.from, m.to);
+        if (shouldResign(search, side, s, fromBook)) {
             say("resign\n");
             searchLinks.logPrintf("Brennik resigns\n");
         }
         if (*searchLinks.logEnabled) {
-            uint32_t nodes = control.nodeCount;
+            uint32_t nodes = search.nodeCount;
             int32_t el = control.elapsed;
             unsigned long nps = el >= 100 ? nodes / uint32_t(el / 100) : nodes;
             searchLinks.logPrintf("Elapsed time: %ld centiseconds, nodes: %9lu (nps: %6lu)\n", long(el), (unsigned long)nodes,
                       nps);
         }
-        resultLines(side, m, s);
+        resultLines(search, side, m, s);
     }
 
-    if (driver.gameOver) *searchLinks.ponderMove = 0;
-    GameEntry& e = gameHistory[pos.gameCount];
+    if (search.driver.gameOver) *searchLinks.ponderMove = 0;
+    GameEntry& e = search.gameHistory[search.pos.gameCount];
     e.time = control.elapsed;
     e.score = int16_t(s);
-    e.nodes = int32_t(control.nodeCount);
-    e.depth = int8_t(driver.iterationDepth);
+    e.nodes = int32_t(search.nodeCount);
+    e.depth = int8_t(search.driver.iterationDepth);
     e.fromBook = fromBook ? 1 : 0;
 
     if (searchLinks.clocks->clockInUse == 1) clockStep(side);
 
-    driver.iterationDepth = 0;
-    if ((m.flags & FlagGameEnd) || pos.gameCount == MaxGamePlies) {
-        driver.gameOver = 1;
+    search.driver.iterationDepth = 0;
+    if ((m.flags & FlagGameEnd) || search.pos.gameCount == MaxGamePlies) {
+        search.driver.gameOver = 1;
         return;
     }
-    pos.sideToMove = uint8_t(other);
+    search.pos.sideToMove = uint8_t(other);
 }
 
 }  // namespace brennik

@@ -7,9 +7,11 @@
 
 namespace brennik {
 
+class Search;
+
 // Plays toPlay (the driver's choice for side; score and flags as the search
 // left them) and finishes the move. fromBook: chosen by the book without a
 // search.
-void finishMove(int side, Move toPlay, bool fromBook);
+void finishMove(Search& search, int side, Move toPlay, bool fromBook);
 
 }  // namespace brennik

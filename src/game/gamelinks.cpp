@@ -12,8 +12,8 @@ FILE* const NoFile = nullptr;
 const uint32_t NoRecords = 0;
 const int16_t FromStart = 1;
 
-void noAnnouncement(int, int) {}
-void noBestMove(int, const Move&, bool, bool) {}
+void noAnnouncement(Search&, int, int) {}
+void noBestMove(Search&, int, const Move&, bool, bool) {}
 
 }  // namespace
 

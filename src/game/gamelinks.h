@@ -14,6 +14,8 @@
 
 namespace brennik {
 
+class Search;
+
 struct GameLinks {
     // The book: its switch, its two files and the index's record count
     // (start-up opens them), and whether the game began at the start.
@@ -27,8 +29,8 @@ struct GameLinks {
     uint8_t* learningEnabled;
     FILE* const* learningFile;
     // The move played, as xboard or UCI hears it.
-    void (*announceMove)(int from, int to);
-    void (*uciBestMove)(int side, const Move& m, bool made, bool fromBook);
+    void (*announceMove)(Search& search, int from, int to);
+    void (*uciBestMove)(Search& search, int side, const Move& m, bool made, bool fromBook);
 };
 
 extern GameLinks gameLinks;

@@ -9,12 +9,15 @@
 // counted slot that holds half a record.
 #include "game/learning.h"
 
+#include "board/board.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "game/gamelinks.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
+#include "search/searchobject.h"
 #include "search/timealloc.h"
 
 namespace brennik {
@@ -133,20 +136,20 @@ bool worthLearning(int e, int s, int gameCount, int previous) {
     return gameCount >= 2 && (previous > -150 || s > -150) && (previous < 150 || s < 150);
 }
 
-void writeLearning(int side, const Move& move, int score, int passBest) {
+void writeLearning(Search& search, int side, const Move& move, int score, int passBest) {
     FILE* f = *gameLinks.learningFile;
     if (!*gameLinks.learningEnabled || !f) return;
-    if (timeAlloc.rootStage != 0 && timeAlloc.rootStage != 1) return;
-    if (driver.iterationDepth < ShallowestLearned || pos.gameCount >= LastLearnedPly) return;
-    const int previous = pos.gameCount >= 1 ? gameHistory[pos.gameCount - 1].score : 0;
-    if (!worthLearning(passBest, score, pos.gameCount, previous)) return;
+    if (search.timeAlloc.rootStage != 0 && search.timeAlloc.rootStage != 1) return;
+    if (search.driver.iterationDepth < ShallowestLearned || search.pos.gameCount >= LastLearnedPly) return;
+    const int previous = search.pos.gameCount >= 1 ? search.gameHistory[search.pos.gameCount - 1].score : 0;
+    if (!worthLearning(passBest, score, search.pos.gameCount, previous)) return;
 
     LearnedRecord r;
-    r.lock = pos.hashLock;
-    r.key = pos.hashKey;
+    r.lock = search.pos.hashLock;
+    r.key = search.pos.hashKey;
     r.score = int16_t(score);
     r.bound = BoundExact;
-    r.depth = int8_t(driver.iterationDepth);
+    r.depth = int8_t(search.driver.iterationDepth);
     r.side = uint8_t(side);
     r.move = moveKeyOf(move.from, move.to);
     unsigned char bytes[LearnSlotBytes];

@@ -13,6 +13,8 @@
 
 namespace brennik {
 
+class Search;
+
 constexpr int LearnSlotBytes = 16;
 // Past this many slots new records go to slot 1 again, overwriting the
 // oldest, while the header's count keeps growing.
@@ -61,6 +63,6 @@ bool worthLearning(int e, int s, int gameCount, int previous);
 // the root position's result when the search went deep enough, early
 // enough in the game. passBest is the best score of the driver's
 // preliminary pass. A file that cannot be written turns learning off.
-void writeLearning(int side, const Move& move, int score, int passBest);
+void writeLearning(Search& search, int side, const Move& move, int score, int passBest);
 
 }  // namespace brennik

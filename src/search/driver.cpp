@@ -4,6 +4,10 @@
 // root time rules between moves, and hands the chosen move to the game end.
 #include "search/driver.h"
 
+#include "eval/evaluator.h"
+
+#include "board/board.h"
+
 #include <algorithm>
 
 #include "board/attack.h"
@@ -18,16 +22,11 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/searchlinks.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
 
 namespace brennik {
-
-DriverState driver;
-
-// The evaluation reads the engine's side, the iteration and the root
-// move's bonus from here.
-[[maybe_unused]] const bool rootLinked = (evalLinks.root = &driver, true);
 
 namespace {
 
@@ -44,58 +43,41 @@ constexpr PreferredEntry PreferredMoves[] = {
     {0xD073013B, 3389}, {0xD11ACEC5, 1959}, {0xE083CE2C, 1877},
 };
 
-// One of the best lines of an iteration when several are asked for: the
-// root move's score and the expected line from it.
-struct RootLine {
-    Move move;
-    int16_t score;
-    uint16_t pv[MaxPly + 1];
-    uint16_t pvFlags[MaxPly + 1];
-};
+}  // namespace
 
-// Values of one call that only the root procedures share.
-struct RootState {
-    int side, other;
-    int first, end;      // the root segment of the move tree
-    int alpha0, beta0;   // aspiration window of the first move
-    int best;            // best score of the iteration so far
-    int prevScore;       // score of the previous iteration
-    int bestIndex;
-    int lineCount;       // lines (at most `lines` of them) with an exact score in this iteration, best first
-    int lines;           // the lines asked for, at most the legal root moves
-    RootLine line[MaxLines];
-};
+inline Move* Search::tree() { return moveTree.tree; }
 
-RootState root;
+namespace {
 
-inline Move* tree() { return moveTree.tree; }
 inline uint16_t keyOf(const Move& m) { return moveKeyOf(m.from, m.to); }
 inline int captureMarkOf(const Move& m) { return (m.flags & FlagCapture) ? m.to + 1 : 0; }
 
-bool kingAttacked() { return isAttacked(pos.pieceList[root.side][0], root.other); }
+}  // namespace
 
-uint16_t rootHashMove(int side) {
+bool Search::kingAttacked() { return isAttacked(pos.pieceList[root.side][0], root.other); }
+
+uint16_t Search::rootHashMove(int side) {
     const HashEntry& e = hashEntryAt(side, pos.hashKey & hashTables.mask);
     return (e.depth > -32 && e.lock == pos.hashLock) ? e.move : 0;
 }
 
-void sortRoot() {
+void Search::sortRoot() {
     for (int i = root.first; i < root.end; ++i) pickBest(i, root.end - 1);
 }
 
-void think(int score, int kind) {
-    searchLinks.printThinkingLine(score, pvLine.principalVariation, pvLine.pvFlags, kind);
+void Search::think(int score, int kind) {
+    searchLinks.printThinkingLine(*this, score, pvLine.principalVariation, pvLine.pvFlags, kind);
 }
 
 // The child search of a root move with the move on the board.
-int childSearch(int depth, int alpha, int beta, int noMultiCut = 0) {
+int Search::childSearch(int depth, int alpha, int beta, int noMultiCut) {
     pos.ply = 2;
     int v = -search(root.other, depth, alpha, beta, 0, noMultiCut);
     pos.ply = 1;
     return v;
 }
 
-void resetSearch(int side, int mode) {
+void Search::resetSearch(int side, int mode) {
     control.searchAborted = 0;
     control.stopRequested = 0;
     hashMove = 0;
@@ -124,9 +106,9 @@ void resetSearch(int side, int mode) {
 
 // The book move, when the book accepted a candidate: listed (mode 3), or put
 // at the front of the root list to be played without a search.
-bool bookChooses(int mode) {
+bool Search::bookChooses(int mode) {
     uint16_t key = 0;
-    if (!searchLinks.bookChoice(mode, root.side, key)) return false;
+    if (!searchLinks.bookChoice(*this, mode, root.side, key)) return false;
     if (mode == ModeBook) return true;
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
@@ -141,10 +123,10 @@ bool bookChooses(int mode) {
     return true;
 }
 
-void buildRootList(int mode) {
+void Search::buildRootList(int mode) {
     SearchState& ss = searchState;
-    control.nodeCount = 0;
-    control.nextPoll = 0;
+    nodeCount = 0;
+    nextPoll = 0;
     ss.maxPlyReached = int8_t(driver.iterationDepth);
     hashMove = rootHashMove(root.side);
     moveTree.treeStart[1] = moveTree.treeStart[2] = 0;
@@ -161,7 +143,7 @@ void buildRootList(int mode) {
             m.score = IllegalScore;
         } else {
             ++driver.rootMoveIndex;
-            if (searchLinks.bookGateOpen(mode)) searchLinks.consultBookMove(root.side, m.from, m.to, driver.rootEval);
+            if (searchLinks.bookGateOpen(*this, mode)) searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
             // A quiet move whose history entry is untouched would sort below
             // every illegal move.
             if (m.score < -10000) m.score = int16_t(m.score + 32000);
@@ -173,7 +155,7 @@ void buildRootList(int mode) {
 
 // Scores every root move with a shallow search, then orders the list for the
 // first iteration. Answers the best score.
-int preliminaryPass() {
+int Search::preliminaryPass() {
     SearchState& ss = searchState;
     searchValues.rootThreshold[0] = searchValues.rootThreshold[1] = -MateBound;
     sortRoot();
@@ -187,7 +169,7 @@ int preliminaryPass() {
             unmakeMove(root.side, m);
             continue;
         }
-        ++control.nodeCount;
+        ++nodeCount;
         driver.rootMoveBonus[1] = 0;
         ss.extensionLimit = 5;
         ss.captureMark[1] = int8_t(captureMarkOf(m));
@@ -222,7 +204,7 @@ int preliminaryPass() {
     return best;
 }
 
-void adopt(int i, int k, int s) {
+void Search::adopt(int i, int k, int s) {
     Move& m = tree()[i];
     root.alpha0 = root.best = s;
     if (k != 0 && timeAlloc.timeCheckIndex != 0) timeAlloc.timeCheckIndex = 1;
@@ -234,7 +216,7 @@ void adopt(int i, int k, int s) {
     think(s, 5);
 }
 
-void searchFirstMove(int i) {
+void Search::searchFirstMove(int i) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
     searchValues.rootThreshold[1] = int16_t(root.prevScore - 75);
@@ -253,7 +235,7 @@ void searchFirstMove(int i) {
             searchLinks.logPrintf("fail low!\n");
         }
         think(v, 1);
-        searchLinks.pollInput(2);
+        searchLinks.pollInput(*this, 2);
         int w = childSearch(d - 1, -v - 1, ScoreLimit);
         m.score = int16_t(w);
         if (control.searchAborted) {
@@ -283,7 +265,7 @@ void searchFirstMove(int i) {
     }
 }
 
-void searchOtherMove(int i, int k) {
+void Search::searchOtherMove(int i, int k) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
     const int best = root.best;
@@ -300,7 +282,7 @@ void searchOtherMove(int i, int k) {
     }
     uint16_t alone[3] = {0, keyOf(m), 0};
     uint16_t aloneFlags[3] = {0, uint16_t(m.flags), 0};
-    searchLinks.printThinkingLine(v, alone, aloneFlags, 4);
+    searchLinks.printThinkingLine(*this, v, alone, aloneFlags, 4);
     int w;
     if (v < MateBound) {
         w = childSearch(d - 1, -(v + 100), 1 - v);
@@ -322,13 +304,13 @@ void searchOtherMove(int i, int k) {
 }
 
 // Brings the root move at index i to the front; those before it move down.
-void bringToFront(int i) {
+void Search::bringToFront(int i) {
     Move m = tree()[i];
     for (int j = i; j > root.first; --j) tree()[j] = tree()[j - 1];
     tree()[root.first] = m;
 }
 
-int indexOfKey(uint16_t key) {
+int Search::indexOfKey(uint16_t key) {
     for (int i = root.first; i < root.end; ++i)
         if (keyOf(tree()[i]) == key) return i;
     return root.first;
@@ -336,7 +318,7 @@ int indexOfKey(uint16_t key) {
 
 // The root move m stands at this index now (the moves shift as lines are
 // brought to the front); promotions to different pieces share a moveKey.
-int indexOfMove(const Move& m) {
+int Search::indexOfMove(const Move& m) {
     constexpr uint32_t Kind = FlagPromotion | FlagPromoKind;
     for (int i = root.first; i < root.end; ++i) {
         const Move& n = tree()[i];
@@ -354,7 +336,7 @@ int indexOfMove(const Move& m) {
 // towards the side it fails to, and fully after two failures. Answers the
 // exact score, or NoScore when the move stays out (or the search was
 // interrupted).
-int searchOtherLine(int i, int k) {
+int Search::searchOtherLine(int i, int k) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
     const bool full = root.lineCount >= root.lines;
@@ -401,7 +383,7 @@ int searchOtherLine(int i, int k) {
 // Files the root move just searched (still on the board) among the kept
 // lines by its score, with its line read back from the tables for the
 // searched score; the main line stays as it was.
-void keepLine(const Move& m, int searched) {
+void Search::keepLine(const Move& m, int searched) {
     int at = root.lineCount < root.lines ? root.lineCount : root.lines - 1;
     if (root.lineCount >= root.lines && m.score <= root.line[at].score) return;
     while (at > 0 && root.line[at - 1].score < m.score) {
@@ -424,11 +406,11 @@ void keepLine(const Move& m, int searched) {
 
 // The kept lines of a finished iteration, best first, each a thinking line
 // with its number; they lead the root list into the next iteration.
-void reportLines() {
+void Search::reportLines() {
     for (int j = 0; j < root.lineCount; ++j) {
         const RootLine& l = root.line[j];
         driver.lineShown = uint8_t(j + 1);
-        searchLinks.printThinkingLine(l.score, l.pv, l.pvFlags, 5);
+        searchLinks.printThinkingLine(*this, l.score, l.pv, l.pvFlags, 5);
     }
     driver.lineShown = 1;
     for (int j = root.lineCount - 1; j > 0; --j) bringToFront(indexOfMove(root.line[j].move));
@@ -436,7 +418,7 @@ void reportLines() {
 
 // A root move into a position seen twice before since the last irreversible
 // move, or past the fifty-move limit, is a draw.
-void markRootDraw(Move& m) {
+void Search::markRootDraw(Move& m) {
     const int G = pos.gameCount;
     if (G <= 3) return;
     int matches = 0;
@@ -453,7 +435,7 @@ void markRootDraw(Move& m) {
     }
 }
 
-void rootBonus(const Move& m) {
+void Search::rootBonus(const Move& m) {
     int16_t& bonus = driver.rootMoveBonus[1];
     const int G = pos.gameCount;  // the root move is on the board
     if (G > 2) {
@@ -463,7 +445,7 @@ void rootBonus(const Move& m) {
     if (keyOf(m) == driver.preferredMove) bonus = int16_t(bonus + 50);
 }
 
-void styleBonus(const Move& m) {
+void Search::styleBonus(const Move& m) {
     int16_t& bonus = driver.rootMoveBonus[1];
     if (bonus > 0) return;
     if (m.flags & (FlagCheck | FlagCapture))
@@ -475,7 +457,7 @@ void styleBonus(const Move& m) {
         bonus = int16_t(bonus - 5);
 }
 
-void iterate() {
+void Search::iterate() {
     SearchState& ss = searchState;
     while (!control.searchAborted && driver.iterationDepth < 48) {
         ++driver.iterationDepth;
@@ -503,8 +485,8 @@ void iterate() {
             if (k == 0) think(root.alpha0 + 30, 0);
             ss.captureMark[1] = int8_t(captureMarkOf(m));
             styleBonus(m);
-            ++control.nodeCount;
-            if (*searchLinks.uciMode) searchLinks.uciRootMove(m, driver.rootMoveIndex);
+            ++nodeCount;
+            if (*searchLinks.uciMode) searchLinks.uciRootMove(*this, m, driver.rootMoveIndex);
             int searched = NoScore;
             if (k == 0) {
                 searchFirstMove(i);
@@ -517,7 +499,7 @@ void iterate() {
             markRootDraw(m);
             if (root.lines > 1 && searched != NoScore) keepLine(m, searched);
             unmakeMove(root.side, m);
-            searchLinks.pollInput(2);
+            searchLinks.pollInput(*this, 2);
             if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
             if (driver.iterationDepth > 3 && control.searchAborted) break;
         }
@@ -535,7 +517,7 @@ void iterate() {
         if (!control.searchAborted) storeHash(root.side, front.score, driver.iterationDepth, keyOf(front), false, BoundExact);
         const Move& toPlay = tree()[indexOfKey(pvLine.principalVariation[1])];
         const int score = toPlay.score;
-        searchLinks.pollInput(2);
+        searchLinks.pollInput(*this, 2);
         if (!control.searchAborted &&
             (control.stopRequested || driver.iterationDepth >= driver.maxDepth ||
              (score > MateBound && !searchLinks.uciSeeksShorterMate(score)) || iterationTimeUp()))
@@ -550,15 +532,13 @@ void iterate() {
     }
 }
 
-}  // namespace
-
 uint16_t preferredMoveFor(uint32_t lock) {
     for (const auto& e : PreferredMoves)
         if (e.lock == lock) return e.move;
     return 0;
 }
 
-void selectMove(int side, int mode) {
+void Search::selectMove(int side, int mode) {
     root = RootState{};
     root.side = side;
     root.other = side ^ 1;
@@ -566,7 +546,7 @@ void selectMove(int side, int mode) {
 
     prepareEvaluation();
     driver.rootEval = evaluate(side, 0, -ScoreLimit, ScoreLimit);
-    searchState.materialBalance[0] = searchState.materialBalance[1] = driver.rootEval;
+    materialBalance[0] = materialBalance[1] = driver.rootEval;
     timeAlloc.rootStage = evalState.GameStage;
     if (mode == ModeThink || mode == ModePonder) {
         advanceHashAge();
@@ -610,7 +590,7 @@ void selectMove(int side, int mode) {
         return;
     Move toPlay{0, 0, int16_t(IllegalScore), 0};
     if (root.end > root.first) toPlay = tree()[fromBook ? root.first : indexOfKey(pvLine.principalVariation[1])];
-    searchLinks.finishMove(side, toPlay, fromBook);
+    searchLinks.finishMove(*this, side, toPlay, fromBook);
 }
 
 }  // namespace brennik

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/position.h"
 #include "eval/evallinks.h"
 
 namespace brennik {
@@ -37,12 +38,27 @@ struct DriverState : RootReadings {
 // The most lines "MultiPV" asks for.
 constexpr int MaxLines = 64;
 
-extern DriverState driver;
+// One of the best lines of an iteration when several are asked for: the
+// root move's score and the expected line from it.
+struct RootLine {
+    Move move;
+    int16_t score;
+    uint16_t pv[MaxPly + 1];
+    uint16_t pvFlags[MaxPly + 1];
+};
 
-// Thinks for side: plays and announces a move (mode 1), ponders with the
-// predicted reply on the board (mode 2), analyses (mode 1 in analysis mode)
-// or lists the book (mode 3).
-void selectMove(int side, int mode);
+// Values of one call that only the root procedures share.
+struct RootState {
+    int side, other;
+    int first, end;      // the root segment of the move tree
+    int alpha0, beta0;   // aspiration window of the first move
+    int best;            // best score of the iteration so far
+    int prevScore;       // score of the previous iteration
+    int bestIndex;
+    int lineCount;       // lines (at most `lines` of them) with an exact score in this iteration, best first
+    int lines;           // the lines asked for, at most the legal root moves
+    RootLine line[MaxLines];
+};
 
 // The fixed preferred move of a root position by its lock word, 0 for none.
 uint16_t preferredMoveFor(uint32_t lock);

@@ -3,15 +3,18 @@
 #include "search/extensions.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/movegen.h"
 #include "board/raytables.h"
 #include "board/score.h"
 #include "board/searchcontrol.h"
 #include "eval/evallinks.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 
 namespace brennik {
@@ -27,34 +30,36 @@ constexpr int QueenUnit = 1000;
 
 inline int absolute(int v) { return v < 0 ? -v : v; }
 inline bool combinationOn() { return (evalLinks.settings->optionBits & OptionCombination) != 0; }
-inline bool inCheckAt(int p) { return p >= 0 && (searchState.nodeFlags[p] & InCheck) != 0; }
+
+}  // namespace
+
+inline bool Search::checkedAtPly(int p) { return p >= 0 && (searchState.nodeFlags[p] & InCheck) != 0; }
+
+namespace {
+
 inline int moveFrom(uint16_t key) { return key >> 6; }
 inline int moveTo(uint16_t key) { return key & 63; }
 
-inline void extend(SearchNode& n) {
+}  // namespace
+
+inline void Search::extend(SearchNode& n) {
     ++n.D;
     ++searchState.extensionCount[n.p];
 }
 
-inline void extendRecapture(SearchNode& n) {
+inline void Search::extendRecapture(SearchNode& n) {
     extend(n);
     searchState.recaptureExtended[n.p] = 1;
 }
 
-inline int threshold(int p) { return searchValues.rootThreshold[p & 1]; }
+inline int Search::threshold(int p) { return searchValues.rootThreshold[p & 1]; }
 
-// Values of the captures of the last two moves (the one into this node,
-// made by O, and the one before it, made by S).
-struct Captures {
-    int vLast, vPrev;
-};
-
-Captures capturesOf(const SearchNode& n) {
+Captures Search::capturesOf(const SearchNode& n) {
     return {PieceValue[gameHistory[n.G].capturedKind], PieceValue[gameHistory[n.G - 1].capturedKind]};
 }
 
 // E1: exchanges, below extensionLimit.
-void exchangeExtension(SearchNode& n, const Captures& c) {
+void Search::exchangeExtension(SearchNode& n, const Captures& c) {
     const SearchState& ss = searchState;
     const int p = n.p, S = n.side, O = n.other;
     const int mark = ss.captureMark[p - 1];
@@ -64,7 +69,7 @@ void exchangeExtension(SearchNode& n, const Captures& c) {
             const int square = mark - 1;
             const bool evenTrade = absolute(c.vLast - c.vPrev) < 20 && n.mb <= 50;
             const bool nearKing = Distance[square][pos.pieceList[O][0]] <= 2 && pos.kindCount[S][Queen] > 0 &&
-                                  !inCheckAt(p - 1) && pos.lastPiece[S] > 2 && n.mb <= 50;
+                                  !checkedAtPly(p - 1) && pos.lastPiece[S] > 2 && n.mb <= 50;
             const bool lostMaterial = c.vLast > c.vPrev + 20 && (c.vPrev > PawnUnit || c.vLast <= RookUnit) &&
                                       pos.material[S] + 40 < pos.material[O] && p <= driver.iterationDepth;
             if (evenTrade || nearKing || lostMaterial) extendRecapture(n);
@@ -81,7 +86,7 @@ void exchangeExtension(SearchNode& n, const Captures& c) {
 }
 
 // E3: O's queen came within two squares of S's king where S cannot take it.
-void queenApproachExtension(SearchNode& n) {
+void Search::queenApproachExtension(SearchNode& n) {
     const int u = pos.lastTo;
     if (searchState.extensionCount[n.p] == 0 && u >= 0 && pos.piece[u] == Queen &&
         Distance[u][pos.pieceList[n.side][0]] <= 2 && !isAttacked(u, n.side)) {
@@ -90,7 +95,7 @@ void queenApproachExtension(SearchNode& n) {
     }
 }
 
-void generousExtensions(SearchNode& n) {
+void Search::generousExtensions(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
     const GameEntry& last = gameHistory[n.G];
@@ -115,7 +120,7 @@ void generousExtensions(SearchNode& n) {
     }
 }
 
-void restrictedExtensions(SearchNode& n) {
+void Search::restrictedExtensions(SearchNode& n) {
     SearchState& ss = searchState;
     const int p = n.p;
     const GameEntry& last = gameHistory[n.G];
@@ -139,27 +144,27 @@ void restrictedExtensions(SearchNode& n) {
 
 // O has evaded seven checks in a row without capturing (ten when O has only
 // a queen left), the last five given by one piece hopping on: a draw.
-bool perpetualCheck(const SearchNode& n) {
+bool Search::perpetualCheck(const SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p, G = n.G;
-    if (!(n.alpha < 1 && !inCheckAt(p) && ss.checkCount[p - 1] > 6)) return false;
+    if (!(n.alpha < 1 && !checkedAtPly(p) && ss.checkCount[p - 1] > 6)) return false;
     const bool onlyQueen = pos.pieceMaterial[n.other] == QueenUnit;
     if (onlyQueen && ss.checkCount[p - 1] <= 9) return false;
     const int deepest = onlyQueen ? p - 19 : p - 13;
     if (deepest < 0 || G - 9 < 0) return false;
     for (int q = p - 1; q >= deepest; q -= 2)
-        if (!inCheckAt(q) || ss.captureMark[q] != 0) return false;
+        if (!checkedAtPly(q) || ss.captureMark[q] != 0) return false;
     for (int k = 9; k >= 3; k -= 2)
         if (moveTo(gameHistory[G - k].move) != moveFrom(gameHistory[G - k + 2].move)) return false;
     return true;
 }
 
 // An evasion at the horizon that did not take the checker: one more ply.
-void horizonExtension(SearchNode& n) {
+void Search::horizonExtension(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
-    if (!(n.D == 0 && inCheckAt(p - 1) && n.alpha < 1 && ss.checkCount[p - 1] < 9)) return;
-    const bool longCheckRun = ss.checkCount[p - 1] > 3 && p >= 8 && inCheckAt(p - 3) && inCheckAt(p - 5) && inCheckAt(p - 7);
+    if (!(n.D == 0 && checkedAtPly(p - 1) && n.alpha < 1 && ss.checkCount[p - 1] < 9)) return;
+    const bool longCheckRun = ss.checkCount[p - 1] > 3 && p >= 8 && checkedAtPly(p - 3) && checkedAtPly(p - 5) && checkedAtPly(p - 7);
     if (!(p <= ss.extensionLimit || longCheckRun)) return;
     const int e = evaluate(n.side, 0, n.alpha, n.beta);
     if (e < n.beta && moveTo(gameHistory[n.G].move) != moveTo(gameHistory[n.G - 1].move)) {
@@ -169,18 +174,18 @@ void horizonExtension(SearchNode& n) {
 }
 
 // O blocked a check with a piece it does not defend.
-void interpositionExtension(SearchNode& n) {
+void Search::interpositionExtension(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
     const int u = pos.lastTo;
-    if (ss.extensionCount[p] == 0 && inCheckAt(p - 1) && u >= 0 && pos.piece[u] != King && ss.captureMark[p - 1] == 0 &&
+    if (ss.extensionCount[p] == 0 && checkedAtPly(p - 1) && u >= 0 && pos.piece[u] != King && ss.captureMark[p - 1] == 0 &&
         ss.extensionCount[p - 1] < 2 && n.mb <= 150 && !isAttacked(u, n.other))
         extend(n);
 }
 
 // Searches tree move i again one ply deeper with the node's full window;
 // the move's score becomes the result.
-int deeperSearch(SearchNode& n, int i) {
+int Search::deeperSearch(SearchNode& n, int i) {
     const Move m = moveTree.tree[i];
     enterChild(n, m, true);
     ++searchState.extensionCount[n.p];
@@ -191,11 +196,9 @@ int deeperSearch(SearchNode& n, int i) {
     return v;
 }
 
-enum class ThreatOutcome : uint8_t { Stop, Singular, ReSearched, ReturnAlpha };
-
 // The null-move probe after move i raised alpha: does the opponent threaten
 // something if S passes instead?
-ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
+ThreatOutcome Search::threatTest(SearchNode& n, int i, int& v) {
     SearchState& ss = searchState;
     const int p = n.p, S = n.side, O = n.other;
 
@@ -209,7 +212,7 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
         return ThreatOutcome::Singular;
     }
     const int childExt = ss.extensionCount[p + 1];
-    if (childExt != 0 && !(inCheckAt(p + 1) && childExt < 2)) return ThreatOutcome::Singular;
+    if (childExt != 0 && !(checkedAtPly(p + 1) && childExt < 2)) return ThreatOutcome::Singular;
 
     if (n.threat != ThreatState::Found) {
         n.threat = ThreatState::Done;
@@ -252,10 +255,10 @@ ThreatOutcome threatTest(SearchNode& n, int i, int& v) {
 // Move i is the first to raise alpha: when no other move comes within 50 of
 // alpha in a null-window search four plies shallower, it is singular and
 // goes one ply deeper.
-NodeExit singularTest(SearchNode& n, int i, int& v) {
+NodeExit Search::singularTest(SearchNode& n, int i, int& v) {
     SearchState& ss = searchState;
     const int p = n.p;
-    const int allowedExt = inCheckAt(p) ? 2 : 1;
+    const int allowedExt = checkedAtPly(p) ? 2 : 1;
     if (!(n.D > 5 && (!combinationOn() || (p & 1) == 0) &&
           (ss.nullCount[p] == 0 || ss.nullCount[p] < ss.nullCount[p - 1]) &&
           ss.extensionCount[p] + ss.extensionCount[p + 1] < allowedExt && n.alpha == n.alpha0))
@@ -288,9 +291,7 @@ NodeExit singularTest(SearchNode& n, int i, int& v) {
     return NodeExit::GoOn;
 }
 
-}  // namespace
-
-bool safePawn(int u, int side, int other) {
+bool Search::safePawn(int u, int side, int other) {
     const int rank = rankOf(u);
     const bool white = other == White;
     if (rank == (white ? 6 : 1)) return true;
@@ -301,7 +302,7 @@ bool safePawn(int u, int side, int other) {
     return !(attackers > 0 && pos.pawnAttacks[other][u] < attackers);
 }
 
-bool entryExtensions(SearchNode& n) {
+bool Search::entryExtensions(SearchNode& n) {
     if (n.p < searchState.extensionLimit)
         generousExtensions(n);
     else
@@ -312,7 +313,7 @@ bool entryExtensions(SearchNode& n) {
     return false;
 }
 
-NodeExit reSearchTests(SearchNode& n, int i, int& v) {
+NodeExit Search::reSearchTests(SearchNode& n, int i, int& v) {
     switch (threatTest(n, i, v)) {
         case ThreatOutcome::Stop: return NodeExit::GoOn;
         case ThreatOutcome::ReSearched: return NodeExit::GoOn;

@@ -3,6 +3,8 @@
 // principal variation read back from the entries.
 #include "search/hashtable.h"
 
+#include "board/board.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -10,8 +12,10 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/score.h"
+#include "eval/evaluator.h"
 #include "eval/scoretable.h"
 #include "platform/platform.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 
 namespace brennik {
@@ -125,9 +129,9 @@ void zeroHashAges() {
     }
 }
 
-namespace {
+inline HashEntry& Search::entryOf(int side) { return hashEntryAt(side, pos.hashKey & hashTables.mask); }
 
-inline HashEntry& entryOf(int side) { return hashEntryAt(side, pos.hashKey & hashTables.mask); }
+namespace {
 
 // Mate scores are kept relative to the node that stores them: a mate found k
 // plies below a node is a mate k plies from that node, wherever it stands.
@@ -155,7 +159,7 @@ inline bool boundCuts(uint8_t flags, int s, int alpha, int beta) {
 
 }  // namespace
 
-HashProbe probeHash(int side, int depth, int alpha, int beta) {
+HashProbe Search::probeHash(int side, int depth, int alpha, int beta) {
     HashProbe r{false, false, false, 0, 0, 0, 0};
     hashMove = 0;
     const HashEntry& e = entryOf(side);
@@ -179,7 +183,7 @@ HashProbe probeHash(int side, int depth, int alpha, int beta) {
     return r;
 }
 
-bool probeQuiesce(int side, int alpha, int beta, int16_t& score) {
+bool Search::probeQuiesce(int side, int alpha, int beta, int16_t& score) {
     const HashEntry& e = entryOf(side);
     if (e.lock != pos.hashLock) return false;
     int s = fromStored(e.score, pos.ply);
@@ -191,7 +195,7 @@ bool probeQuiesce(int side, int alpha, int beta, int16_t& score) {
     return false;
 }
 
-void storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, uint8_t bound) {
+void Search::storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, uint8_t bound) {
     const int p = pos.ply;
     HashEntry& e = entryOf(side);
     int d = depth;
@@ -217,7 +221,7 @@ void storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, u
     }
 }
 
-void storeNullFailHigh(int side, int depth, int score) {
+void Search::storeNullFailHigh(int side, int depth, int score) {
     HashEntry& e = entryOf(side);
     if (!(depth >= e.depth || hashTables.hashAge > e.age)) return;
     if (e.depth == EmptyDepth || e.lock != pos.hashLock) e.move = 0;
@@ -236,9 +240,7 @@ void advanceHashAge() {
     }
 }
 
-PrincipalVariation pvLine;
-
-void clearPrincipalVariation() {
+void Search::clearPrincipalVariation() {
     for (int k = 0; k <= MaxPly; ++k) {
         pvLine.principalVariation[k] = 0;
         pvLine.pvFlags[k] = 0;
@@ -246,7 +248,7 @@ void clearPrincipalVariation() {
     }
 }
 
-void pvWalk(int side, int k) {
+void Search::pvWalk(int side, int k) {
     auto& line = pvLine;
     const int other = side ^ 1;
     const HashEntry& e = entryOf(side);

@@ -76,23 +76,6 @@ struct HashProbe {
     int8_t depth;      // the entry's depth
 };
 
-// Looks up the position for the side to move; sets hashMove (0 unless the
-// entry supplies a move and gives no cutoff).
-HashProbe probeHash(int side, int depth, int alpha, int beta);
-
-// The quiescence search's own lookup: the same cutoff rules whatever the
-// stored depth. True with `score` set on a cutoff; otherwise hashMove holds
-// the entry's move (or 0).
-bool probeQuiesce(int side, int alpha, int beta, int16_t& score);
-
-// The ordinary store at the current ply. `move` is a moveKey (0 for none);
-// `threatSeen` copies the node's threat bit into the entry.
-void storeHash(int side, int score, int depth, uint16_t move, bool threatSeen, uint8_t bound);
-
-// The store of a null move that failed high: a lower bound without threat
-// bits that keeps the move of the same position.
-void storeNullFailHigh(int side, int depth, int score);
-
 // The driver's age step at the start of a search: past 250 every entry's age
 // becomes 0 and the counter starts again at 1.
 void advanceHashAge();
@@ -104,14 +87,5 @@ struct PrincipalVariation {
     uint32_t pvLocks[MaxPly + 1];             // hashLock before each move
     int16_t rootScore;                        // score of the root move just searched
 };
-
-extern PrincipalVariation pvLine;
-
-void clearPrincipalVariation();
-
-// Fills principalVariation from entry k on for the position on the board,
-// whose moves of entries 1..k-1 have been made; side is the side to move.
-// Entries stale with respect to pvLine.rootScore end the line.
-void pvWalk(int side, int k);
 
 }  // namespace brennik

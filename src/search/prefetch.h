@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/hashwords.h"
 #include "board/position.h"
 #include "eval/pawntable.h"
@@ -33,29 +34,6 @@ BRENNIK_PREFETCH_INLINE void prefetchEntry(const Entry* e) {
 #else
     (void)e;
 #endif
-}
-
-// The entries of the position with hash key `key` and pawn hash `pawnHash`,
-// side to move `side`.
-BRENNIK_PREFETCH_INLINE void prefetchPosition(int side, uint32_t key, uint32_t pawnHash) {
-    if (hashTables.table[side]) prefetchEntry(&hashEntryAt(side, key & hashTables.mask));
-    if (scoreCache.entries) prefetchEntry(&scoreEntryAt(scoreSlot(key)));
-    if (PawnTable) prefetchEntry(PawnTable + (pawnHash & PawnTableMask));
-}
-
-// Before side makes m: the entries of the position after it. The words of a
-// piece move and a capture are XORed in as the make does; castling, en
-// passant and promotion words are left out, so for those rare moves the
-// guess misses and costs only the useless prefetch.
-BRENNIK_PREFETCH_INLINE void prefetchAfterMove(int side, const Move& m) {
-    const int xside = side ^ 1;
-    const int k = pos.piece[m.from], v = pos.piece[m.to];  // v is None (zero words) on an empty square
-    const uint32_t key =
-        pos.hashKey ^ hashKeyWord(side, k, m.from) ^ hashKeyWord(side, k, m.to) ^ hashKeyWord(xside, v, m.to);
-    uint32_t pawnHash = pos.pawnHash;
-    if (k == Pawn) pawnHash ^= hashLockWord(side, Pawn, m.from) ^ hashLockWord(side, Pawn, m.to);
-    if (v == Pawn) pawnHash ^= hashLockWord(xside, Pawn, m.to);
-    prefetchPosition(xside, key, pawnHash);
 }
 
 }  // namespace brennik

@@ -4,6 +4,7 @@
 #include "search/quiesce.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -11,10 +12,12 @@
 #include "board/score.h"
 #include "board/searchcontrol.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
 #include "search/prefetch.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
 
@@ -28,9 +31,11 @@ inline bool sameDiagonal(int a, int b) {
 
 inline bool sameLine(int a, int b) { return rankOf(a) == rankOf(b) || fileOf(a) == fileOf(b); }
 
+}  // namespace
+
 // After the make: could the piece now on u give check to the king on k at
 // all, cheaply judged by geometry, and is it safe from enemy pawns there?
-bool checkingCandidate(int u, int k, int xside) {
+bool Search::checkingCandidate(int u, int k, int xside) {
     if (pos.pawnAttacks[xside][u] != 0) return false;
     switch (pos.piece[u]) {
         case Knight: return Distance[u][k] <= 2;
@@ -43,22 +48,20 @@ bool checkingCandidate(int u, int k, int xside) {
 
 // After the make: the move checks, and the checking piece is defended or
 // not attacked.
-bool safeCheck(int u, int k, int side, int xside) {
+bool Search::safeCheck(int u, int k, int side, int xside) {
     return isAttacked(k, side) && (isAttacked(u, side) || !isAttacked(u, xside));
 }
 
 // A capture not worth searching: it cannot lift the stand-pat score to
 // alpha, or it puts a piece worth more than the victim where an enemy pawn
 // takes it.
-inline bool futileCapture(const Move& m, int standPat, int margin, int alpha, int xside) {
+inline bool Search::futileCapture(const Move& m, int standPat, int margin, int alpha, int xside) {
     const int v = PieceValue[pos.piece[m.to]];
     if (standPat + v + margin < alpha && !(m.flags & FlagPromotion)) return true;
     return pos.pawnAttacks[xside][m.to] != 0 && PieceValue[pos.piece[m.from]] > v + 100;
 }
 
-}  // namespace
-
-int16_t quiesce(int side, int qdepth, int alpha, int beta) {
+int16_t Search::quiesce(int side, int qdepth, int alpha, int beta) {
     SearchState& ss = searchState;
     const int xside = side ^ 1;
     const int p = pos.ply;
@@ -140,7 +143,7 @@ int16_t quiesce(int side, int qdepth, int alpha, int beta) {
 
         if (inCheck) prefetchAfterMove(side, m);
         makeMove(side, m);
-        ++control.nodeCount;
+        ++nodeCount;
         if (isAttacked(pos.pieceList[side][0], xside)) {
             moveTree.tree[i].score = int16_t(p - MateScore);
             unmakeMove(side, m);

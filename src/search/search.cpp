@@ -5,27 +5,27 @@
 #include "search/search.h"
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/raytables.h"
 #include "board/searchcontrol.h"
 #include "eval/evallinks.h"
 #include "eval/evaluate.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/extensions.h"
 #include "search/hashtable.h"
 #include "search/ordering.h"
 #include "search/prefetch.h"
 #include "search/quiesce.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
 
 namespace brennik {
 
-SearchValues searchValues;
-RepetitionRule repetitionRule;
-
-void clearSearchStatistics() {
+void Search::clearSearchStatistics() {
     SearchValues& sv = searchValues;
     sv.nullTried[0] = sv.nullTried[1] = 0;
     sv.nullFailed[0] = sv.nullFailed[1] = 0;
@@ -38,22 +38,22 @@ void clearSearchStatistics() {
 // ---------------------------------------------------------------------------
 // Move and null-move helpers
 
-void enterChild(const SearchNode& n, const Move& m, bool countNode) {
+void Search::enterChild(const SearchNode& n, const Move& m, bool countNode) {
     prefetchAfterMove(n.side, m);
     makeMove(n.side, m);
-    if (countNode) ++control.nodeCount;
+    if (countNode) ++nodeCount;
     searchState.captureMark[n.p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
     pos.ply = int8_t(n.p + 1);
 }
 
-void leaveChild(const SearchNode& n, const Move& m) {
+void Search::leaveChild(const SearchNode& n, const Move& m) {
     pos.ply = int8_t(n.p);
     unmakeMove(n.side, m);
 }
 
-bool childIllegal(const SearchNode& n) { return isAttacked(pos.pieceList[n.side][0], n.other); }
+bool Search::childIllegal(const SearchNode& n) { return isAttacked(pos.pieceList[n.side][0], n.other); }
 
-void makeNullMove(NullMoveUndo& u) {
+void Search::makeNullMove(NullMoveUndo& u) {
     const int p = pos.ply;
     searchState.captureMark[p] = 0;
     u.lastIrreversible = pos.lastIrreversible;
@@ -77,13 +77,13 @@ void makeNullMove(NullMoveUndo& u) {
     e.savedLastIrreversible = pos.lastIrreversible;
     // No repetition is looked for across a pass.
     pos.lastIrreversible = pos.gameCount;
-    ++control.nodeCount;
+    ++nodeCount;
     pos.ply = int8_t(p + 1);
     pos.epSquare = -1;
     pos.lastTo = -1;
 }
 
-void undoNullMove(const NullMoveUndo& u) {
+void Search::undoNullMove(const NullMoveUndo& u) {
     pos.lastIrreversible = u.lastIrreversible;
     pos.epSquare = u.epSquare;
     pos.hashKey = u.hashKey;
@@ -95,7 +95,7 @@ void undoNullMove(const NullMoveUndo& u) {
     --pos.gameCount;
 }
 
-void markRootMoveThreat() {
+void Search::markRootMoveThreat() {
     // At ply 2 the top game entry is the root move on the board; find its
     // record in the root segment by squares and promotion kind.
     const GameEntry& e = gameHistory[pos.gameCount];
@@ -111,20 +111,29 @@ void markRootMoveThreat() {
 namespace {
 
 inline bool combinationOn() { return (evalLinks.settings->optionBits & OptionCombination) != 0; }
-inline bool inCheckAt(int p) { return (searchState.nodeFlags[p] & InCheck) != 0; }
-inline int segmentFirst(int p) { return moveTree.treeStart[p]; }
-inline int segmentLast(int p) { return moveTree.treeStart[p + 1] - 1; }
+
+}  // namespace
+
+inline bool Search::inCheckAt(int p) { return (searchState.nodeFlags[p] & InCheck) != 0; }
+
+inline int Search::segmentFirst(int p) { return moveTree.treeStart[p]; }
+
+inline int Search::segmentLast(int p) { return moveTree.treeStart[p + 1] - 1; }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Entry tests
 
+}  // namespace
+
 // The poll and the clock. An abort already under way ends every node at
 // once, so that unwinding does not search whole subtrees on the way out.
-bool mustStop() { return control.searchAborted || pollAndTestClock(); }
+bool Search::mustStop() { return control.searchAborted || pollAndTestClock(); }
 
 // The same position with the same side to move 4, 6, ... plies back since
 // the last irreversible move, or a hundred plies without one.
-bool repetitionOrFiftyMoves(int G) {
+bool Search::repetitionOrFiftyMoves(int G) {
     const int last = pos.lastIrreversible;
     if (G - 3 <= last) return false;
     if (repetitionRule.thirdOccurrence) {
@@ -140,7 +149,7 @@ bool repetitionOrFiftyMoves(int G) {
 }
 
 // Steps up to the extensions. True with `result` set when the node ends.
-bool entryTests(SearchNode& n, int& result) {
+bool Search::entryTests(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
     ss.nullCount[p + 1] = ss.nullCount[p - 1];
@@ -182,7 +191,7 @@ bool entryTests(SearchNode& n, int& result) {
     }
 
     n.mb = pos.material[n.side] - pos.material[n.other];
-    ss.materialBalance[p] = int16_t(n.mb);
+    materialBalance[p] = int16_t(n.mb);
 
     // Ply 48 is the end of every per-ply record: nothing goes deeper.
     if (p >= MaxPly) {
@@ -199,10 +208,14 @@ bool entryTests(SearchNode& n, int& result) {
     return false;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Transposition probe
 
-void computeNullReduction(const SearchNode& n) {
+}  // namespace
+
+void Search::computeNullReduction(const SearchNode& n) {
     const int S = n.side;
     int r;
     if (combinationOn() && searchValues.firstRootMove == 1) {
@@ -215,7 +228,7 @@ void computeNullReduction(const SearchNode& n) {
 }
 
 // True with `result` set when the node ends here.
-bool tableProbe(SearchNode& n, int& result) {
+bool Search::tableProbe(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
     const int R = searchValues.nullReduction[n.side];
@@ -252,10 +265,14 @@ bool tableProbe(SearchNode& n, int& result) {
     return false;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Null move
 
-bool nullMoveAllowed(const SearchNode& n) {
+}  // namespace
+
+bool Search::nullMoveAllowed(const SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
     return n.nullKind == 0 && n.D > 1 && !inCheckAt(p) && !n.avoidNull &&
@@ -265,7 +282,7 @@ bool nullMoveAllowed(const SearchNode& n) {
 }
 
 // True with `result` set when the node ends here.
-bool nullMove(SearchNode& n, int& result) {
+bool Search::nullMove(SearchNode& n, int& result) {
     if (!nullMoveAllowed(n)) return false;
     SearchState& ss = searchState;
     const int p = n.p;
@@ -315,11 +332,15 @@ bool nullMove(SearchNode& n, int& result) {
     return false;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Move generation, multi-cut, depth 1, pre-search
 
+}  // namespace
+
 // Generates the moves if not done yet. False when nothing was generated.
-bool ensureMoves(SearchNode& n) {
+bool Search::ensureMoves(SearchNode& n) {
     if (n.movesGenerated) return true;
     generateMoves(n.side);
     n.movesGenerated = true;
@@ -328,7 +349,7 @@ bool ensureMoves(SearchNode& n) {
 
 // In check: only legal moves; mate, and the single-reply extension.
 // True with `result` set when the node ends here.
-bool checkEvasions(SearchNode& n, int& result) {
+bool Search::checkEvasions(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
     generateLegalMoves(n.side);
@@ -355,7 +376,7 @@ bool checkEvasions(SearchNode& n, int& result) {
 // A table entry from a shallower search says the node fails high: when a
 // second move (the hash move counting as one) fails high four plies
 // shallower, believe it. True with `result` set when the node ends here.
-bool multiCut(SearchNode& n, int& result) {
+bool Search::multiCut(SearchNode& n, int& result) {
     SearchState& ss = searchState;
     const int p = n.p;
     if (!(n.D > 2 && n.outcome == HashOutcome::ShallowCut && n.noMultiCut == 0 && ss.nodeFlags[p] == 0 &&
@@ -400,7 +421,7 @@ bool multiCut(SearchNode& n, int& result) {
 
 // Depth 1: razoring and the futility value. True with `result` set when the
 // node ends here.
-bool depthOne(SearchNode& n, int& result) {
+bool Search::depthOne(SearchNode& n, int& result) {
     if (n.D != 1) return false;
     const int e = evaluate(n.side, 0, n.alpha, n.beta);
     if (e >= n.beta && evalState.threatCode < 30) {
@@ -418,7 +439,7 @@ bool depthOne(SearchNode& n, int& result) {
 // Nothing known about the node: search the moves three plies shallower until
 // one beats alpha, and put it first. True with `result` set when the node
 // ends here.
-bool preSearch(SearchNode& n, int& result) {
+bool Search::preSearch(SearchNode& n, int& result) {
     if (!(n.outcome == HashOutcome::NothingKnown && n.D > 4)) return false;
     const int p = n.p;
     ++searchValues.preSearches[p];
@@ -447,6 +468,8 @@ bool preSearch(SearchNode& n, int& result) {
     return false;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Move loop
 
@@ -455,9 +478,11 @@ inline bool sameDiagonal(int a, int b) {
 }
 inline bool sameLine(int a, int b) { return rankOf(a) == rankOf(b) || fileOf(a) == fileOf(b); }
 
+}  // namespace
+
 // Futility, before the make: a quiet move whose piece cannot reach the enemy
 // king's lines from its destination cannot give check, so it is dropped.
-bool cannotCheck(const Move& m, int king) {
+bool Search::cannotCheck(const Move& m, int king) {
     const int u = m.to;
     switch (pos.piece[m.from]) {
         case King: return true;
@@ -470,10 +495,8 @@ bool cannotCheck(const Move& m, int king) {
     }
 }
 
-enum class MoveStep : uint8_t { Searched, Skipped };
-
 // Makes move i (or drops it by futility) and searches it; v gets the score.
-MoveStep searchMove(SearchNode& n, int i, int& v) {
+MoveStep Search::searchMove(SearchNode& n, int i, int& v) {
     SearchState& ss = searchState;
     const int p = n.p;
     const Move m = moveTree.tree[i];
@@ -520,14 +543,14 @@ MoveStep searchMove(SearchNode& n, int i, int& v) {
     return MoveStep::Searched;
 }
 
-void rememberGoodMove(const SearchNode& n, const Move& m) {
+void Search::rememberGoodMove(const SearchNode& n, const Move& m) {
     if (m.flags & FlagCapture) return;
     updateKillers(n.p, m);
     updateHistory(n.side, m, n.D);
 }
 
 // The main loop and the returns after it.
-int moveLoop(SearchNode& n) {
+int Search::moveLoop(SearchNode& n) {
     const int p = n.p;
     n.alpha0 = n.alpha;
     n.best = NoScore;
@@ -547,7 +570,7 @@ int moveLoop(SearchNode& n) {
             prefetchAfterMove(n.side, moveTree.tree[i + 1]);
             picked = true;
         }
-        ++control.nodeCount;
+        ++nodeCount;
         int v;
         if (searchMove(n, i, v) == MoveStep::Skipped) continue;
 
@@ -589,7 +612,7 @@ int moveLoop(SearchNode& n) {
     return n.best;
 }
 
-int searchNode(SearchNode& n) {
+int Search::searchNode(SearchNode& n) {
     int result = 0;
     if (entryTests(n, result)) return result;
     if (entryExtensions(n)) return DrawScore;  // perpetual check
@@ -613,9 +636,7 @@ int searchNode(SearchNode& n) {
     return moveLoop(n);
 }
 
-}  // namespace
-
-int16_t search(int side, int depth, int alpha, int beta, int nullKind, int noMultiCut) {
+int16_t Search::search(int side, int depth, int alpha, int beta, int nullKind, int noMultiCut) {
     SearchNode n;
     n.side = side;
     n.other = side ^ 1;

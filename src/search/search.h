@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/score.h"
 #include "search/searchstate.h"
@@ -35,8 +36,6 @@ struct SearchValues {
     uint32_t multiCuts[PlyRecords] = {};
 };
 
-extern SearchValues searchValues;
-
 // How a position that the game itself had before the root counts when the
 // search reaches it again. In play a single repetition is a draw, since
 // either side could make it three; a game's judge counts as the players
@@ -47,18 +46,6 @@ struct RepetitionRule {
     bool thirdOccurrence = false;
     int rootGameCount = 0;  // the game's length at the root, while on
 };
-
-extern RepetitionRule repetitionRule;
-
-// The statistics to zero, at the start of a search.
-void clearSearchStatistics();
-
-// Searches the position on the board for side, which has just been moved
-// into by the caller (ply incremented, captureMark[ply - 1] set). nullKind:
-// 0 ordinary, 1 reply to a null move, 2 reply inside a threat probe.
-// noMultiCut is passed on to the children (1 below a multi-cut trial).
-// Returns 0 when the search was aborted (searchAborted set).
-int16_t search(int side, int depth, int alpha, int beta, int nullKind, int noMultiCut);
 
 // ---- Node state shared by search.cpp and extensions.cpp ----
 
@@ -85,12 +72,16 @@ struct SearchNode {
 // What the node must do after a decision that may end it.
 enum class NodeExit : uint8_t { GoOn, ReturnAlpha, ReturnZero };
 
-// Plays tree move m for the node's side and enters ply p + 1. countNode:
-// whether this make counts as a node (the main loop counts at selection).
-void enterChild(const SearchNode& n, const Move& m, bool countNode);
-void leaveChild(const SearchNode& n, const Move& m);
-// After enterChild: whether the mover's own king is attacked.
-bool childIllegal(const SearchNode& n);
+// What the threat test of a move concluded (extensions.cpp), and whether the
+// move loop searched a move or passed it over (search.cpp).
+enum class ThreatOutcome : uint8_t { Stop, Singular, ReSearched, ReturnAlpha };
+enum class MoveStep : uint8_t { Searched, Skipped };
+
+// Values of the captures of the last two moves (the one into this node,
+// made by O, and the one before it, made by S).
+struct Captures {
+    int vLast, vPrev;
+};
 
 // A null move: the side to move passes; the board is untouched.
 struct NullMoveUndo {
@@ -100,11 +91,5 @@ struct NullMoveUndo {
     uint16_t hashMove;
     uint32_t hashKey, hashLock, pawnHash;
 };
-void makeNullMove(NullMoveUndo& u);
-void undoNullMove(const NullMoveUndo& u);
-
-// Sets MoveFlags 0x2000 on the root move whose search is under way (called at
-// ply 2, where the root move is the top game entry).
-void markRootMoveThreat();
 
 }  // namespace brennik

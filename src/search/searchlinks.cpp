@@ -6,16 +6,16 @@ namespace brennik {
 
 namespace {
 
-void noPoll(int) {}
-void noLine(int, const uint16_t*, const uint16_t*, int) {}
+void noPoll(Search&, int) {}
+void noLine(Search&, int, const uint16_t*, const uint16_t*, int) {}
 void noLog(const char*, ...) {}
 void noBook() {}
-bool bookClosed(int) { return false; }
-void noConsult(int, int, int, int) {}
-bool noChoice(int, int, uint16_t&) { return false; }
-void noFinish(int, Move, bool) {}
+bool bookClosed(Search&, int) { return false; }
+void noConsult(Search&, int, int, int, int) {}
+bool noChoice(Search&, int, int, uint16_t&) { return false; }
+void noFinish(Search&, int, Move, bool) {}
 int allMoves(Move*, int, int end) { return end; }
-void noRootMove(const Move&, int) {}
+void noRootMove(Search&, const Move&, int) {}
 bool noShorterMate(int) { return false; }
 void noRelease() {}
 

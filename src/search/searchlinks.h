@@ -4,7 +4,9 @@
 // the UCI face's say in the root list and the stop. They reach the search as
 // the fields of searchLinks, which the shell fills when it is linked in
 // (shell/globals.cpp); until then the search runs alone: no input, no
-// output, no book, no move played, on clocks and flags of its own.
+// output, no book, no move played, on clocks and flags of its own. The
+// poller, the thinking line and the UCI face work on the session's search
+// (shell/mainsearch.h), the only one that calls them.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,16 @@
 
 namespace brennik {
 
+class Search;
+
 // The thinking-line mark that lets a line past the thinking line's filters.
 constexpr uint16_t ForceThinkingLine = 32;
 
 struct SearchLinks {
     // Input while a search runs (mode 1 from the nodes, 2 from the root).
-    void (*pollInput)(int mode);
+    void (*pollInput)(Search& search, int mode);
     // A thinking line of the given kind and a line of the game log.
-    void (*printThinkingLine)(int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
+    void (*printThinkingLine)(Search& search, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
     void (*logPrintf)(const char* format, ...);
 
     // The session's records: read, except that every search clears the
@@ -38,19 +42,21 @@ struct SearchLinks {
 
     // The opening book at the root: cleared at the start of each search,
     // asked for each legal root move when its gate is open, and then asked
-    // for its choice (mode 3 lists it); false when it chose nothing.
+    // for its choice (mode 3 lists it); false when it chose nothing. The
+    // book and the end of the move read the position of the search that
+    // asks, which it passes.
     void (*clearBookCandidates)();
-    bool (*bookGateOpen)(int mode);
-    void (*consultBookMove)(int side, int from, int to, int rootEval);
-    bool (*bookChoice)(int mode, int side, uint16_t& key);
+    bool (*bookGateOpen)(Search& search, int mode);
+    void (*consultBookMove)(Search& search, int side, int from, int to, int rootEval);
+    bool (*bookChoice)(Search& search, int mode, int side, uint16_t& key);
     // Plays and announces the move the driver chose.
-    void (*finishMove)(int side, Move toPlay, bool fromBook);
+    void (*finishMove)(Search& search, int side, Move toPlay, bool fromBook);
 
     // The UCI face: "go searchmoves", "go mate", the report of the root move
     // being searched, and the wait of a ponder or infinite search for its
     // release.
     int (*uciKeepSearchMoves)(Move* tree, int first, int end);
-    void (*uciRootMove)(const Move& m, int n);
+    void (*uciRootMove)(Search& search, const Move& m, int n);
     bool (*uciSeeksShorterMate)(int score);
     void (*uciAwaitRelease)();
 };

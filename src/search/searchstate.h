@@ -1,5 +1,6 @@
 // The per-ply records of the alpha-beta and quiescence searches, the
-// search-wide depth bookkeeping, and the time limits the searches test.
+// search-wide depth bookkeeping, and the time limits the searches test;
+// each search object holds one of each (search/searchobject.h).
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,6 @@ struct SearchState {
     int16_t extensionCount[PlyRecords];
     int8_t captureMark[PlyRecords];       // destination + 1 of a capture made at the ply, 0, or -1
     int8_t checkCount[PlyRecords];
-    int16_t materialBalance[PlyRecords];
     uint8_t nullCount[PlyRecords];
     uint8_t threatPly[PlyRecords];
     int32_t recaptureExtended[PlyRecords];
@@ -33,8 +33,6 @@ struct SearchState {
     int8_t extensionLimit;   // plies below it are extended generously
 };
 
-extern SearchState searchState;
-
 // The limits of the current move (centiseconds) and the fail-low grant that
 // lets a troubled root search run on to the hard limit.
 struct TimeLimits {
@@ -42,11 +40,5 @@ struct TimeLimits {
     int32_t hardLimit = 0;
     uint8_t rootFailLow = 0;
 };
-
-extern TimeLimits timeLimits;
-
-// Every per-ply record to its start-of-search value (captureMark -1, the
-// rest 0).
-void clearSearchState();
 
 }  // namespace brennik

@@ -1,6 +1,8 @@
 // Time allocation and the stop rules of the root. All times in centiseconds.
 #include "search/timealloc.h"
 
+#include "board/board.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,17 +11,15 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/searchcontrol.h"
+#include "eval/evaluator.h"
 #include "search/driver.h"
 #include "search/searchlinks.h"
+#include "search/searchobject.h"
 #include "search/searchstate.h"
 
 namespace brennik {
 
-TimeAllocation timeAlloc;
-
-namespace {
-
-int32_t suddenDeath(int32_t T, int other) {
+int32_t Search::suddenDeath(int32_t T, int other) {
     const TimeControl& tc = *searchLinks.clocks;
     int32_t a;
     switch (timeAlloc.rootStage) {
@@ -54,6 +54,8 @@ int32_t suddenDeath(int32_t T, int other) {
     return a;
 }
 
+namespace {
+
 // Leans on the clock comparison: more time than the opponent buys a little
 // more thought, much less time halves it.
 int32_t balance(int32_t a, int32_t me, int32_t opp) {
@@ -86,26 +88,30 @@ int32_t balance(int32_t a, int32_t me, int32_t opp) {
     return a;
 }
 
-void grant(int32_t g) {
+}  // namespace
+
+void Search::grant(int32_t g) {
     timeLimits.Responsetime += g;
     timeAlloc.timeReserve -= g;
     timeAlloc.grantedTime = g;
     timeAlloc.grantUsed = 1;
 }
 
+namespace {
+
 bool scoreRulesApply() {
     uint8_t m = searchLinks.clocks->timeControlMode;
     return m == SuddenDeath || m == OneMovePerPeriod || m == Conventional;
 }
 
+}  // namespace
+
 // elapsed >= Responsetime * num / den, without overflow for huge allotments.
-bool pastShare(int num, int den) {
+bool Search::pastShare(int num, int den) {
     return int64_t(control.elapsed) >= int64_t(timeLimits.Responsetime) * num / den;
 }
 
-}  // namespace
-
-void allocateTime(int side) {
+void Search::allocateTime(int side) {
     TimeControl& tc = *searchLinks.clocks;
     TimeAllocation& ta = timeAlloc;
     const int other = side ^ 1;
@@ -172,7 +178,7 @@ void allocateTime(int side) {
         searchLinks.logPrintf("Brennik will use about %ld centiseconds to think about his next move.\n", long(a));
 }
 
-void rootTimeRules(int k, int s, int prev, int to) {
+void Search::rootTimeRules(int k, int s, int prev, int to) {
     TimeAllocation& ta = timeAlloc;
     TimeLimits& tl = timeLimits;
     ta.grantedTime = 0;
@@ -237,7 +243,7 @@ void rootTimeRules(int k, int s, int prev, int to) {
     }
 }
 
-bool iterationTimeUp() {
+bool Search::iterationTimeUp() {
     return control.pondering == 0 && searchLinks.clocks->clockInUse == 1 && driver.iterationDepth > 3 &&
            searchLinks.clocks->timeControlMode != FixedTimePerMove && pastShare(8, 10);
 }

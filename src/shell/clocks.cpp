@@ -2,6 +2,8 @@
 // the 32-bit range wrap instead of overflowing.
 #include "shell/clocks.h"
 
+#include "shell/mainsearch.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -113,7 +115,7 @@ void stCommand(const char* seconds, bool keepBase) {
 
 void sdCommand(const char* depth) {
     TimeControl& tc = timeControl;
-    driver.maxDepth = uint8_t(std::atoi(depth) + 2);
+    mainSearch.driver.maxDepth = uint8_t(std::atoi(depth) + 2);
     tc.movesPerControl = 1;
     tc.clockInUse = 0;
     tc.timeControlMode = FixedDepth;

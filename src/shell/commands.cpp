@@ -2,6 +2,11 @@
 // a line that is no command is taken as the opponent's move.
 #include "shell/commands.h"
 
+#include "shell/mainsearch.h"
+
+
+#include "board/board.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +43,13 @@ bool is(const char* word) { return std::strcmp(line, word) == 0; }
 bool startsWith(const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
 
 void analysisSearch() {
-    driver.iterationDepth = 0;
-    selectMove(pos.sideToMove, ModeThink);
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
 }
 
 void printHint(uint16_t key) {
-    moveToText((key >> 6) & 63, key & 63, 0);
-    std::printf("Hint: %s\n", MoveTexts.form[0]);
+    mainSearch.moveToText((key >> 6) & 63, key & 63, 0);
+    std::printf("Hint: %s\n", mainSearch.MoveTexts.form[0]);
     std::fflush(stdout);
 }
 
@@ -53,16 +58,16 @@ void printHint(uint16_t key) {
 bool ponderOnPrediction() {
     uint16_t key = protocol.ponderMove;
     int from = (key >> 6) & 63, to = key & 63;
-    int side = pos.sideToMove;
-    if (pos.piece[from] == Pawn && (rankOf(to) == 0 || rankOf(to) == 7)) return false;
+    int side = mainSearch.pos.sideToMove;
+    if (mainSearch.pos.piece[from] == Pawn && (rankOf(to) == 0 || rankOf(to) == 7)) return false;
     // The predicted move goes into the history above the game's last ply.
-    if (pos.gameCount >= MaxGamePlies) return false;
-    pos.ply = 2;
-    generateMoves(side);
-    pos.ply = 1;
+    if (mainSearch.pos.gameCount >= MaxGamePlies) return false;
+    mainSearch.pos.ply = 2;
+    mainSearch.generateMoves(side);
+    mainSearch.pos.ply = 1;
     const Move* found = nullptr;
-    for (int i = moveTree.treeStart[2]; i < moveTree.treeStart[3]; ++i) {
-        const Move& m = moveTree.tree[i];
+    for (int i = mainSearch.moveTree.treeStart[2]; i < mainSearch.moveTree.treeStart[3]; ++i) {
+        const Move& m = mainSearch.moveTree.tree[i];
         if (m.from == from && m.to == to) {
             found = &m;
             break;
@@ -71,26 +76,26 @@ bool ponderOnPrediction() {
     if (!found) return false;
     Move m = *found;
     // A "ponder" argument may name a move that leaves the king in check.
-    makeMove(side, m);
-    bool legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
-    unmakeMove(side, m);
+    mainSearch.makeMove(side, m);
+    bool legal = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+    mainSearch.unmakeMove(side, m);
     if (!legal) return false;
     printHint(protocol.ponderMove);
     protocol.ponderHit = 0;
-    makeMove(side, m);
-    const int16_t predictedAt = pos.gameCount;
-    driver.iterationDepth = 0;
-    selectMove(side ^ 1, ModePonder);
+    mainSearch.makeMove(side, m);
+    const int16_t predictedAt = mainSearch.pos.gameCount;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.selectMove(side ^ 1, ModePonder);
     if (protocol.ponderHit) return true;
     // A hit can be cancelled again (in fritz mode, by a "?" waiting behind
     // it) after the search has already become the real one and played its
     // reply: the predicted move is then no longer the top of the game, and
     // taking it back would unmake the reply instead.
-    if (pos.gameCount != predictedAt) return true;
-    unmakeMove(side, m);
+    if (mainSearch.pos.gameCount != predictedAt) return true;
+    mainSearch.unmakeMove(side, m);
     // The search handed the move to the engine's side; without a hit the
     // opponent is still to move, and its real move comes next.
-    pos.sideToMove = uint8_t(side);
+    mainSearch.pos.sideToMove = uint8_t(side);
     return false;
 }
 
@@ -101,8 +106,8 @@ void setPonderMove(const char* token) {
 }
 
 void setEpSquare(const char* token) {
-    pos.epSquare = int8_t(epSquareFromText(token));
-    logPrintf("EP-Feld: %d\n", int(pos.epSquare));
+    mainSearch.pos.epSquare = int8_t(epSquareFromText(token));
+    logPrintf("EP-Feld: %d\n", int(mainSearch.pos.epSquare));
 }
 
 // The command table. Answers false when the line is no command.
@@ -118,9 +123,9 @@ bool runCommand(After& after) {
     } else if (startsWith("sd")) {
         sdCommand(tokens[1]);
     } else if (startsWith("time")) {
-        timeCommand(tokens[1], pos.sideToMove);
+        timeCommand(tokens[1], mainSearch.pos.sideToMove);
     } else if (startsWith("otim")) {
-        otimCommand(tokens[1], pos.sideToMove ^ 1);
+        otimCommand(tokens[1], mainSearch.pos.sideToMove ^ 1);
     } else if (is("post") || is("nopost")) {
     } else if (is("quit")) {
         protocol.quitRequested = 1;
@@ -128,7 +133,7 @@ bool runCommand(After& after) {
         protocol.fritzMode = 1;
     } else if (is("reset")) {
         clearSearchTables();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
     } else if (startsWith("ponder")) {
         setPonderMove(tokens[1]);
         logPrintf("%s\n", line);
@@ -156,39 +161,39 @@ bool runCommand(After& after) {
     } else if (is("go")) {
         protocol.forceMode = 0;
         protocol.analyzeMode = 0;
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
         logPrintf("%s\n", line);
-        selectMove(pos.sideToMove, ModeThink);
+        mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
         after = After::Read;
     } else if (is("force")) {
         protocol.forceMode = 1;
     } else if (startsWith("wild")) {
-        if (std::atoi(tokens[1]) != 7 || !readPosition("setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w")) return false;
+        if (std::atoi(tokens[1]) != 7 || !mainSearch.readPosition("setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w")) return false;
         // The history of the old game does not belong to this board.
-        pos.gameCount = 0;
-        pos.lastIrreversible = 0;
+        mainSearch.pos.gameCount = 0;
+        mainSearch.pos.lastIrreversible = 0;
         gameStatus.fromStartPosition = 0;
-        countKinds();
-        pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+        mainSearch.countKinds();
+        mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     } else if (is("new")) {
         newGame();
     } else if (is("hint")) {
         if (protocol.ponderMove != 0) printHint(protocol.ponderMove);
     } else if (is("white") || is("black")) {
-        pos.sideToMove = is("white") ? White : Black;
+        mainSearch.pos.sideToMove = is("white") ? White : Black;
         protocol.forceMode = 0;
         protocol.analyzeMode = 0;
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
         after = After::Read;
-    } else if (is("undo") && pos.gameCount > 0) {
+    } else if (is("undo") && mainSearch.pos.gameCount > 0) {
         takeBackMove();
-    } else if (is("remove") && pos.gameCount > 1) {
+    } else if (is("remove") && mainSearch.pos.gameCount > 1) {
         takeBackMove();
         takeBackMove();
     } else if (is("bk")) {
-        pos.ply = 1;
-        driver.iterationDepth = 0;
-        selectMove(pos.sideToMove, ModeBook);
+        mainSearch.pos.ply = 1;
+        mainSearch.driver.iterationDepth = 0;
+        mainSearch.selectMove(mainSearch.pos.sideToMove, ModeBook);
         std::fflush(stdout);
     } else if (is("random")) {
     } else {
@@ -199,12 +204,12 @@ bool runCommand(After& after) {
 
 // A line that is no command: the opponent's move. Answers the cycle's end.
 bool userMove(After& after) {
-    pos.ply = 1;
-    driver.iterationDepth = 0;
+    mainSearch.pos.ply = 1;
+    mainSearch.driver.iterationDepth = 0;
     int accepted = enterUserMove(line);
     if (protocol.analyzeMode) {
         if (accepted) {
-            pos.sideToMove ^= 1;
+            mainSearch.pos.sideToMove ^= 1;
             return true;
         }
         after = After::Next;
@@ -214,10 +219,10 @@ bool userMove(After& after) {
         after = After::Read;
         return false;
     }
-    pos.sideToMove ^= 1;
+    mainSearch.pos.sideToMove ^= 1;
     if (!protocol.forceMode) {
-        driver.iterationDepth = 0;
-        selectMove(pos.sideToMove, ModeThink);
+        mainSearch.driver.iterationDepth = 0;
+        mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
     }
     return true;
 }
@@ -235,7 +240,7 @@ int moveKeyFromText(const char* t) {
 }
 
 void commandCycle() {
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
     protocol.quitRequested = 0;
     // The engine's move of the last cycle is out: the pings that came during
     // its search are answered now, before the next search begins.

@@ -2,6 +2,7 @@
 // directly and rebuilt when the mode ends.
 #include <cstring>
 
+#include "board/board.h"
 #include "board/invariants.h"
 #include "board/position.h"
 #include "eval/pawntable.h"
@@ -9,6 +10,7 @@
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/protocol.h"
 #include "shell/usermove.h"
@@ -22,10 +24,10 @@ namespace {
 bool playableBoard() {
     int kings[2] = {0, 0};
     for (int s = 0; s < 64; ++s) {
-        int c = pos.color[s];
+        int c = mainSearch.pos.color[s];
         if (c == Empty) continue;
-        if (pos.piece[s] == King) ++kings[c];
-        if (pos.piece[s] == Pawn && (rankOf(s) == 0 || rankOf(s) == 7)) return false;
+        if (mainSearch.pos.piece[s] == King) ++kings[c];
+        if (mainSearch.pos.piece[s] == Pawn && (rankOf(s) == 0 || rankOf(s) == 7)) return false;
     }
     return kings[0] == 1 && kings[1] == 1;
 }
@@ -46,16 +48,16 @@ void placePiece(const char* line, int color) {
             break;
         }
     int s = (rank - '1') * 8 + (file - 'a');
-    pos.piece[s] = int8_t(kind);
-    pos.color[s] = int8_t(kind ? color : Empty);
+    mainSearch.pos.piece[s] = int8_t(kind);
+    mainSearch.pos.color[s] = int8_t(kind ? color : Empty);
 }
 
 }  // namespace
 
 void editPosition() {
     // A board left unplayable by the edit lines is not taken over.
-    const Position before = pos;
-    for (auto& n : pos.moveCount) n = 0;
+    const Position before = mainSearch.pos;
+    for (auto& n : mainSearch.pos.moveCount) n = 0;
     int color = White;
     int16_t pendingEp = -1;
     static char line[LineSize];
@@ -70,8 +72,8 @@ void editPosition() {
         if (std::strcmp(line, ".") == 0) break;
         if (std::strcmp(line, "#") == 0) {
             for (int s = 0; s < 64; ++s) {
-                pos.piece[s] = None;
-                pos.color[s] = Empty;
+                mainSearch.pos.piece[s] = None;
+                mainSearch.pos.color[s] = Empty;
             }
         } else if (std::strncmp(line, "castle", 6) == 0) {
             tokenize(line);
@@ -88,20 +90,20 @@ void editPosition() {
     }
 
     if (!playableBoard()) {
-        pos = before;
+        mainSearch.pos = before;
         return;
     }
-    pos.gameCount = 0;
-    pos.lastIrreversible = 1;
-    driver.iterationDepth = 0;
-    rebuildPosition();
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
-    BRENNIK_CHECK_POSITION("edit mode");
+    mainSearch.pos.gameCount = 0;
+    mainSearch.pos.lastIrreversible = 1;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.rebuildPosition();
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
+    BRENNIK_CHECK_POSITION(mainSearch, "edit mode");
     gameStatus.fromStartPosition = 0;
-    if (pendingEp != -1) pos.epSquare = int8_t(pendingEp & 0xFF);
+    if (pendingEp != -1) mainSearch.pos.epSquare = int8_t(pendingEp & 0xFF);
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
 }
 
 }  // namespace brennik

@@ -2,6 +2,11 @@
 // before the board is rebuilt, because material is summed from them.
 #include "shell/newgame.h"
 
+#include "shell/mainsearch.h"
+
+
+#include "board/board.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,40 +30,40 @@ void newGame() {
     hashTables.hashAge = 0;
     protocol.forceMode = 0;
     protocol.quitRequested = 0;
-    driver.gameOver = 0;
+    mainSearch.driver.gameOver = 0;
     gameStatus.fromStartPosition = 1;
-    driver.engineSide = White;
+    mainSearch.driver.engineSide = White;
     std::srand(unsigned(std::time(nullptr)));
     setPieceValues((engineOptions.optionBits & OptionKnowledgeOff) != 0);
     setCaptureValues();
-    pos.epSquare = 0;
-    if (driver.maxDepth == 0) driver.maxDepth = 48;
-    driver.iterationDepth = 0;
-    pos.gameCount = 0;
-    pos.lastIrreversible = 0;
+    mainSearch.pos.epSquare = 0;
+    if (mainSearch.driver.maxDepth == 0) mainSearch.driver.maxDepth = 48;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.pos.gameCount = 0;
+    mainSearch.pos.lastIrreversible = 0;
     protocol.ponderMove = 0;
-    pos.castled[0] = pos.castled[1] = 0;
-    pos.sideToMove = White;
-    std::memset(moveTree.tree, 0, sizeof moveTree.tree);
+    mainSearch.pos.castled[0] = mainSearch.pos.castled[1] = 0;
+    mainSearch.pos.sideToMove = White;
+    std::memset(mainSearch.moveTree.tree, 0, sizeof mainSearch.moveTree.tree);
     if (!protocol.fritzMode) {
         // The learned entries go into the transposition tables alone: the
         // score cache may be cleared before they are loaded.
         clearSearchTables();
         if (engineOptions.learningEnabled) loadLearning();
-        clearPawnTable();
+        mainSearch.clearPawnTable();
     } else {
         // In fritz mode the tables carry over into the next game.
         zeroHashAges();
     }
     for (int s = 0; s < 64; ++s) {
-        pos.moveCount[s] = 0;
-        pos.piece[s] = InitialKind[s];
-        pos.color[s] = InitialColor[s];
+        mainSearch.pos.moveCount[s] = 0;
+        mainSearch.pos.piece[s] = InitialKind[s];
+        mainSearch.pos.color[s] = InitialColor[s];
     }
-    rebuildPosition();
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
-    BRENNIK_CHECK_POSITION("new game");
+    mainSearch.rebuildPosition();
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
+    BRENNIK_CHECK_POSITION(mainSearch, "new game");
     control.elapsed = 0;
 }
 

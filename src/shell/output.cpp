@@ -2,6 +2,10 @@
 // the thinking lines pass the same filters and are then written as "info".
 #include "shell/output.h"
 
+#include "shell/mainsearch.h"
+
+#include "board/board.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -38,14 +42,14 @@ void logPrintf(const char* format, ...) {
     std::fflush(startup.logFile);
 }
 
-void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
+void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
     std::fflush(stdout);
     bool plain = kind == 0 || kind > 7;
     bool mate = std::abs(score) > MateBound;
     if (thinking.thinkingPrinted != ForceThinkingLine) {
         // A UCI GUI wants the score of every iteration, the shallow ones
         // too; the preliminary pass's scores are no iteration's.
-        if (driver.iterationDepth < (protocol.uciMode ? 2 : 4) && std::abs(score) < MateBound) return;
+        if (search.driver.iterationDepth < (protocol.uciMode ? 2 : 4) && std::abs(score) < MateBound) return;
         if (startup.cmdlineSearch && plain) return;
         if (score == NoScore) return;
     }
@@ -53,25 +57,25 @@ void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, i
 
     char line[768];
     if (protocol.uciMode) {
-        uciInfoText(line, sizeof line, score, pv, pvFlags, kind);
+        uciInfoText(search, line, sizeof line, score, pv, pvFlags, kind);
     } else {
         if (protocol.fritzMode && mate) score += score > 0 ? FritzMateShift : -FritzMateShift;
-        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", driver.iterationDepth + 2, score, unsigned(control.elapsed),
-                              unsigned(2u * control.nodeCount));
+        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", search.driver.iterationDepth + 2, score, unsigned(control.elapsed),
+                              unsigned(2u * search.nodeCount));
         for (int i = 1; i < PvEntries && pv[i] != 0 && n < XboardLineRoom - 8; ++i) {
-            moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
-            n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", MoveTexts.form[0]);
+            search.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+            n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", search.MoveTexts.form[0]);
         }
     }
     std::printf("%s\n", line);
     std::fflush(stdout);
-    if (!plain && (driver.iterationDepth > 3 || mate)) logPrintf("%s\n", line);
+    if (!plain && (search.driver.iterationDepth > 3 || mate)) logPrintf("%s\n", line);
 }
 
-void announceMove(int, int to) {
-    std::printf("%d. ... %s\n", int(pos.gameCount), MoveTexts.form[0]);
+void announceMove(Search& search, int, int to) {
+    std::printf("%d. ... %s\n", int(search.pos.gameCount), search.MoveTexts.form[0]);
     std::fflush(stdout);
-    logPrintf(pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", MoveTexts.form[0]);
+    logPrintf(search.pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", search.MoveTexts.form[0]);
 }
 
 }  // namespace brennik

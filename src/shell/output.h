@@ -7,6 +7,8 @@
 
 namespace brennik {
 
+class Search;
+
 struct ThinkingOutput {
     // 0 at the start of a search, 1 once a line was printed; the end of the
     // move sets ForceThinkingLine (search/searchlinks.h) for a line that
@@ -19,10 +21,10 @@ extern ThinkingOutput thinking;
 // One line of progress: depth, score, time, nodes and the expected line.
 // pv and pvFlags are indexed from 1 and end at the first 0 move; kind 0 or
 // above 7 is a plain progress line.
-void printThinkingLine(int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
+void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
 
 // "n. ... move" for the move just played; MoveTexts must hold its texts.
-void announceMove(int from, int to);
+void announceMove(Search& search, int from, int to);
 
 // Writes to the game log and flushes it, when logging is on and a log is open.
 void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

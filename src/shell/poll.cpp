@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/board.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/searchstate.h"
 #include "shell/clocks.h"
 #include "shell/commands.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
@@ -49,9 +51,9 @@ void inputEnded() {
 }
 
 void analysisStatus() {
-    pollInput(1);
-    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * control.nodeCount),
-                driver.iterationDepth + 2, driver.rootMoveCount - driver.rootMoveIndex, int(driver.rootMoveCount));
+    pollInput(mainSearch, 1);
+    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * mainSearch.nodeCount),
+                mainSearch.driver.iterationDepth + 2, mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
     std::fflush(stdout);
 }
 
@@ -69,12 +71,12 @@ bool holding = false;
 
 void keepWithinFreshClock() {
     const TimeControl& tc = timeControl;
-    if (clockSeenIn != driver.searchNumber || hitIn != driver.searchNumber || tc.clockInUse != 1 ||
+    if (clockSeenIn != mainSearch.driver.searchNumber || hitIn != mainSearch.driver.searchNumber || tc.clockInUse != 1 ||
         tc.timeControlMode == FixedTimePerMove)
         return;
     int32_t limit = control.elapsed + tc.engineClock / 2;
-    if (timeLimits.Responsetime > limit) timeLimits.Responsetime = limit;
-    if (timeLimits.hardLimit > limit) timeLimits.hardLimit = limit;
+    if (mainSearch.timeLimits.Responsetime > limit) mainSearch.timeLimits.Responsetime = limit;
+    if (mainSearch.timeLimits.hardLimit > limit) mainSearch.timeLimits.hardLimit = limit;
 }
 
 }  // namespace
@@ -83,9 +85,9 @@ void ponderHit() {
     // The ponder search becomes the real one, keeping what it has searched.
     protocol.ponderHit = 1;
     control.pondering = 0;
-    int32_t& r = timeLimits.Responsetime;
+    int32_t& r = mainSearch.timeLimits.Responsetime;
     if (r > 100) r += r <= 500 ? 100 : r <= 1500 ? 200 : 300;
-    hitIn = driver.searchNumber;
+    hitIn = mainSearch.driver.searchNumber;
     keepWithinFreshClock();
 }
 
@@ -103,7 +105,7 @@ void readAgainFirst(const char* text) {
 
 namespace {
 
-const char* colourName(int key) { return pos.color[key & 63] == White ? "White" : "Black"; }
+const char* colourName(int key) { return mainSearch.pos.color[key & 63] == White ? "White" : "Black"; }
 
 // The opponent's move during a search. Answers nothing: the handling of the
 // line ends here either way.
@@ -163,7 +165,7 @@ bool handleLine(char* line) {
             control.stopRequested = 1;
         } else {
             holding = true;
-            heldIn = driver.searchNumber;
+            heldIn = mainSearch.driver.searchNumber;
         }
         return false;
     case DuringSearch::Stop:
@@ -176,15 +178,15 @@ bool handleLine(char* line) {
         if (is(t, "black") || is(t, "white") || is(t, "hard") || is(t, "easy") || is(t, "post")) {
             ++i;
         } else if (is(t, ".")) {
-            if (protocol.analyzeMode && driver.iterationDepth > 4) {
+            if (protocol.analyzeMode && mainSearch.driver.iterationDepth > 4) {
                 if (nesting < MaxNesting) {
                     // The nested poll reuses the token buffers.
                     analysisStatus();
                     count = tokenize(line);
                 } else {
                     std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed),
-                                (unsigned long)(2u * control.nodeCount), driver.iterationDepth + 2,
-                                driver.rootMoveCount - driver.rootMoveIndex, int(driver.rootMoveCount));
+                                (unsigned long)(2u * mainSearch.nodeCount), mainSearch.driver.iterationDepth + 2,
+                                mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
                     std::fflush(stdout);
                 }
             }
@@ -205,13 +207,13 @@ bool handleLine(char* line) {
             sdCommand(i + 1 < count ? tokens[i + 1] : "");
             i += 2;
         } else if (is(t, "time")) {
-            timeCommand(i + 1 < count ? tokens[i + 1] : "", driver.engineSide);
+            timeCommand(i + 1 < count ? tokens[i + 1] : "", mainSearch.driver.engineSide);
             if (protocol.fritzMode) timeControl.clockInUse = 1;
-            clockSeenIn = driver.searchNumber;
+            clockSeenIn = mainSearch.driver.searchNumber;
             keepWithinFreshClock();
             i += 2;
         } else if (is(t, "otim")) {
-            otimCommand(i + 1 < count ? tokens[i + 1] : "", driver.engineSide ^ 1);
+            otimCommand(i + 1 < count ? tokens[i + 1] : "", mainSearch.driver.engineSide ^ 1);
             if (protocol.fritzMode) timeControl.clockInUse = 1;
             i += 2;
         } else {
@@ -225,7 +227,7 @@ bool handleLine(char* line) {
 }  // namespace
 
 void handleInputWhileThinking() {
-    if (holding && heldIn == driver.searchNumber) return;
+    if (holding && heldIn == mainSearch.driver.searchNumber) return;
     holding = false;
     ++nesting;
     char* line = interruptLine[nesting < MaxNesting ? nesting : MaxNesting];
@@ -245,14 +247,14 @@ void handleInputWhileThinking() {
     --nesting;
 }
 
-void pollInput(int mode) {
+void pollInput(Search& search, int mode) {
     refreshElapsed();
     if (mode == 2) return;
     if ((lineWaiting() || inputWaiting()) && !control.searchAborted && !control.stopRequested)
         handleInputWhileThinking();
     // A UCI GUI expects "readyok" and "bestmove" within milliseconds, and
     // "go nodes" its limit: such a run polls more often.
-    control.nextPoll = protocol.uciMode ? uciNextPoll() : control.nodeCount + PollInterval;
+    search.nextPoll = protocol.uciMode ? uciNextPoll(search) : search.nodeCount + PollInterval;
 }
 
 }  // namespace brennik

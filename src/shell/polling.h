@@ -9,8 +9,10 @@
 
 namespace brennik {
 
+class Search;
+
 // Looks at waiting input during a search and sets the next poll mark.
-void pollInput(int mode);
+void pollInput(Search& search, int mode);
 
 // The opponent played the predicted move: the ponder search becomes the
 // engine's own search on its clock.

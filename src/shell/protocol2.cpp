@@ -7,6 +7,11 @@
 // clamped or refused with "tellusererror", a bad FEN leaves the board alone.
 #include "shell/protocol2.h"
 
+#include "shell/mainsearch.h"
+
+
+#include "board/board.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -102,9 +107,9 @@ const XboardOption Options[] = {
      }},
     // Several best lines, printed as thinking lines one after another at the
     // end of each iteration.
-    {"MultiPV", OptionKind::Spin, 1, MaxLines, [] { return int(driver.multiPv); },
+    {"MultiPV", OptionKind::Spin, 1, MaxLines, [] { return int(mainSearch.driver.multiPv); },
      [](int v) -> const char* {
-         driver.multiPv = uint8_t(v);
+         mainSearch.driver.multiPv = uint8_t(v);
          return nullptr;
      }},
 };
@@ -187,7 +192,7 @@ bool reachableMaterial() {
     for (int c = White; c <= Black; ++c) {
         int count[7] = {0, 0, 0, 0, 0, 0, 0};
         for (int s = 0; s < 64; ++s)
-            if (pos.color[s] == c) ++count[pos.piece[s]];
+            if (mainSearch.pos.color[s] == c) ++count[mainSearch.pos.piece[s]];
         static const int Initial[7] = {0, 8, 2, 2, 2, 1, 1};
         int promoted = 0;
         for (int k = Knight; k <= Queen; ++k)
@@ -201,15 +206,15 @@ bool reachableMaterial() {
 // stands in front of it and the squares it crossed are empty; otherwise the
 // field is taken as "-", since a capture there would take no pawn.
 void checkEpSquare() {
-    int ep = pos.epSquare;
+    int ep = mainSearch.pos.epSquare;
     if (ep <= 0) return;
-    const int mover = pos.sideToMove;
+    const int mover = mainSearch.pos.sideToMove;
     const int wantedRank = mover == White ? 5 : 2;
     const int pawnSquare = mover == White ? ep - 8 : ep + 8;
     const int originSquare = mover == White ? ep + 8 : ep - 8;
-    if (rankOf(ep) != wantedRank || pos.color[ep] != Empty || pos.color[originSquare] != Empty ||
-        pos.piece[pawnSquare] != Pawn || pos.color[pawnSquare] != (mover ^ 1))
-        pos.epSquare = -1;
+    if (rankOf(ep) != wantedRank || mainSearch.pos.color[ep] != Empty || mainSearch.pos.color[originSquare] != Empty ||
+        mainSearch.pos.piece[pawnSquare] != Pawn || mainSearch.pos.color[pawnSquare] != (mover ^ 1))
+        mainSearch.pos.epSquare = -1;
 }
 
 // "setboard FEN": the position as edit mode would leave it, with the side to
@@ -224,29 +229,29 @@ void setboardCommand(int count) {
         used += len;
     }
     text[used] = '\0';
-    const Position before = pos;
+    const Position before = mainSearch.pos;
     // The reader sets only the rook squares' castling counters.
-    for (auto& n : pos.moveCount) n = 0;
-    pos.castled[0] = pos.castled[1] = 0;
-    bool good = !input.discarding && readPosition(text) && reachableMaterial() &&
+    for (auto& n : mainSearch.pos.moveCount) n = 0;
+    mainSearch.pos.castled[0] = mainSearch.pos.castled[1] = 0;
+    bool good = !input.discarding && mainSearch.readPosition(text) && reachableMaterial() &&
                 // A side to move that could capture the king is no game position.
-                !isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove);
+                !mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove);
     if (!good) {
-        pos = before;
+        mainSearch.pos = before;
         say("tellusererror Illegal position");
         return;
     }
     checkEpSquare();
-    pos.gameCount = 0;
-    pos.lastIrreversible = 1;
-    driver.iterationDepth = 0;
-    driver.gameOver = 0;
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    mainSearch.pos.gameCount = 0;
+    mainSearch.pos.lastIrreversible = 1;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.driver.gameOver = 0;
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     // A set-up position is no game from the start: the book stays closed.
     gameStatus.fromStartPosition = 0;
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
 }
 
 // ---- ping ----

@@ -3,6 +3,10 @@
 // cannot be had, so that no later write meets a missing file.
 #include "shell/settings.h"
 
+#include "shell/mainsearch.h"
+
+#include "board/board.h"
+
 #include <cstdio>
 
 #include "board/movegen.h"
@@ -23,7 +27,7 @@ int32_t resizeSearchTables(int32_t megabytes) {
     // Nothing fitted: the old size did before.
     if (!allocateSearchTables(megabytes)) allocateSearchTables(before);
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     if (engineOptions.learningEnabled) loadLearning();
     return startup.hashMegabytes;
 }
@@ -74,11 +78,11 @@ void setChessKnowledge(bool on) {
                                             : engineOptions.optionBits & ~OptionKnowledgeOff);
     setPieceValues(off);
     setCaptureValues();
-    rebuildPosition();
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    mainSearch.rebuildPosition();
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
 }
 
 }  // namespace brennik

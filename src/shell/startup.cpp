@@ -3,6 +3,11 @@
 // loop until "quit".
 #include "shell/startup.h"
 
+#include "shell/mainsearch.h"
+
+
+#include "board/board.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -74,7 +79,7 @@ bool commandLineNumbers(int argc, char** argv) {
 void releaseTables() {
     releaseHashTables();
     releaseScoreTable();
-    releasePawnTable();
+    mainSearch.releasePawnTable();
 }
 
 void closeFile(FILE*& f) {
@@ -133,17 +138,17 @@ bool setboardArgument(int argc, char** argv) {
 }
 
 void commandLineSearch(const char* text) {
-    if (!readPosition(text)) return;
+    if (!mainSearch.readPosition(text)) return;
     // A board on which the side to move could capture the king is no game
     // position: making that capture takes the king out of its piece list, and
     // taking it back puts it at the list's end.
-    if (isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) return;
+    if (mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) return;
     // A set-up position is no game from the start: the book stays closed.
     gameStatus.fromStartPosition = 0;
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     TimeControl& tc = timeControl;
-    driver.iterationDepth = 0;
+    mainSearch.driver.iterationDepth = 0;
     protocol.ponderMove = 0;
     tc.movesPerControl = 1;
     tc.clockInUse = 1;
@@ -152,7 +157,7 @@ void commandLineSearch(const char* text) {
     control.elapsed = 0;
     tc.timeControlMode = FixedTimePerMove;
     startup.cmdlineSearch = 1;
-    selectMove(pos.sideToMove, ModeThink);
+    mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
 }
 
 void shutdown() {
@@ -223,7 +228,7 @@ int engineMain(int argc, char** argv) {
     protocol.firstLineRead = 0;
     engineOptions.optionBits = 0;
     engineOptions.optionCA = engineOptions.optionRI = 0;
-    if (!allocatePawnTable()) return 0;
+    if (!mainSearch.allocatePawnTable()) return 0;
     protocol.analyzeMode = 0;
     protocol.ponderEnabled = 1;
     engineOptions.logEnabled = 0;
@@ -260,13 +265,13 @@ int engineMain(int argc, char** argv) {
     }
 
     std::srand(unsigned(std::time(nullptr)));
-    driver.maxDepth = 48;
+    mainSearch.driver.maxDepth = 48;
     timeControl.clockInUse = 0;
     timeControl.Bedienerzeit = timeControl.baseSeconds = timeControl.baseMinutes = 0;
     timeControl.movesPerControl = 1;
     buildHashWords();
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
     buildDistanceTables();
     fillRatingTable();
     buildRayTables();

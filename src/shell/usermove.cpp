@@ -2,6 +2,10 @@
 // every generated move in all its forms and comparing texts.
 #include "shell/usermove.h"
 
+#include "shell/mainsearch.h"
+
+#include "board/board.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -23,24 +27,24 @@ GameStatus gameStatus;
 
 int enterUserMove(char* text) {
     // The history has room for a full game and the search plies above it.
-    if (pos.gameCount >= MaxGamePlies) return 0;
+    if (mainSearch.pos.gameCount >= MaxGamePlies) return 0;
     // An empty text would equal the empty fourth form of every pawn move.
     if (text[0] == '\0') return 0;
-    for (int p = 0; p <= 3; ++p) moveTree.treeStart[p] = 0;
+    for (int p = 0; p <= 3; ++p) mainSearch.moveTree.treeStart[p] = 0;
     if (protocol.fritzMode && std::strlen(text) > 4 && std::strchr("nbrq", text[4]))
         text[4] = char(std::toupper(static_cast<unsigned char>(text[4])));
 
-    int side = pos.sideToMove;
-    ++pos.ply;
-    generateMoves(side);
-    --pos.ply;
-    int first = moveTree.treeStart[pos.ply + 1];
-    int last = moveTree.treeStart[pos.ply + 2];
+    int side = mainSearch.pos.sideToMove;
+    ++mainSearch.pos.ply;
+    mainSearch.generateMoves(side);
+    --mainSearch.pos.ply;
+    int first = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1];
+    int last = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 2];
     const Move* found = nullptr;
     for (int i = first; i < last && !found; ++i) {
-        const Move& m = moveTree.tree[i];
-        moveToText(m.from, m.to, m.flags);
-        for (const auto& form : MoveTexts.form)
+        const Move& m = mainSearch.moveTree.tree[i];
+        mainSearch.moveToText(m.from, m.to, m.flags);
+        for (const auto& form : mainSearch.MoveTexts.form)
             if (std::strcmp(text, form) == 0) {
                 found = &m;
                 break;
@@ -49,46 +53,46 @@ int enterUserMove(char* text) {
     if (!found) return 0;
 
     Move m = *found;
-    makeMove(side, m);
-    pos.ply = 0;
-    if (isAttacked(pos.pieceList[side][0], side ^ 1)) {
-        unmakeMove(side, m);
+    mainSearch.makeMove(side, m);
+    mainSearch.pos.ply = 0;
+    if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
+        mainSearch.unmakeMove(side, m);
         return 0;
     }
-    BRENNIK_CHECK_POSITION("user move");
-    moveToText(m.from, m.to, 0);
-    logPrintf(pos.color[m.to] == White ? "White: %s\n" : "Black: %s\n", MoveTexts.form[0]);
+    BRENNIK_CHECK_POSITION(mainSearch, "user move");
+    mainSearch.moveToText(m.from, m.to, 0);
+    logPrintf(mainSearch.pos.color[m.to] == White ? "White: %s\n" : "Black: %s\n", mainSearch.MoveTexts.form[0]);
     // The counter stops at 251; the driver's age step starts it again.
     hashTables.hashAge = hashTables.hashAge >= 250 ? 251 : uint8_t(hashTables.hashAge + 1);
     return 1;
 }
 
 void takeBackMove() {
-    if (pos.gameCount <= 0) return;
-    const GameEntry& e = gameHistory[pos.gameCount];
+    if (mainSearch.pos.gameCount <= 0) return;
+    const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
     int from = (e.move >> 6) & 63;
     int to = e.move & 63;
-    int side = pos.color[to];
+    int side = mainSearch.pos.color[to];
     // Only a move that stands on the board can be taken back.
     if (side != White && side != Black) return;
     Move m{int8_t(from), int8_t(to), 0, e.flags};
-    unmakeMove(side, m);
-    BRENNIK_CHECK_POSITION("take-back");
+    mainSearch.unmakeMove(side, m);
+    BRENNIK_CHECK_POSITION(mainSearch, "take-back");
     TimeControl& tc = timeControl;
     if (tc.clockInUse == 1 && tc.movesPerControl > 1) {
-        int mover = pos.color[from];
+        int mover = mainSearch.pos.color[from];
         if (mover == White || mover == Black) ++tc.movesToGo[mover];
     }
-    driver.gameOver = 0;
-    pos.sideToMove ^= 1;
-    driver.iterationDepth = 0;
+    mainSearch.driver.gameOver = 0;
+    mainSearch.pos.sideToMove ^= 1;
+    mainSearch.driver.iterationDepth = 0;
 }
 
 void removeCastlingRight(const char* token) {
-    if (std::strcmp(token, "-w00") == 0) pos.moveCount[7] = 1;
-    else if (std::strcmp(token, "-w000") == 0) pos.moveCount[0] = 1;
-    else if (std::strcmp(token, "-b00") == 0) pos.moveCount[63] = 1;
-    else if (std::strcmp(token, "-b000") == 0) pos.moveCount[56] = 1;
+    if (std::strcmp(token, "-w00") == 0) mainSearch.pos.moveCount[7] = 1;
+    else if (std::strcmp(token, "-w000") == 0) mainSearch.pos.moveCount[0] = 1;
+    else if (std::strcmp(token, "-b00") == 0) mainSearch.pos.moveCount[63] = 1;
+    else if (std::strcmp(token, "-b000") == 0) mainSearch.pos.moveCount[56] = 1;
 }
 
 int epSquareFromText(const char* token) {

@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -32,6 +33,7 @@
 #include "search/hashtable.h"
 #include "shell/config.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/newgame.h"
 #include "shell/usermove.h"
 #include "uci/face.h"
@@ -65,18 +67,18 @@ constexpr int KeptPlies = 200;
 
 // Makes room in a full history (see the file's head).
 void dropOldHistory() {
-    const int G = pos.gameCount;
-    const int last = pos.lastIrreversible;
+    const int G = mainSearch.pos.gameCount;
+    const int last = mainSearch.pos.lastIrreversible;
     // The entry at the last irreversible move becomes entry 1.
     const int drop = G - last <= KeptPlies ? last - 1 : G - KeptPlies;
     if (drop <= 0) return;
-    std::memmove(&gameHistory[1], &gameHistory[1 + drop], size_t(G - drop) * sizeof(GameEntry));
+    std::memmove(&mainSearch.gameHistory[1], &mainSearch.gameHistory[1 + drop], size_t(G - drop) * sizeof(GameEntry));
     for (int i = 1; i <= G - drop; ++i) {
-        int16_t& mark = gameHistory[i].savedLastIrreversible;
+        int16_t& mark = mainSearch.gameHistory[i].savedLastIrreversible;
         mark = int16_t(mark > drop ? mark - drop : 0);
     }
-    pos.gameCount = int16_t(G - drop);
-    pos.lastIrreversible = int16_t(last > drop ? last - drop : 0);
+    mainSearch.pos.gameCount = int16_t(G - drop);
+    mainSearch.pos.lastIrreversible = int16_t(last > drop ? last - drop : 0);
     droppedPlies += drop;
     // Deep in a long game the book has nothing to say.
     gameStatus.fromStartPosition = 0;
@@ -91,15 +93,15 @@ struct Saved {
 } saved;
 
 void save() {
-    saved.board = pos;
-    std::memcpy(saved.history, gameHistory, sizeof gameHistory);
+    saved.board = mainSearch.pos;
+    std::memcpy(saved.history, mainSearch.gameHistory, sizeof mainSearch.gameHistory);
     saved.fromStartPosition = gameStatus.fromStartPosition;
     saved.hashAge = hashTables.hashAge;
 }
 
 void restore() {
-    pos = saved.board;
-    std::memcpy(gameHistory, saved.history, sizeof gameHistory);
+    mainSearch.pos = saved.board;
+    std::memcpy(mainSearch.gameHistory, saved.history, sizeof mainSearch.gameHistory);
     gameStatus.fromStartPosition = saved.fromStartPosition;
     hashTables.hashAge = saved.hashAge;
 }
@@ -117,39 +119,39 @@ bool coordinateText(const char* t) {
 
 // The coordinate text of the game's move at ply.
 const char* playedText(int ply) {
-    const GameEntry& e = gameHistory[ply];
-    moveToText((e.move >> 6) & 63, e.move & 63, e.flags);
-    return MoveTexts.form[0];
+    const GameEntry& e = mainSearch.gameHistory[ply];
+    mainSearch.moveToText((e.move >> 6) & 63, e.move & 63, e.flags);
+    return mainSearch.MoveTexts.form[0];
 }
 
 // The side to move follows from the game's start and its length. (The end
 // of a search without a legal move hands the move over all the same.)
-void settleSideToMove() { pos.sideToMove = uint8_t(start.sideToMove ^ ((droppedPlies + pos.gameCount) & 1)); }
+void settleSideToMove() { mainSearch.pos.sideToMove = uint8_t(start.sideToMove ^ ((droppedPlies + mainSearch.pos.gameCount) & 1)); }
 
 bool setUpStart(bool fromFen, const char* fen) {
     const bool knowledgeOff = (engineOptions.optionBits & OptionKnowledgeOff) != 0;
     if (!fromFen) {
-        setStartPosition(knowledgeOff);
+        mainSearch.setStartPosition(knowledgeOff);
         gameStatus.fromStartPosition = 1;
     } else {
         char text[9 + FenRoom] = "setboard ";
         std::strcat(text, fen);
         // The reader sets only the rook squares' castling counters.
-        for (auto& n : pos.moveCount) n = 0;
-        pos.castled[0] = pos.castled[1] = 0;
+        for (auto& n : mainSearch.pos.moveCount) n = 0;
+        mainSearch.pos.castled[0] = mainSearch.pos.castled[1] = 0;
         setPieceValues(knowledgeOff);
         setCaptureValues();
-        if (!readPosition(text)) return false;
+        if (!mainSearch.readPosition(text)) return false;
         // A side to move that could capture the king is no position of a game.
-        if (isAttacked(pos.pieceList[pos.sideToMove ^ 1][0], pos.sideToMove)) return false;
-        pos.gameCount = 0;
-        pos.lastIrreversible = 0;
-        countKinds();
-        pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+        if (mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) return false;
+        mainSearch.pos.gameCount = 0;
+        mainSearch.pos.lastIrreversible = 0;
+        mainSearch.countKinds();
+        mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
         // A set-up position is no game from the start: the book stays closed.
         gameStatus.fromStartPosition = 0;
     }
-    driver.gameOver = 0;
+    mainSearch.driver.gameOver = 0;
     return true;
 }
 
@@ -161,9 +163,9 @@ void uciPieceValuesChanged() {
     // The board's material sums follow at once, so that it stays consistent
     // even when the next "position" line fails; that line then sets the
     // game up afresh.
-    rebuildPosition();
-    countKinds();
-    pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+    mainSearch.rebuildPosition();
+    mainSearch.countKinds();
+    mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     setUpAgain = true;
 }
 
@@ -185,29 +187,29 @@ void uciNewGame() {
 }
 
 void uciBackToPosition() {
-    while (pos.gameCount > positionPlies) {
-        const int16_t before = pos.gameCount;
+    while (mainSearch.pos.gameCount > positionPlies) {
+        const int16_t before = mainSearch.pos.gameCount;
         takeBackMove();
-        if (pos.gameCount == before) break;
+        if (mainSearch.pos.gameCount == before) break;
     }
     settleSideToMove();
 }
 
 bool findLegalMove(int from, int to, int promotion, Move& out) {
-    const int side = pos.sideToMove;
-    const int8_t ply = pos.ply;
-    pos.ply = 1;
-    moveTree.treeStart[1] = 0;
-    generateMoves(side);
-    pos.ply = ply;
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-        const Move m = moveTree.tree[i];
+    const int side = mainSearch.pos.sideToMove;
+    const int8_t ply = mainSearch.pos.ply;
+    mainSearch.pos.ply = 1;
+    mainSearch.moveTree.treeStart[1] = 0;
+    mainSearch.generateMoves(side);
+    mainSearch.pos.ply = ply;
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+        const Move m = mainSearch.moveTree.tree[i];
         if (m.from != from || m.to != to) continue;
         const int kind = (m.flags & FlagPromotion) ? int(m.flags & FlagPromoKind) : 0;
         if (kind != promotion) continue;
-        makeMove(side, m);
-        const bool legal = !isAttacked(pos.pieceList[side][0], side ^ 1);
-        unmakeMove(side, m);
+        mainSearch.makeMove(side, m);
+        const bool legal = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+        mainSearch.unmakeMove(side, m);
         if (!legal) return false;
         out = m;
         return true;
@@ -309,21 +311,21 @@ void uciPosition(const char* line, bool cut) {
     const bool sameStart = !setUpAgain && droppedPlies == 0 && next.fromFen == start.fromFen &&
                            std::strcmp(next.fen, start.fen) == 0;
     if (sameStart) {
-        while (more && kept < pos.gameCount && std::strcmp(playedText(kept + 1), w.word) == 0) {
+        while (more && kept < mainSearch.pos.gameCount && std::strcmp(playedText(kept + 1), w.word) == 0) {
             ++kept;
             more = w.next();
         }
-        while (pos.gameCount > kept) {
-            const int16_t before = pos.gameCount;
+        while (mainSearch.pos.gameCount > kept) {
+            const int16_t before = mainSearch.pos.gameCount;
             takeBackMove();
-            if (pos.gameCount == before) break;
+            if (mainSearch.pos.gameCount == before) break;
         }
     }
     // A game set up again from its start is no new game for the hash ages:
     // they advance by the plies beyond what the last line gave.
     const uint8_t age = hashTables.hashAge;
     const int32_t known = droppedPlies + positionPlies;
-    if (pos.gameCount != kept || !sameStart) {
+    if (mainSearch.pos.gameCount != kept || !sameStart) {
         kept = 0;
         if (!setUpStart(next.fromFen, next.fen)) {
             restore();
@@ -334,22 +336,22 @@ void uciPosition(const char* line, bool cut) {
         }
         droppedPlies = 0;
     }
-    next.sideToMove = kept > 0 ? start.sideToMove : pos.sideToMove;
-    int32_t plies = droppedPlies + pos.gameCount;
+    next.sideToMove = kept > 0 ? start.sideToMove : mainSearch.pos.sideToMove;
+    int32_t plies = droppedPlies + mainSearch.pos.gameCount;
     const bool replayed = kept == 0;
     for (; more; more = w.next()) {
-        if (pos.gameCount >= HistoryFull) dropOldHistory();
+        if (mainSearch.pos.gameCount >= HistoryFull) dropOldHistory();
         // The move is matched as the opponent's moves are; it needs a copy,
         // since the matcher may rewrite its text.
         char text[TokenSize];
         std::strcpy(text, w.word);
-        pos.ply = 1;
+        mainSearch.pos.ply = 1;
         if (w.cut || !coordinateText(text) || !enterUserMove(text)) {
             uciSay("info string position: illegal move %s (ply %ld); the game is taken up to the move before it",
                    w.word, long(plies + 1));
             break;
         }
-        pos.sideToMove ^= 1;
+        mainSearch.pos.sideToMove ^= 1;
         ++plies;
     }
     if (!more && cut)
@@ -358,13 +360,13 @@ void uciPosition(const char* line, bool cut) {
         const int32_t grown = plies > known ? plies - known : 0;
         hashTables.hashAge = uint8_t(age + grown >= 251 ? 251 : age + grown);
     }
-    pos.ply = 1;
-    driver.iterationDepth = 0;
-    driver.gameOver = 0;
+    mainSearch.pos.ply = 1;
+    mainSearch.driver.iterationDepth = 0;
+    mainSearch.driver.gameOver = 0;
     start = next;
     setUpAgain = false;
     positionRefused = false;
-    positionPlies = pos.gameCount;
+    positionPlies = mainSearch.pos.gameCount;
 }
 
 }  // namespace brennik

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "shell/clocks.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
@@ -194,12 +196,12 @@ void uciGo(const char* line) {
         uciSay("bestmove 0000");
         return;
     }
-    const int side = pos.sideToMove;
+    const int side = mainSearch.pos.sideToMove;
     setClocks(g, side);
     // The info lines show the iteration plus two as the depth; "go depth"
     // counts the same way. Depth 0 to 3 all end after the first iteration,
     // and "go mate 0" asks for no more.
-    driver.maxDepth = uint8_t(g.depth >= 0 ? clampTo(g.depth - 2, 1, 48) : g.mate == 0 ? 1 : 48);
+    mainSearch.driver.maxDepth = uint8_t(g.depth >= 0 ? clampTo(g.depth - 2, 1, 48) : g.mate == 0 ? 1 : 48);
     uciSearch.nodeLimit = g.nodes >= 0 ? uint32_t(clampTo(g.nodes, 1, 4000000000LL)) : 0;
     uciSearch.mateMoves = int16_t(g.mate > 0 ? clampTo(g.mate, 1, 1000) : 0);
     const bool limited = g.moveTime >= 0 || g.time[White] >= 0 || g.time[Black] >= 0 || g.depth >= 0 ||
@@ -207,19 +209,19 @@ void uciGo(const char* line) {
     uciSearch.infinite = g.infinite || (!limited && !g.ponder);
     uciSearch.ponder = g.ponder;
 
-    pos.ply = 1;
-    driver.iterationDepth = 0;
+    mainSearch.pos.ply = 1;
+    mainSearch.driver.iterationDepth = 0;
     protocol.forceMode = 0;
     uciSearch.startMicros = goReadAt;
     if (uciSearch.infinite && !g.ponder) {
         // Analysis: no clock, no book, no move played.
         protocol.analyzeMode = 1;
-        selectMove(side, ModeThink);
+        mainSearch.selectMove(side, ModeThink);
         protocol.analyzeMode = 0;
     } else {
-        selectMove(side, g.ponder ? ModePonder : ModeThink);
+        mainSearch.selectMove(side, g.ponder ? ModePonder : ModeThink);
     }
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
 }
 
 }  // namespace brennik

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -16,6 +17,7 @@
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "search/searchstate.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "uci/face.h"
@@ -58,20 +60,20 @@ int hashfull() {
 }
 
 // The deepest ply the search has entered, never below the depth shown.
-int selectiveDepth(int depth) { return std::max<int>(searchState.maxPlyReached, depth); }
+int selectiveDepth(Search& search, int depth) { return std::max<int>(search.searchState.maxPlyReached, depth); }
 
 }  // namespace
 
-void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
+void uciInfoText(Search& search, char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
     const uint64_t us = searchMicroseconds();
     const unsigned ms = unsigned(us / 1000);
-    const unsigned long long nodes = 2ull * control.nodeCount;
+    const unsigned long long nodes = 2ull * search.nodeCount;
     // Under a microsecond nothing can be said of the speed.
     const unsigned long long nps = us > 0 ? nodes * 1000000ull / us : 0;
     // A plain line marks the start of an iteration; its score is the last
     // iteration's, which UCI would read as the new depth's result.
     if (kind == 0 || kind > 7) {
-        std::snprintf(line, size_t(size), "info depth %d time %u nodes %llu nps %llu", driver.iterationDepth + 2,
+        std::snprintf(line, size_t(size), "info depth %d time %u nodes %llu nps %llu", search.driver.iterationDepth + 2,
                       ms, nodes, nps);
         return;
     }
@@ -83,28 +85,28 @@ void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint
         std::snprintf(value, sizeof value, "cp %d", score);
     // A failed aspiration window reports a bound, not the score.
     const char* bound = kind == 1 ? " upperbound" : (kind == 3 || kind == 4) ? " lowerbound" : "";
-    const int depth = driver.iterationDepth + 2;
+    const int depth = search.driver.iterationDepth + 2;
     // With several lines asked for, each says which it is.
     char number[24] = "";
-    if (driver.lineShown > 0) std::snprintf(number, sizeof number, " multipv %d", int(driver.lineShown));
+    if (search.driver.lineShown > 0) std::snprintf(number, sizeof number, " multipv %d", int(search.driver.lineShown));
     int n = std::snprintf(line, size_t(size),
                           "info depth %d seldepth %d%s score %s%s time %u nodes %llu nps %llu hashfull %d", depth,
-                          selectiveDepth(depth), number, value, bound, ms, nodes, nps, hashfull());
+                          selectiveDepth(search, depth), number, value, bound, ms, nodes, nps, hashfull());
     if (n < 0 || n >= size) return;
     if (pv[1] != 0 && n + 4 < size) {
         std::memcpy(line + n, " pv", 4);
         n += 3;
     }
     for (int i = 1; i < PvEntries && pv[i] != 0 && n < size - 8; ++i) {
-        moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
-        n += std::snprintf(line + n, size_t(size - n), " %s", MoveTexts.form[0]);
+        search.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+        n += std::snprintf(line + n, size_t(size - n), " %s", search.MoveTexts.form[0]);
     }
 }
 
-void uciRootMove(const Move& m, int n) {
+void uciRootMove(Search& search, const Move& m, int n) {
     if (searchMicroseconds() < 1000000) return;
-    moveToText(m.from, m.to, m.flags);
-    uciSay("info depth %d currmove %s currmovenumber %d", driver.iterationDepth + 2, MoveTexts.form[0], n);
+    search.moveToText(m.from, m.to, m.flags);
+    uciSay("info depth %d currmove %s currmovenumber %d", search.driver.iterationDepth + 2, search.MoveTexts.form[0], n);
 }
 
 bool uciSeeksShorterMate(int score) {
@@ -117,55 +119,55 @@ namespace {
 // limit that leaves no room) has printed no score; a GUI still needs one
 // with the move. The preliminary pass's best score serves, else the static
 // evaluation.
-void reportUnscoredSearch(int side, const Move& m) {
+void reportUnscoredSearch(Search& search, int side, const Move& m) {
     if (uciSearch.scoredInfo) return;
     char line[256];
     if (m.from == m.to) {
-        const bool mated = isAttacked(pos.pieceList[side][0], side ^ 1);
+        const bool mated = search.isAttacked(search.pos.pieceList[side][0], side ^ 1);
         std::snprintf(line, sizeof line, "info depth 0 score %s", mated ? "mate 0" : "cp 0");
         uciSay("%s", line);
         return;
     }
-    const int best = driver.passBest;
-    const int score = best >= -ScoreLimit && best <= ScoreLimit ? best : driver.rootEval;
+    const int best = search.driver.passBest;
+    const int score = best >= -ScoreLimit && best <= ScoreLimit ? best : search.driver.rootEval;
     uint16_t pv[3] = {0, moveKeyOf(m.from, m.to), 0};
     uint16_t pvFlags[3] = {0, uint16_t(m.flags), 0};
-    uciInfoText(line, sizeof line, score, pv, pvFlags, 7);
+    uciInfoText(search, line, sizeof line, score, pv, pvFlags, 7);
     uciSay("%s", line);
 }
 
 }  // namespace
 
-void uciBestMove(int side, const Move& m, bool made, bool fromBook) {
-    if (!fromBook) reportUnscoredSearch(side, m);
+void uciBestMove(Search& search, int side, const Move& m, bool made, bool fromBook) {
+    if (!fromBook) reportUnscoredSearch(search, side, m);
     if (m.from == m.to) {
         uciSay("bestmove 0000");
         return;
     }
     char best[8];
-    moveToText(m.from, m.to, m.flags);
-    std::strcpy(best, MoveTexts.form[0]);
+    search.moveToText(m.from, m.to, m.flags);
+    std::strcpy(best, search.MoveTexts.form[0]);
     if (fromBook) uciSay("info string book move %s", best);
     if (made) logPrintf(side == White ? "White: %s\n" : "Black: %s\n", best);
 
     // The reply the principal variation predicts, when it is a legal move
     // after this one (the line may come from the tables of another game).
     char ponder[8] = "";
-    const PrincipalVariation& pv = pvLine;
+    const PrincipalVariation& pv = search.pvLine;
     if (!fromBook && pv.principalVariation[1] == moveKeyOf(m.from, m.to) && pv.principalVariation[2] != 0) {
         const uint16_t key = pv.principalVariation[2];
         const uint32_t flags = pv.pvFlags[2];
         const int promotion = (flags & FlagPromotion) ? int(flags & FlagPromoKind) : 0;
-        const uint8_t sideToMove = pos.sideToMove;
-        if (!made) makeMove(side, m);
-        pos.sideToMove = uint8_t(side ^ 1);
+        const uint8_t sideToMove = search.pos.sideToMove;
+        if (!made) search.makeMove(side, m);
+        search.pos.sideToMove = uint8_t(side ^ 1);
         Move reply;
         if (findLegalMove((key >> 6) & 63, key & 63, promotion, reply)) {
-            moveToText(reply.from, reply.to, reply.flags);
-            std::strcpy(ponder, MoveTexts.form[0]);
+            search.moveToText(reply.from, reply.to, reply.flags);
+            std::strcpy(ponder, search.MoveTexts.form[0]);
         }
-        if (!made) unmakeMove(side, m);
-        pos.sideToMove = sideToMove;
+        if (!made) search.unmakeMove(side, m);
+        search.pos.sideToMove = sideToMove;
     }
     if (ponder[0])
         uciSay("bestmove %s ponder %s", best, ponder);

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/board.h"
 #include "board/movegen.h"
 #include "search/driver.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
@@ -211,16 +213,16 @@ void uciAwaitRelease() {
     }
 }
 
-uint32_t uciNextPoll() {
-    uint32_t next = control.nodeCount + UciPollInterval;
+uint32_t uciNextPoll(Search& search) {
+    uint32_t next = search.nodeCount + UciPollInterval;
     if (uciSearch.nodeLimit != 0) {
         // The limit counts nodes as the info lines show them, twice the counter.
-        const uint64_t counted = 2ull * control.nodeCount;
+        const uint64_t counted = 2ull * search.nodeCount;
         if (counted >= uciSearch.nodeLimit) {
             control.stopRequested = 1;
         } else {
             const uint64_t left = (uciSearch.nodeLimit - counted + 1) / 2;
-            if (left < UciPollInterval) next = control.nodeCount + uint32_t(left);
+            if (left < UciPollInterval) next = search.nodeCount + uint32_t(left);
         }
     }
     return next;

@@ -14,6 +14,7 @@
 #include "search/hashtable.h"
 #include "shell/config.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/protocol.h"
 #include "shell/settings.h"
@@ -86,7 +87,7 @@ int valueOf(Id id) {
     case Id::Knowledge: return (engineOptions.optionBits & OptionKnowledgeOff) == 0;
     case Id::MoveOverhead: return uciMoveOverhead;
     case Id::AnalyseMode: return analyseMode;
-    case Id::MultiPv: return driver.multiPv;
+    case Id::MultiPv: return mainSearch.driver.multiPv;
     case Id::ClearHash: break;
     }
     return 0;
@@ -94,7 +95,7 @@ int valueOf(Id id) {
 
 void clearTables() {
     clearSearchTables();
-    clearPawnTable();
+    mainSearch.clearPawnTable();
 }
 
 bool setBook(int on) {
@@ -163,7 +164,7 @@ void apply(Id id, int v) {
         analyseMode = v;
         break;
     case Id::MultiPv:
-        driver.multiPv = uint8_t(v);
+        mainSearch.driver.multiPv = uint8_t(v);
         break;
     }
 }

@@ -11,6 +11,8 @@
 
 namespace brennik {
 
+class Search;
+
 // What the running "go" asked for, beyond what the clocks and the driver
 // already hold.
 struct UciSearch {
@@ -46,7 +48,7 @@ void uciAwaitRelease();
 
 // The poll mark after a poll at the current node count; sets stopRequested
 // once the node limit is reached.
-uint32_t uciNextPoll();
+uint32_t uciNextPoll(Search& search);
 
 // True when "go mate" asked for a shorter mate than the root score
 // announces, so that the search must go on although it has found one.
@@ -58,16 +60,16 @@ int uciKeepSearchMoves(Move* tree, int first, int end);
 
 // The text of one thinking line as "info ..." (without a line feed); the
 // arguments as printThinkingLine takes them.
-void uciInfoText(char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
+void uciInfoText(Search& search, char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
 
 // The root move m, the n-th of its iteration, is about to be searched: a
 // search that has run for a second tells the GUI.
-void uciRootMove(const Move& m, int n);
+void uciRootMove(Search& search, const Move& m, int n);
 
 // "bestmove <move> [ponder <move>]" for move m of side, m made on the board
 // when made is true; "bestmove 0000" when there is none (m.from == m.to).
 // The ponder move is the principal variation's reply to m, when it is one
 // and legal.
-void uciBestMove(int side, const Move& m, bool made, bool fromBook);
+void uciBestMove(Search& search, int side, const Move& m, bool made, bool fromBook);
 
 }  // namespace brennik

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -40,17 +42,17 @@ TEST_F(AttackTest, Cases) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        EXPECT_EQ(isAttacked(sq(c.square), c.by), c.attacked) << c.fen << " " << c.square;
+        EXPECT_EQ(mainSearch.isAttacked(sq(c.square), c.by), c.attacked) << c.fen << " " << c.square;
     }
 }
 
 TEST_F(AttackTest, RookSeesThroughOnceTheKnightLeaves) {
     setFen("4k3/8/8/8/8/8/8/RN2K3 w - -");
-    EXPECT_FALSE(isAttacked(sq("h1"), White));
-    generateMoves(White);
-    makeMove(White, *findMove(sq("b1"), sq("c3")));
-    EXPECT_FALSE(isAttacked(sq("h1"), White));  // the king on e1 still blocks
-    EXPECT_TRUE(isAttacked(sq("d1"), White));
+    EXPECT_FALSE(mainSearch.isAttacked(sq("h1"), White));
+    mainSearch.generateMoves(White);
+    mainSearch.makeMove(White, *findMove(sq("b1"), sq("c3")));
+    EXPECT_FALSE(mainSearch.isAttacked(sq("h1"), White));  // the king on e1 still blocks
+    EXPECT_TRUE(mainSearch.isAttacked(sq("d1"), White));
 }
 
 namespace {
@@ -60,13 +62,13 @@ namespace {
 bool attackedByWalking(int s, int by) {
     auto at = [](int f, int r) { return r * 8 + f; };
     auto on = [](int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; };
-    auto is = [&](int f, int r, int kind) { return pos.color[at(f, r)] == by && pos.piece[at(f, r)] == kind; };
+    auto is = [&](int f, int r, int kind) { return mainSearch.pos.color[at(f, r)] == by && mainSearch.pos.piece[at(f, r)] == kind; };
     const int sf = fileOf(s), sr = rankOf(s);
     static const int lines[8][3] = {{1, 0, Rook}, {-1, 0, Rook}, {0, 1, Rook}, {0, -1, Rook},
                                     {1, 1, Bishop}, {1, -1, Bishop}, {-1, 1, Bishop}, {-1, -1, Bishop}};
     for (const auto& l : lines) {
         int f = sf + l[0], r = sr + l[1];
-        while (on(f, r) && pos.color[at(f, r)] == Empty) f += l[0], r += l[1];
+        while (on(f, r) && mainSearch.pos.color[at(f, r)] == Empty) f += l[0], r += l[1];
         if (on(f, r) && (is(f, r, l[2]) || is(f, r, Queen))) return true;
     }
     static const int jumps[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
@@ -81,7 +83,7 @@ bool attackedByWalking(int s, int by) {
 
 std::string boardText() {
     std::string out;
-    for (int s = 0; s < 64; ++s) out += pos.color[s] == Empty ? '.' : " PNBRQK"[pos.piece[s]] + (pos.color[s] ? 32 : 0);
+    for (int s = 0; s < 64; ++s) out += mainSearch.pos.color[s] == Empty ? '.' : " PNBRQK"[mainSearch.pos.piece[s]] + (mainSearch.pos.color[s] ? 32 : 0);
     return out;
 }
 
@@ -91,18 +93,18 @@ void compareAttacksBelow(int side, int depth, int& positions) {
     ++positions;
     for (int s = 0; s < 64; ++s)
         for (int by = White; by <= Black; ++by)
-            ASSERT_EQ(isAttacked(s, by), attackedByWalking(s, by)) << "square " << s << " by " << by << " " << boardText();
+            ASSERT_EQ(mainSearch.isAttacked(s, by), attackedByWalking(s, by)) << "square " << s << " by " << by << " " << boardText();
     if (depth == 0) return;
-    generateMoves(side);
-    for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i) {
-        const Move m = moveTree.tree[i];
-        makeMove(side, m);
-        if (!attackedByWalking(pos.pieceList[side][0], side ^ 1)) {
-            ++pos.ply;
+    mainSearch.generateMoves(side);
+    for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.makeMove(side, m);
+        if (!attackedByWalking(mainSearch.pos.pieceList[side][0], side ^ 1)) {
+            ++mainSearch.pos.ply;
             compareAttacksBelow(side ^ 1, depth - 1, positions);
-            --pos.ply;
+            --mainSearch.pos.ply;
         }
-        unmakeMove(side, m);
+        mainSearch.unmakeMove(side, m);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -121,7 +123,7 @@ TEST_F(AttackTest, AgreesWithWalkingTheBoard) {
     for (const char* fen : fens) {
         setFen(fen);
         int positions = 0;
-        compareAttacksBelow(pos.sideToMove, 2, positions);
+        compareAttacksBelow(mainSearch.pos.sideToMove, 2, positions);
         ASSERT_FALSE(HasFatalFailure()) << fen;
         EXPECT_GT(positions, 100) << fen;
     }
@@ -129,10 +131,10 @@ TEST_F(AttackTest, AgreesWithWalkingTheBoard) {
 
 TEST_F(AttackTest, InCheck) {
     setFen("4k3/8/8/8/8/8/8/4KR2 b - -");
-    EXPECT_FALSE(inCheck(Black));
+    EXPECT_FALSE(mainSearch.inCheck(Black));
     setFen("4k3/8/8/8/8/8/8/4R1K1 b - -");
-    EXPECT_TRUE(inCheck(Black));
-    EXPECT_FALSE(inCheck(White));
+    EXPECT_TRUE(mainSearch.inCheck(Black));
+    EXPECT_FALSE(mainSearch.inCheck(White));
 }
 
 }  // namespace brennik::test

@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "board/board.h"
 #include "board/hashwords.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -29,23 +31,23 @@ TEST_F(HashWordsTest, BuildingTwiceGivesTheSameTable) {
 }
 
 TEST_F(HashWordsTest, StartPositionAndAfterE4) {
-    EXPECT_EQ(pos.hashKey, 46830685u);
-    EXPECT_EQ(pos.hashLock, 23281555u);
-    EXPECT_EQ(pos.pawnHash, 22176061u);
-    uint32_t pawnBefore = pos.pawnHash;
-    generateMoves(White);
-    makeMove(White, *findMove(sq("e2"), sq("e4")));
-    EXPECT_EQ(pos.hashKey, 67039636u);
-    EXPECT_EQ(pos.hashLock, 5735376u);
-    EXPECT_EQ(pos.pawnHash, pawnBefore ^ hashLockWord(White, Pawn, sq("e2")) ^ hashLockWord(White, Pawn, sq("e4")));
+    EXPECT_EQ(mainSearch.pos.hashKey, 46830685u);
+    EXPECT_EQ(mainSearch.pos.hashLock, 23281555u);
+    EXPECT_EQ(mainSearch.pos.pawnHash, 22176061u);
+    uint32_t pawnBefore = mainSearch.pos.pawnHash;
+    mainSearch.generateMoves(White);
+    mainSearch.makeMove(White, *findMove(sq("e2"), sq("e4")));
+    EXPECT_EQ(mainSearch.pos.hashKey, 67039636u);
+    EXPECT_EQ(mainSearch.pos.hashLock, 5735376u);
+    EXPECT_EQ(mainSearch.pos.pawnHash, pawnBefore ^ hashLockWord(White, Pawn, sq("e2")) ^ hashLockWord(White, Pawn, sq("e4")));
 }
 
 TEST_F(HashWordsTest, SideToMoveDoesNotEnterTheWords) {
     setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    uint32_t key = pos.hashKey, lock = pos.hashLock;
+    uint32_t key = mainSearch.pos.hashKey, lock = mainSearch.pos.hashLock;
     setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w - - 0 1");
-    EXPECT_EQ(pos.hashKey, key);
-    EXPECT_EQ(pos.hashLock, lock);
+    EXPECT_EQ(mainSearch.pos.hashKey, key);
+    EXPECT_EQ(mainSearch.pos.hashLock, lock);
     EXPECT_EQ(key, 67039636u);
 }
 

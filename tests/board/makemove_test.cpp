@@ -4,19 +4,21 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/hashwords.h"
 #include "board/invariants.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
 class MakeMoveTest : public BoardTest {
 protected:
     Move moveOf(const char* from, const char* to, uint32_t promo = 0) {
-        generateMoves(pos.sideToMove);
-        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-            const Move& m = moveTree.tree[i];
+        mainSearch.generateMoves(mainSearch.pos.sideToMove);
+        for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+            const Move& m = mainSearch.moveTree.tree[i];
             if (m.from == sq(from) && m.to == sq(to) && (promo == 0 || m.flags == promo)) return m;
         }
         ADD_FAILURE() << "no move " << from << to;
@@ -46,136 +48,136 @@ protected:
         EXPECT_EQ(a.epSquare, b.epSquare);
         EXPECT_EQ(a.gameCount, b.gameCount);
         EXPECT_EQ(a.lastIrreversible, b.lastIrreversible);
-        EXPECT_EQ(positionFaults(), "");
+        EXPECT_EQ(mainSearch.positionFaults(), "");
     }
 };
 
 TEST_F(MakeMoveTest, DoubleStepSetsEnPassantSquare) {
-    Position before = pos;
+    Position before = mainSearch.pos;
     Move m = moveOf("e2", "e4");
-    makeMove(White, m);
-    EXPECT_EQ(pos.epSquare, sq("e3"));
-    EXPECT_EQ(pos.gameCount, 1);
-    EXPECT_EQ(pos.lastIrreversible, 1);
-    EXPECT_EQ(pos.moveCount[sq("e2")], 1);
-    EXPECT_EQ(pos.lastTo, sq("e4"));
-    const GameEntry& e = gameHistory[1];
+    mainSearch.makeMove(White, m);
+    EXPECT_EQ(mainSearch.pos.epSquare, sq("e3"));
+    EXPECT_EQ(mainSearch.pos.gameCount, 1);
+    EXPECT_EQ(mainSearch.pos.lastIrreversible, 1);
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("e2")], 1);
+    EXPECT_EQ(mainSearch.pos.lastTo, sq("e4"));
+    const GameEntry& e = mainSearch.gameHistory[1];
     EXPECT_EQ(e.move, sq("e2") * 64 + sq("e4"));
     EXPECT_EQ(e.capturedKind, 0);
     EXPECT_EQ(e.capturedColor, Empty);
     EXPECT_EQ(e.savedEpSquare, 0);
-    EXPECT_EQ(positionFaults(), "");
-    unmakeMove(White, m);
-    expectSameState(pos, before);
-    EXPECT_EQ(pos.epSquare, 0);
+    EXPECT_EQ(mainSearch.positionFaults(), "");
+    mainSearch.unmakeMove(White, m);
+    expectSameState(mainSearch.pos, before);
+    EXPECT_EQ(mainSearch.pos.epSquare, 0);
 }
 
 TEST_F(MakeMoveTest, KingSideCastling) {
     setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
-    Position before = pos;
+    Position before = mainSearch.pos;
     Move m = moveOf("e1", "g1");
-    makeMove(White, m);
-    EXPECT_EQ(pos.piece[sq("g1")], King);
-    EXPECT_EQ(pos.piece[sq("f1")], Rook);
-    EXPECT_EQ(pos.color[sq("h1")], Empty);
-    EXPECT_EQ(pos.moveCount[sq("e1")], 1);
-    EXPECT_EQ(pos.moveCount[sq("h1")], 1);
-    EXPECT_EQ(pos.castled[White], 1);
-    EXPECT_EQ(pos.lastIrreversible, 0);
-    EXPECT_EQ(pos.pieceList[White][0], sq("g1"));
-    EXPECT_EQ(gameHistory[1].capturedColor, White);
+    mainSearch.makeMove(White, m);
+    EXPECT_EQ(mainSearch.pos.piece[sq("g1")], King);
+    EXPECT_EQ(mainSearch.pos.piece[sq("f1")], Rook);
+    EXPECT_EQ(mainSearch.pos.color[sq("h1")], Empty);
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("e1")], 1);
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("h1")], 1);
+    EXPECT_EQ(mainSearch.pos.castled[White], 1);
+    EXPECT_EQ(mainSearch.pos.lastIrreversible, 0);
+    EXPECT_EQ(mainSearch.pos.pieceList[White][0], sq("g1"));
+    EXPECT_EQ(mainSearch.gameHistory[1].capturedColor, White);
     uint32_t words = hashLockWord(White, King, sq("e1")) ^ hashLockWord(White, King, sq("g1")) ^
                      hashLockWord(White, Rook, sq("h1")) ^ hashLockWord(White, Rook, sq("f1"));
-    EXPECT_EQ(pos.hashLock, before.hashLock ^ words);
-    EXPECT_EQ(positionFaults(), "");
-    unmakeMove(White, m);
-    expectSameState(pos, before);
-    EXPECT_EQ(pos.castled[White], 0);
+    EXPECT_EQ(mainSearch.pos.hashLock, before.hashLock ^ words);
+    EXPECT_EQ(mainSearch.positionFaults(), "");
+    mainSearch.unmakeMove(White, m);
+    expectSameState(mainSearch.pos, before);
+    EXPECT_EQ(mainSearch.pos.castled[White], 0);
 }
 
 TEST_F(MakeMoveTest, QueenSideCastlingBlack) {
     setFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -");
-    Position before = pos;
+    Position before = mainSearch.pos;
     Move m = moveOf("e8", "c8");
-    makeMove(Black, m);
-    EXPECT_EQ(pos.piece[sq("c8")], King);
-    EXPECT_EQ(pos.piece[sq("d8")], Rook);
-    EXPECT_EQ(pos.color[sq("a8")], Empty);
-    EXPECT_EQ(positionFaults(), "");
-    unmakeMove(Black, m);
-    expectSameState(pos, before);
+    mainSearch.makeMove(Black, m);
+    EXPECT_EQ(mainSearch.pos.piece[sq("c8")], King);
+    EXPECT_EQ(mainSearch.pos.piece[sq("d8")], Rook);
+    EXPECT_EQ(mainSearch.pos.color[sq("a8")], Empty);
+    EXPECT_EQ(mainSearch.positionFaults(), "");
+    mainSearch.unmakeMove(Black, m);
+    expectSameState(mainSearch.pos, before);
 }
 
 TEST_F(MakeMoveTest, EnPassantCapture) {
     setFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
-    Position before = pos;
+    Position before = mainSearch.pos;
     Move m = moveOf("e5", "d6");
-    makeMove(White, m);
-    EXPECT_EQ(pos.color[sq("d5")], Empty);
-    EXPECT_EQ(pos.piece[sq("d6")], Pawn);
-    EXPECT_EQ(std::memcmp(pos.moveCount, before.moveCount, sizeof pos.moveCount), 0);
-    EXPECT_EQ(gameHistory[1].capturedKind, Pawn);
-    EXPECT_EQ(gameHistory[1].capturedColor, Black);
-    EXPECT_EQ(pos.material[Black], before.material[Black] - 100);
-    EXPECT_EQ(pos.lastPawn[Black], 0);
-    EXPECT_EQ(positionFaults(), "");
-    unmakeMove(White, m);
-    expectSameState(pos, before);
+    mainSearch.makeMove(White, m);
+    EXPECT_EQ(mainSearch.pos.color[sq("d5")], Empty);
+    EXPECT_EQ(mainSearch.pos.piece[sq("d6")], Pawn);
+    EXPECT_EQ(std::memcmp(mainSearch.pos.moveCount, before.moveCount, sizeof mainSearch.pos.moveCount), 0);
+    EXPECT_EQ(mainSearch.gameHistory[1].capturedKind, Pawn);
+    EXPECT_EQ(mainSearch.gameHistory[1].capturedColor, Black);
+    EXPECT_EQ(mainSearch.pos.material[Black], before.material[Black] - 100);
+    EXPECT_EQ(mainSearch.pos.lastPawn[Black], 0);
+    EXPECT_EQ(mainSearch.positionFaults(), "");
+    mainSearch.unmakeMove(White, m);
+    expectSameState(mainSearch.pos, before);
 }
 
 TEST_F(MakeMoveTest, PromotionWithCapture) {
     setFen("r3k3/1P6/8/8/8/8/8/4K3 w - -");
-    Position before = pos;
+    Position before = mainSearch.pos;
     Move m = moveOf("b7", "a8", PromoQueen);
-    makeMove(White, m);
-    EXPECT_EQ(pos.material[White], before.material[White] + 900);
-    EXPECT_EQ(pos.material[Black], before.material[Black] - 525);
-    EXPECT_EQ(pos.pieceMaterial[Black], before.pieceMaterial[Black] - 525);
-    EXPECT_EQ(pos.pieceList[White][pos.lastPiece[White]], sq("a8"));
-    EXPECT_EQ(pos.piece[sq("a8")], Queen);
-    EXPECT_EQ(pos.moveCount[sq("a8")], before.moveCount[sq("a8")] + 1);
-    EXPECT_EQ(pos.moveCount[sq("b7")], before.moveCount[sq("b7")] + 1);
-    EXPECT_EQ(pos.kindCount[White][Queen], 1);
-    EXPECT_EQ(pos.kindCount[White][Pawn], 0);
-    EXPECT_EQ(pos.kindCount[Black][Rook], 0);
-    EXPECT_EQ(positionFaults(), "");
-    unmakeMove(White, m);
-    expectSameState(pos, before);
+    mainSearch.makeMove(White, m);
+    EXPECT_EQ(mainSearch.pos.material[White], before.material[White] + 900);
+    EXPECT_EQ(mainSearch.pos.material[Black], before.material[Black] - 525);
+    EXPECT_EQ(mainSearch.pos.pieceMaterial[Black], before.pieceMaterial[Black] - 525);
+    EXPECT_EQ(mainSearch.pos.pieceList[White][mainSearch.pos.lastPiece[White]], sq("a8"));
+    EXPECT_EQ(mainSearch.pos.piece[sq("a8")], Queen);
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("a8")], before.moveCount[sq("a8")] + 1);
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("b7")], before.moveCount[sq("b7")] + 1);
+    EXPECT_EQ(mainSearch.pos.kindCount[White][Queen], 1);
+    EXPECT_EQ(mainSearch.pos.kindCount[White][Pawn], 0);
+    EXPECT_EQ(mainSearch.pos.kindCount[Black][Rook], 0);
+    EXPECT_EQ(mainSearch.positionFaults(), "");
+    mainSearch.unmakeMove(White, m);
+    expectSameState(mainSearch.pos, before);
 }
 
 TEST_F(MakeMoveTest, QuietPawnMoveOntoTheLastRank) {
     // The legality trial plays a last-rank push as a plain pawn move.
     setFen("4k3/1P6/8/8/8/8/8/4K3 w - -");
-    Position before = pos;
+    Position before = mainSearch.pos;
     Move m{int8_t(sq("b7")), int8_t(sq("b8")), 0, FlagQuiet};
-    makeMove(White, m);
-    EXPECT_EQ(pos.piece[sq("b8")], Pawn);
-    unmakeMove(White, m);
-    expectSameState(pos, before);
+    mainSearch.makeMove(White, m);
+    EXPECT_EQ(mainSearch.pos.piece[sq("b8")], Pawn);
+    mainSearch.unmakeMove(White, m);
+    expectSameState(mainSearch.pos, before);
 }
 
 TEST_F(MakeMoveTest, UnmakeFromRebuiltRecord) {
     // Taking back with a record rebuilt from the GameEntry, as undo does.
     setFen("r3k3/1P6/8/8/8/8/8/4K3 w - -");
-    Position before = pos;
-    makeMove(White, moveOf("b7", "a8", PromoKnight));
-    const GameEntry& e = gameHistory[pos.gameCount];
+    Position before = mainSearch.pos;
+    mainSearch.makeMove(White, moveOf("b7", "a8", PromoKnight));
+    const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
     Move rebuilt{int8_t(e.move >> 6), int8_t(e.move & 63), 0, e.flags};
-    unmakeMove(White, rebuilt);
-    expectSameState(pos, before);
+    mainSearch.unmakeMove(White, rebuilt);
+    expectSameState(mainSearch.pos, before);
 }
 
 TEST_F(MakeMoveTest, ListOrderAfterCaptureAndUnmake) {
     // Captured pieces come back at the end of their list.
     setFen("4k3/8/8/3n1b2/4P3/8/8/4K3 w - -");
-    int8_t firstBefore = pos.pieceList[Black][1];
+    int8_t firstBefore = mainSearch.pos.pieceList[Black][1];
     ASSERT_EQ(firstBefore, sq("d5"));
     Move m = moveOf("e4", "d5");
-    makeMove(White, m);
-    unmakeMove(White, m);
-    EXPECT_EQ(pos.pieceList[Black][1], sq("f5"));
-    EXPECT_EQ(pos.pieceList[Black][2], sq("d5"));
-    EXPECT_EQ(positionFaults(), "");
+    mainSearch.makeMove(White, m);
+    mainSearch.unmakeMove(White, m);
+    EXPECT_EQ(mainSearch.pos.pieceList[Black][1], sq("f5"));
+    EXPECT_EQ(mainSearch.pos.pieceList[Black][2], sq("d5"));
+    EXPECT_EQ(mainSearch.positionFaults(), "");
 }
 
 TEST_F(MakeMoveTest, EveryMoveRoundTrips) {
@@ -187,15 +189,15 @@ TEST_F(MakeMoveTest, EveryMoveRoundTrips) {
     };
     for (const char* fen : fens) {
         setFen(fen);
-        int side = pos.sideToMove;
-        Position before = pos;
-        generateMoves(side);
-        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-            Move m = moveTree.tree[i];
-            makeMove(side, m);
-            EXPECT_EQ(positionFaults(), "") << fen << " move " << int(m.from) << "-" << int(m.to);
-            unmakeMove(side, m);
-            expectSameState(pos, before);
+        int side = mainSearch.pos.sideToMove;
+        Position before = mainSearch.pos;
+        mainSearch.generateMoves(side);
+        for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+            Move m = mainSearch.moveTree.tree[i];
+            mainSearch.makeMove(side, m);
+            EXPECT_EQ(mainSearch.positionFaults(), "") << fen << " move " << int(m.from) << "-" << int(m.to);
+            mainSearch.unmakeMove(side, m);
+            expectSameState(mainSearch.pos, before);
         }
     }
 }

@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "board/attack.h"
+#include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board_fixture.h"
+#include "shell/mainsearch.h"
 #include "shell/polling.h"
 
 namespace brennik::test {
@@ -22,14 +24,14 @@ protected:
     // The segment, starting at the first move of the piece on `from`, must
     // hold exactly these moves in this order.
     void expectMovesOf(const char* from, std::initializer_list<Expect> expected) {
-        int first = moveTree.treeStart[1], last = moveTree.treeStart[2];
+        int first = mainSearch.moveTree.treeStart[1], last = mainSearch.moveTree.treeStart[2];
         int i = first;
-        while (i < last && moveTree.tree[i].from != sq(from)) ++i;
+        while (i < last && mainSearch.moveTree.tree[i].from != sq(from)) ++i;
         for (const Expect& e : expected) {
             ASSERT_LT(i, last) << "missing " << e.text;
-            const Move& m = moveTree.tree[i++];
-            moveToText(m.from, m.to, m.flags);
-            EXPECT_STREQ(MoveTexts.form[0], e.text);
+            const Move& m = mainSearch.moveTree.tree[i++];
+            mainSearch.moveToText(m.from, m.to, m.flags);
+            EXPECT_STREQ(mainSearch.MoveTexts.form[0], e.text);
             EXPECT_EQ(m.score, e.score) << e.text;
             EXPECT_EQ(m.flags, e.flags) << e.text;
         }
@@ -42,34 +44,34 @@ protected:
 };
 
 TEST_F(MoveGenTest, StartPositionOrder) {
-    generateMoves(White);
+    mainSearch.generateMoves(White);
     std::vector<std::string> expected = {"g1f3", "g1h3", "b1a3", "b1c3", "h2h3", "h2h4", "g2g3",
                                          "g2g4", "f2f3", "f2f4", "e2e3", "e2e4", "d2d3", "d2d4",
                                          "c2c3", "c2c4", "b2b3", "b2b4", "a2a3", "a2a4"};
     EXPECT_EQ(segmentTexts(), expected);
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-        EXPECT_EQ(moveTree.tree[i].flags, FlagQuiet);
-        EXPECT_EQ(moveTree.tree[i].score, HistoryUntouched);
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+        EXPECT_EQ(mainSearch.moveTree.tree[i].flags, FlagQuiet);
+        EXPECT_EQ(mainSearch.moveTree.tree[i].score, HistoryUntouched);
     }
 }
 
 TEST_F(MoveGenTest, RebuiltStartPositionLists) {
-    EXPECT_EQ(pos.lastPiece[White], 7);
-    EXPECT_EQ(pos.lastPawn[White], 8);
-    EXPECT_EQ(pos.lastPiece[Black], 7);
-    EXPECT_EQ(pos.lastPawn[Black], 8);
+    EXPECT_EQ(mainSearch.pos.lastPiece[White], 7);
+    EXPECT_EQ(mainSearch.pos.lastPawn[White], 8);
+    EXPECT_EQ(mainSearch.pos.lastPiece[Black], 7);
+    EXPECT_EQ(mainSearch.pos.lastPawn[Black], 8);
     const char* order[] = {"e1", "a1", "b1", "c1", "d1", "f1", "g1", "h1"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(pos.pieceList[White][i], sq(order[i]));
-    EXPECT_EQ(pos.material[White], 4120);
-    EXPECT_EQ(pos.material[Black], 4120);
-    EXPECT_EQ(pos.pieceMaterial[White], 3320);
-    EXPECT_EQ(pos.pawnAttacks[White][64], 2);  // the a- and h-pawns
-    EXPECT_EQ(pos.pawnAttacks[Black][64], 2);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(mainSearch.pos.pieceList[White][i], sq(order[i]));
+    EXPECT_EQ(mainSearch.pos.material[White], 4120);
+    EXPECT_EQ(mainSearch.pos.material[Black], 4120);
+    EXPECT_EQ(mainSearch.pos.pieceMaterial[White], 3320);
+    EXPECT_EQ(mainSearch.pos.pawnAttacks[White][64], 2);  // the a- and h-pawns
+    EXPECT_EQ(mainSearch.pos.pawnAttacks[Black][64], 2);
 }
 
 TEST_F(MoveGenTest, PromotionsExpandAndScore) {
     setFen("r3k3/1P6/8/8/8/8/8/4K3 w - -");
-    generateMoves(White);
+    mainSearch.generateMoves(White);
     expectMovesOf("b7", {{"b7b8q", 1000, PromoQueen},
                          {"b7b8n", 250, PromoKnight},
                          {"b7b8b", 250, PromoBishop},
@@ -82,25 +84,25 @@ TEST_F(MoveGenTest, PromotionsExpandAndScore) {
 
 TEST_F(MoveGenTest, PawnAdvanceFlags) {
     setFen("4k3/8/4P3/3P4/8/8/8/4K3 w - -");
-    generateMoves(White);
+    mainSearch.generateMoves(White);
     expectMovesOf("e6", {{"e6e7", 750, FlagQuiet | FlagPawnAdvance}});
     expectMovesOf("d5", {{"d5d6", HistoryUntouched, FlagQuiet | FlagPawnAdvance}});
     // A history value above zero is raised by 750 on the 7th rank.
-    HistoryTable[White][sq("e6") * 64 + sq("e7")] = 20;
-    generateMoves(White);
+    mainSearch.HistoryTable[White][sq("e6") * 64 + sq("e7")] = 20;
+    mainSearch.generateMoves(White);
     expectMovesOf("e6", {{"e6e7", 770, FlagQuiet | FlagPawnAdvance}});
 }
 
 TEST_F(MoveGenTest, BlackPawnAdvanceIsJudgedFromBlacksSide) {
     setFen("4k3/8/8/8/3p4/8/4p3/K7 b - -");
-    generateMoves(Black);
+    mainSearch.generateMoves(Black);
     expectMovesOf("d4", {{"d4d3", HistoryUntouched, FlagQuiet | FlagPawnAdvance}});
     expectMovesOf("e2", {{"e2e1q", 1000, PromoQueen}});
 }
 
 TEST_F(MoveGenTest, EnPassantFromGenerateMoves) {
     setFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
-    generateMoves(White);
+    mainSearch.generateMoves(White);
     const Move* ep = findMove(sq("e5"), sq("d6"));
     ASSERT_NE(ep, nullptr);
     EXPECT_EQ(ep->flags, FlagEnPassant | FlagPawnAdvance);
@@ -109,8 +111,8 @@ TEST_F(MoveGenTest, EnPassantFromGenerateMoves) {
 
 TEST_F(MoveGenTest, NoEnPassantWithoutATarget) {
     setFen("4k3/8/8/3pP3/8/8/8/4K3 w - -");
-    pos.epSquare = 0;  // as after a new game
-    generateMoves(White);
+    mainSearch.pos.epSquare = 0;  // as after a new game
+    mainSearch.generateMoves(White);
     EXPECT_FALSE(generated("e5d6"));
 }
 
@@ -128,24 +130,24 @@ TEST_F(MoveGenTest, BogusEnPassantSquaresOfferNothing) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        pos.epSquare = int8_t(c.ep);
-        generateMoves(White);
-        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i)
-            EXPECT_EQ(moveTree.tree[i].flags & FlagEnPassant, 0u) << c.fen;
-        generateCaptures(White);
-        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i)
-            EXPECT_EQ(moveTree.tree[i].flags & FlagEnPassant, 0u) << c.fen;
+        mainSearch.pos.epSquare = int8_t(c.ep);
+        mainSearch.generateMoves(White);
+        for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i)
+            EXPECT_EQ(mainSearch.moveTree.tree[i].flags & FlagEnPassant, 0u) << c.fen;
+        mainSearch.generateCaptures(White);
+        for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i)
+            EXPECT_EQ(mainSearch.moveTree.tree[i].flags & FlagEnPassant, 0u) << c.fen;
     }
 }
 
 TEST_F(MoveGenTest, CastlingOnlyWhileNotCastled) {
     setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
-    generateMoves(White);
+    mainSearch.generateMoves(White);
     EXPECT_TRUE(generated("e1g1"));
     EXPECT_TRUE(generated("e1c1"));
     EXPECT_EQ(findMove(sq("e1"), sq("g1"))->flags, FlagCastle);
-    pos.castled[White] = 1;
-    generateMoves(White);
+    mainSearch.pos.castled[White] = 1;
+    mainSearch.generateMoves(White);
     EXPECT_FALSE(generated("e1g1"));
     EXPECT_FALSE(generated("e1c1"));
 }
@@ -167,7 +169,7 @@ TEST_F(MoveGenTest, CastlingRules) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        generateMoves(White);
+        mainSearch.generateMoves(White);
         EXPECT_EQ(generated("e1g1"), c.kingSide) << c.fen;
         EXPECT_EQ(generated("e1c1"), c.queenSide) << c.fen;
     }
@@ -175,29 +177,29 @@ TEST_F(MoveGenTest, CastlingRules) {
 
 TEST_F(MoveGenTest, CaptureScores) {
     setFen("4k3/8/8/3r4/8/4N3/8/4K3 w - -");
-    pos.lastTo = int8_t(sq("d5"));
-    generateMoves(White);
+    mainSearch.pos.lastTo = int8_t(sq("d5"));
+    mainSearch.generateMoves(White);
     EXPECT_EQ(findMove(sq("e3"), sq("d5"))->score, 525 - 2 + 50);
     EXPECT_EQ(findMove(sq("e3"), sq("d5"))->flags, FlagCapture);
-    pos.lastTo = -1;
-    generateMoves(White);
+    mainSearch.pos.lastTo = -1;
+    mainSearch.generateMoves(White);
     EXPECT_EQ(findMove(sq("e3"), sq("d5"))->score, 523);
 }
 
 TEST_F(MoveGenTest, HashMoveAndKillers) {
     int g1f3 = sq("g1") * 64 + sq("f3"), b1c3 = sq("b1") * 64 + sq("c3"), e2e4 = sq("e2") * 64 + sq("e4");
-    hashMove = uint16_t(e2e4);
-    killers.firstKiller[1] = uint16_t(g1f3);
-    killers.secondKiller[1] = uint16_t(b1c3);
-    generateMoves(White);
+    mainSearch.hashMove = uint16_t(e2e4);
+    mainSearch.killers.firstKiller[1] = uint16_t(g1f3);
+    mainSearch.killers.secondKiller[1] = uint16_t(b1c3);
+    mainSearch.generateMoves(White);
     EXPECT_EQ(findMove(sq("e2"), sq("e4"))->score, 5000);
     EXPECT_EQ(findMove(sq("g1"), sq("f3"))->score, 100);
     EXPECT_EQ(findMove(sq("b1"), sq("c3"))->score, 50);
     EXPECT_EQ(findMove(sq("b1"), sq("a3"))->score, HistoryUntouched);
     // Black's moves read black's history table.
-    HistoryTable[Black][sq("g8") * 64 + sq("f6")] = -100;
-    pos.sideToMove = Black;
-    generateMoves(Black);
+    mainSearch.HistoryTable[Black][sq("g8") * 64 + sq("f6")] = -100;
+    mainSearch.pos.sideToMove = Black;
+    mainSearch.generateMoves(Black);
     EXPECT_EQ(findMove(sq("g8"), sq("f6"))->score, -100);
 }
 
@@ -205,13 +207,13 @@ TEST_F(MoveGenTest, LegalMovesInCheck) {
     // Black rook checks along the e-file; the king must step aside or the
     // rook be blocked or taken. Castling is never offered here.
     setFen("4r1k1/8/8/8/8/8/3P1P2/R3K2R w KQ -");
-    uint32_t nodesBefore = control.nodeCount;
-    generateLegalMoves(White);
+    uint32_t nodesBefore = mainSearch.nodeCount;
+    mainSearch.generateLegalMoves(White);
     auto texts = segmentTexts();
     std::sort(texts.begin(), texts.end());
     std::vector<std::string> expected = {"e1d1", "e1f1"};
     EXPECT_EQ(texts, expected);
-    EXPECT_GT(control.nodeCount, nodesBefore);
+    EXPECT_GT(mainSearch.nodeCount, nodesBefore);
 }
 
 TEST_F(MoveGenTest, LegalMovesMatchFilteredPseudoLegal) {
@@ -231,28 +233,28 @@ TEST_F(MoveGenTest, LegalMovesMatchFilteredPseudoLegal) {
     };
     for (const char* fen : fens) {
         setFen(fen);
-        int side = pos.sideToMove;
-        generateMoves(side);
+        int side = mainSearch.pos.sideToMove;
+        mainSearch.generateMoves(side);
         std::vector<std::string> legal;
-        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-            Move m = moveTree.tree[i];
+        for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+            Move m = mainSearch.moveTree.tree[i];
             if (m.flags & FlagCastle) continue;
-            makeMove(side, m);
-            bool ok = !isAttacked(pos.pieceList[side][0], side ^ 1);
-            unmakeMove(side, m);
-            moveToText(m.from, m.to, m.flags);
-            if (ok) legal.emplace_back(MoveTexts.form[0]);
+            mainSearch.makeMove(side, m);
+            bool ok = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+            mainSearch.unmakeMove(side, m);
+            mainSearch.moveToText(m.from, m.to, m.flags);
+            if (ok) legal.emplace_back(mainSearch.MoveTexts.form[0]);
         }
-        generateLegalMoves(side);
+        mainSearch.generateLegalMoves(side);
         EXPECT_EQ(segmentTexts(), legal) << fen;
     }
 }
 
 TEST_F(MoveGenTest, CapturesOnly) {
     setFen("1n2k3/P7/8/3p4/2P1P3/5n2/6P1/4K2R w - -");
-    pos.lastTo = int8_t(sq("f3"));
-    hashMove = uint16_t(sq("a7") * 64 + sq("a8"));
-    generateCaptures(White);
+    mainSearch.pos.lastTo = int8_t(sq("f3"));
+    mainSearch.hashMove = uint16_t(sq("a7") * 64 + sq("a8"));
+    mainSearch.generateCaptures(White);
     std::vector<std::string> expected = {"g2f3", "e4d5", "c4d5", "a7a8q", "a7b8q", "e1f2"};
     auto texts = segmentTexts();
     std::sort(texts.begin(), texts.end());
@@ -268,7 +270,7 @@ TEST_F(MoveGenTest, CapturesOnly) {
 
 TEST_F(MoveGenTest, CapturesIncludeKingAndEnPassant) {
     setFen("4k3/8/8/3pP3/8/8/4p3/4K3 w - d6");
-    generateCaptures(White);
+    mainSearch.generateCaptures(White);
     ASSERT_NE(findMove(sq("e1"), sq("e2")), nullptr);
     EXPECT_EQ(findMove(sq("e1"), sq("e2"))->score, 100 - 6);
     ASSERT_NE(findMove(sq("e5"), sq("d6")), nullptr);
@@ -292,7 +294,7 @@ TEST_F(MoveGenTest, LeaperCapturesInWalkOrder) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        generateCaptures(White);
+        mainSearch.generateCaptures(White);
         EXPECT_EQ(segmentTexts(), c.captures) << c.fen;
     }
 }
@@ -312,13 +314,13 @@ TEST_F(MoveGenTest, CapturesAndChecks) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        generateCapturesAndChecks(White);
+        mainSearch.generateCapturesAndChecks(White);
         auto texts = segmentTexts();
         std::sort(texts.begin(), texts.end());
         EXPECT_EQ(texts, c.moves) << c.fen;
     }
     setFen("6k1/8/8/8/3N4/8/1B6/R3K3 w - -");
-    generateCapturesAndChecks(White);
+    mainSearch.generateCapturesAndChecks(White);
     EXPECT_EQ(findMove(sq("a1"), sq("a8"))->score, Rook);
     EXPECT_EQ(findMove(sq("d4"), sq("e6"))->score, Knight);
     EXPECT_EQ(findMove(sq("d4"), sq("e6"))->flags, FlagQuiet);
@@ -346,45 +348,46 @@ struct Fold {
 // generator tries its candidates on the board), then descends through the
 // legal moves.
 void foldGenerators(int side, int depth, Fold& fold) {
-    using Generator = void (*)(int);
-    const Generator generators[] = {generateMoves, generateLegalMoves, generateCaptures, generateCapturesAndChecks};
+    using Generator = void (Board::*)(int);
+    const Generator generators[] = {&Board::generateMoves, &Board::generateLegalMoves, &Board::generateCaptures,
+                                    &Board::generateCapturesAndChecks};
     for (int g = 0; g < 4; ++g) {
-        const uint32_t nodes = control.nodeCount;
-        generators[g](side);
+        const uint32_t nodes = mainSearch.nodeCount;
+        (mainSearch.*generators[g])(side);
         fold.add(g);
-        for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i) {
-            const Move& m = moveTree.tree[i];
+        for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
+            const Move& m = mainSearch.moveTree.tree[i];
             fold.add(m.from);
             fold.add(m.to);
             fold.add(m.score);
             fold.add(m.flags);
         }
-        fold.add(control.nodeCount - nodes);
-        fold.add(pos.lastTo);
+        fold.add(mainSearch.nodeCount - nodes);
+        fold.add(mainSearch.pos.lastTo);
         for (int c = 0; c < 2; ++c) {
-            for (int i = 0; i <= pos.lastPiece[c]; ++i) fold.add(pos.pieceList[c][i]);
-            for (int i = 1; i <= pos.lastPawn[c]; ++i) fold.add(pos.pawnList[c][i]);
+            for (int i = 0; i <= mainSearch.pos.lastPiece[c]; ++i) fold.add(mainSearch.pos.pieceList[c][i]);
+            for (int i = 1; i <= mainSearch.pos.lastPawn[c]; ++i) fold.add(mainSearch.pos.pawnList[c][i]);
         }
-        const GameEntry& e = gameHistory[pos.gameCount + 1];
+        const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount + 1];
         for (int64_t v : {int64_t(e.move), int64_t(e.flags), int64_t(e.capturedKind), int64_t(e.capturedColor),
                           int64_t(e.savedHashKey), int64_t(e.savedEpSquare), int64_t(e.savedLastIrreversible)})
             fold.add(v);
     }
     if (depth == 0) return;
-    generateMoves(side);
-    const int first = moveTree.treeStart[pos.ply], last = moveTree.treeStart[pos.ply + 1];
+    mainSearch.generateMoves(side);
+    const int first = mainSearch.moveTree.treeStart[mainSearch.pos.ply], last = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1];
     for (int i = first; i < last; ++i) {
-        const Move m = moveTree.tree[i];
-        makeMove(side, m);
-        fold.add(pos.hashKey);
-        fold.add(pos.hashLock);
-        if (!isAttacked(pos.pieceList[side][0], side ^ 1)) {
-            ++pos.ply;
-            hashMove = moveTree.tree[first].from * 64 + moveTree.tree[first].to;
+        const Move m = mainSearch.moveTree.tree[i];
+        mainSearch.makeMove(side, m);
+        fold.add(mainSearch.pos.hashKey);
+        fold.add(mainSearch.pos.hashLock);
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
+            ++mainSearch.pos.ply;
+            mainSearch.hashMove = mainSearch.moveTree.tree[first].from * 64 + mainSearch.moveTree.tree[first].to;
             foldGenerators(side ^ 1, depth - 1, fold);
-            --pos.ply;
+            --mainSearch.pos.ply;
         }
-        unmakeMove(side, m);
+        mainSearch.unmakeMove(side, m);
     }
 }
 
@@ -398,10 +401,10 @@ void foldGenerators(int side, int depth, Fold& fold) {
 // what the legal generator's trials leave behind changes it.
 TEST_F(MoveGenTest, EverythingTheGeneratorsProduceIsUnchanged) {
     for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 4096; ++k) HistoryTable[c][k] = int16_t((k * 37 + c * 11) % 300 - 150);
+        for (int k = 0; k < 4096; ++k) mainSearch.HistoryTable[c][k] = int16_t((k * 37 + c * 11) % 300 - 150);
     for (int p = 0; p <= MaxPly; ++p) {
-        killers.firstKiller[p] = uint16_t(sq("g1") * 64 + sq("f3"));
-        killers.secondKiller[p] = uint16_t(sq("e7") * 64 + sq("e5"));
+        mainSearch.killers.firstKiller[p] = uint16_t(sq("g1") * 64 + sq("f3"));
+        mainSearch.killers.secondKiller[p] = uint16_t(sq("e7") * 64 + sq("e5"));
     }
     const char* fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
@@ -415,8 +418,8 @@ TEST_F(MoveGenTest, EverythingTheGeneratorsProduceIsUnchanged) {
     Fold fold;
     for (const char* fen : fens) {
         setFen(fen);
-        for (GameEntry& e : gameHistory) e = GameEntry{};
-        foldGenerators(pos.sideToMove, 2, fold);
+        for (GameEntry& e : mainSearch.gameHistory) e = GameEntry{};
+        foldGenerators(mainSearch.pos.sideToMove, 2, fold);
     }
     EXPECT_EQ(fold.h, 12068920877565428678ull);
 }

@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "board/board.h"
 #include "board/invariants.h"
 #include "board/makemove.h"
 #include "board_fixture.h"
+#include "shell/mainsearch.h"
 #include "shell/protocol.h"
 
 namespace brennik::test {
@@ -13,30 +15,30 @@ namespace brennik::test {
 class NotationTest : public BoardTest {};
 
 TEST_F(NotationTest, ReadsSideCastlingAndEnPassant) {
-    ASSERT_TRUE(readPosition("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
-    EXPECT_EQ(pos.sideToMove, Black);
-    EXPECT_EQ(pos.epSquare, sq("e3"));
-    for (const char* s : {"a1", "h1", "a8", "h8", "e1", "e8"}) EXPECT_EQ(pos.moveCount[sq(s)], 0) << s;
-    EXPECT_EQ(pos.piece[sq("e4")], Pawn);
-    EXPECT_EQ(pos.color[sq("e2")], Empty);
-    EXPECT_EQ(positionFaults(), "");
+    ASSERT_TRUE(mainSearch.readPosition("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+    EXPECT_EQ(mainSearch.pos.sideToMove, Black);
+    EXPECT_EQ(mainSearch.pos.epSquare, sq("e3"));
+    for (const char* s : {"a1", "h1", "a8", "h8", "e1", "e8"}) EXPECT_EQ(mainSearch.pos.moveCount[sq(s)], 0) << s;
+    EXPECT_EQ(mainSearch.pos.piece[sq("e4")], Pawn);
+    EXPECT_EQ(mainSearch.pos.color[sq("e2")], Empty);
+    EXPECT_EQ(mainSearch.positionFaults(), "");
 }
 
 TEST_F(NotationTest, TextMayEndAfterTheSideToMove) {
-    ASSERT_TRUE(readPosition("setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w"));
-    EXPECT_EQ(pos.sideToMove, White);
-    EXPECT_EQ(pos.epSquare, -1);
-    for (const char* s : {"a1", "h1", "a8", "h8"}) EXPECT_EQ(pos.moveCount[sq(s)], 1) << s;
-    EXPECT_EQ(pos.lastPawn[White], 3);
-    EXPECT_EQ(pos.lastPawn[Black], 3);
+    ASSERT_TRUE(mainSearch.readPosition("setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w"));
+    EXPECT_EQ(mainSearch.pos.sideToMove, White);
+    EXPECT_EQ(mainSearch.pos.epSquare, -1);
+    for (const char* s : {"a1", "h1", "a8", "h8"}) EXPECT_EQ(mainSearch.pos.moveCount[sq(s)], 1) << s;
+    EXPECT_EQ(mainSearch.pos.lastPawn[White], 3);
+    EXPECT_EQ(mainSearch.pos.lastPawn[Black], 3);
 }
 
 TEST_F(NotationTest, CastlingFieldSetsCornerCounters) {
-    ASSERT_TRUE(readPosition("setboard r3k2r/8/8/8/8/8/8/R3K2R w Kq -"));
-    EXPECT_EQ(pos.moveCount[sq("h1")], 0);
-    EXPECT_EQ(pos.moveCount[sq("a8")], 0);
-    EXPECT_EQ(pos.moveCount[sq("a1")], 1);
-    EXPECT_EQ(pos.moveCount[sq("h8")], 1);
+    ASSERT_TRUE(mainSearch.readPosition("setboard r3k2r/8/8/8/8/8/8/R3K2R w Kq -"));
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("h1")], 0);
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("a8")], 0);
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("a1")], 1);
+    EXPECT_EQ(mainSearch.pos.moveCount[sq("h8")], 1);
 }
 
 TEST_F(NotationTest, EnPassantOnlyOnRanksThreeAndSix) {
@@ -52,8 +54,8 @@ TEST_F(NotationTest, EnPassantOnlyOnRanksThreeAndSix) {
         {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d", -1},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(readPosition(c.text)) << c.text;
-        EXPECT_EQ(pos.epSquare, c.ep) << c.text;
+        ASSERT_TRUE(mainSearch.readPosition(c.text)) << c.text;
+        EXPECT_EQ(mainSearch.pos.epSquare, c.ep) << c.text;
     }
 }
 
@@ -78,13 +80,13 @@ TEST_F(NotationTest, MalformedTextsAreRejectedAndChangeNothing) {
         "setboard 4k3/8/8",                                               // text ends in the board
     };
     for (const char* text : texts) {
-        Position before = pos;
-        EXPECT_FALSE(readPosition(text)) << text;
-        EXPECT_EQ(std::memcmp(&before, &pos, sizeof pos), 0) << text;
+        Position before = mainSearch.pos;
+        EXPECT_FALSE(mainSearch.readPosition(text)) << text;
+        EXPECT_EQ(std::memcmp(&before, &mainSearch.pos, sizeof mainSearch.pos), 0) << text;
     }
     // The engine stays usable: the old position still plays.
-    generateMoves(White);
-    EXPECT_EQ(moveTree.treeStart[2] - moveTree.treeStart[1], 20);
+    mainSearch.generateMoves(White);
+    EXPECT_EQ(mainSearch.moveTree.treeStart[2] - mainSearch.moveTree.treeStart[1], 20);
 }
 
 TEST_F(NotationTest, MoveTexts) {
@@ -107,25 +109,25 @@ TEST_F(NotationTest, MoveTexts) {
         {nullptr, "e1", "e2", FlagQuiet, {"e1e2", "Ke2", "K1e2", "Kee2"}},
     };
     for (const auto& c : cases) {
-        if (c.fen) setFen(c.fen); else setStartPosition();
-        moveToText(sq(c.from), sq(c.to), c.flags);
-        for (int f = 0; f < 4; ++f) EXPECT_STREQ(MoveTexts.form[f], c.forms[f]) << c.from << c.to << " form " << f;
+        if (c.fen) setFen(c.fen); else mainSearch.setStartPosition();
+        mainSearch.moveToText(sq(c.from), sq(c.to), c.flags);
+        for (int f = 0; f < 4; ++f) EXPECT_STREQ(mainSearch.MoveTexts.form[f], c.forms[f]) << c.from << c.to << " form " << f;
     }
 }
 
 TEST_F(NotationTest, FritzModePromotionLetters) {
     setFen("4k3/4P3/8/8/8/8/8/4K3 w - -");
     protocol.fritzMode = 1;
-    moveToText(sq("e7"), sq("e8"), PromoQueen);
+    mainSearch.moveToText(sq("e7"), sq("e8"), PromoQueen);
     protocol.fritzMode = 0;
-    EXPECT_STREQ(MoveTexts.form[0], "e7e8Q");
-    moveToText(sq("e7"), sq("e8"), PromoQueen);
-    EXPECT_STREQ(MoveTexts.form[0], "e7e8q");
+    EXPECT_STREQ(mainSearch.MoveTexts.form[0], "e7e8Q");
+    mainSearch.moveToText(sq("e7"), sq("e8"), PromoQueen);
+    EXPECT_STREQ(mainSearch.MoveTexts.form[0], "e7e8q");
 }
 
 TEST_F(NotationTest, SameSquaresGiveEmptyTexts) {
-    moveToText(sq("e2"), sq("e2"), FlagQuiet);
-    for (auto& f : MoveTexts.form) EXPECT_STREQ(f, "");
+    mainSearch.moveToText(sq("e2"), sq("e2"), FlagQuiet);
+    for (auto& f : mainSearch.MoveTexts.form) EXPECT_STREQ(f, "");
 }
 
 }  // namespace brennik::test

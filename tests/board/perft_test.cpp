@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "board/board.h"
 #include "board/perft.h"
 #include "board_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -24,14 +26,14 @@ class PerftTest : public BoardTest, public ::testing::WithParamInterface<PerftCa
 TEST_P(PerftTest, CountsLeaves) {
     const PerftCase& c = GetParam();
     setFen(c.fen);
-    EXPECT_EQ(perft(pos.sideToMove, c.depth), c.nodes);
+    EXPECT_EQ(mainSearch.perft(mainSearch.pos.sideToMove, c.depth), c.nodes);
     // Counting the last ply without playing it must find the same leaves,
     // and leave the board as it found it.
-    const Position before = pos;
-    EXPECT_EQ(perftBulk(pos.sideToMove, c.depth), c.nodes);
-    EXPECT_EQ(std::memcmp(before.color, pos.color, sizeof pos.color), 0);
-    EXPECT_EQ(std::memcmp(before.piece, pos.piece, sizeof pos.piece), 0);
-    EXPECT_EQ(before.hashLock, pos.hashLock);
+    const Position before = mainSearch.pos;
+    EXPECT_EQ(mainSearch.perftBulk(mainSearch.pos.sideToMove, c.depth), c.nodes);
+    EXPECT_EQ(std::memcmp(before.color, mainSearch.pos.color, sizeof mainSearch.pos.color), 0);
+    EXPECT_EQ(std::memcmp(before.piece, mainSearch.pos.piece, sizeof mainSearch.pos.piece), 0);
+    EXPECT_EQ(before.hashLock, mainSearch.pos.hashLock);
 }
 
 // The bulk count against the count that plays every move, at every depth
@@ -41,7 +43,7 @@ TEST_P(PerftTest, BulkCountAgreesAtEveryDepth) {
     const PerftCase& c = GetParam();
     setFen(c.fen);
     for (int depth = 1; depth <= 3 && depth < c.depth; ++depth)
-        EXPECT_EQ(perftBulk(pos.sideToMove, depth), perft(pos.sideToMove, depth)) << "depth " << depth;
+        EXPECT_EQ(mainSearch.perftBulk(mainSearch.pos.sideToMove, depth), mainSearch.perft(mainSearch.pos.sideToMove, depth)) << "depth " << depth;
 }
 
 const PerftCase PerftCases[] = {

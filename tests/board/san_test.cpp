@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "board/board.h"
 #include "board/san.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 namespace {
@@ -63,10 +65,10 @@ TEST_F(SanTest, ReadsTheFormsOfTheDatabases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.text);
         setFen(c.fen);
         Move m{};
-        EXPECT_EQ(findSanMove(pos.sideToMove, c.text, m), c.result);
+        EXPECT_EQ(mainSearch.findSanMove(mainSearch.pos.sideToMove, c.text, m), c.result);
         if (c.result == SanResult::Found) {
-            moveToText(m.from, m.to, m.flags);
-            EXPECT_STREQ(MoveTexts.form[0], c.move);
+            mainSearch.moveToText(m.from, m.to, m.flags);
+            EXPECT_STREQ(mainSearch.MoveTexts.form[0], c.move);
         }
     }
 }
@@ -79,25 +81,25 @@ TEST_F(SanTest, RandomGamesReadBackTheirOwnNotation) {
     };
     int castlings = 0, promotions = 0, enPassants = 0, disambiguated = 0;
     for (int game = 0; game < 300; ++game) {
-        setStartPosition();
-        pos.ply = 1;
+        mainSearch.setStartPosition();
+        mainSearch.pos.ply = 1;
         int side = White;
         for (int ply = 0; ply < 200; ++ply) {
             Move legal[256];
             int n = 0;
-            generateMoves(side);
-            for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-                const Move m = moveTree.tree[i];
-                makeMove(side, m);
-                if (!isAttacked(pos.pieceList[side][0], side ^ 1)) legal[n++] = m;
-                unmakeMove(side, m);
+            mainSearch.generateMoves(side);
+            for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+                const Move m = mainSearch.moveTree.tree[i];
+                mainSearch.makeMove(side, m);
+                if (!mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) legal[n++] = m;
+                mainSearch.unmakeMove(side, m);
             }
-            if (n == 0 || pos.gameCount >= 600) break;
+            if (n == 0 || mainSearch.pos.gameCount >= 600) break;
             const Move m = legal[next() % uint32_t(n)];
             char san[16];
-            moveToSan(side, m, san);
+            mainSearch.moveToSan(side, m, san);
             Move back{};
-            ASSERT_EQ(findSanMove(side, san, back), SanResult::Found) << san;
+            ASSERT_EQ(mainSearch.findSanMove(side, san, back), SanResult::Found) << san;
             ASSERT_EQ(back.from, m.from) << san;
             ASSERT_EQ(back.to, m.to) << san;
             ASSERT_EQ(back.flags & (FlagPromotion | FlagPromoKind), m.flags & (FlagPromotion | FlagPromoKind)) << san;
@@ -106,7 +108,7 @@ TEST_F(SanTest, RandomGamesReadBackTheirOwnNotation) {
             enPassants += (m.flags & FlagEnPassant) != 0;
             disambiguated += san[0] >= 'B' && san[0] <= 'R' && san[1] >= 'a' && san[1] <= 'h' &&
                              ((san[2] >= 'a' && san[2] <= 'h') || san[2] == 'x' || (san[2] >= '1' && san[2] <= '8'));
-            makeMove(side, m);
+            mainSearch.makeMove(side, m);
             side ^= 1;
         }
     }
@@ -119,16 +121,16 @@ TEST_F(SanTest, RandomGamesReadBackTheirOwnNotation) {
 TEST_F(SanTest, WritesChecksAndMates) {
     setFen("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     char san[16];
-    moveToSan(White, findMove("d1", "d8"), san);
+    mainSearch.moveToSan(White, findMove("d1", "d8"), san);
     EXPECT_STREQ(san, "Rd8#");
     setFen("6k1/6pp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    moveToSan(White, findMove("d1", "d8"), san);
+    mainSearch.moveToSan(White, findMove("d1", "d8"), san);
     EXPECT_STREQ(san, "Rd8+");
     setFen("k7/8/8/8/8/8/8/KN3N2 w - - 0 1");
-    moveToSan(White, findMove("b1", "d2"), san);
+    mainSearch.moveToSan(White, findMove("b1", "d2"), san);
     EXPECT_STREQ(san, "Nbd2");
     setFen("k7/8/8/8/R7/8/8/R6K w - - 0 1");
-    moveToSan(White, findMove("a4", "a2"), san);
+    mainSearch.moveToSan(White, findMove("a4", "a2"), san);
     EXPECT_STREQ(san, "R4a2+");
 }
 

@@ -7,10 +7,12 @@
 // own rules add.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/attackmaps.h"
 #include "eval/kingsafety.h"
 #include "eval/pieceterms.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -19,13 +21,13 @@ protected:
     void evaluateFen(const char* fen) {
         setFen(fen);
         clearScoreTable();
-        prepareEvaluation();
-        evaluate(pos.sideToMove, 0, -9999, 9999);
+        mainSearch.prepareEvaluation();
+        mainSearch.evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }
     // What the terms of the other parts of the evaluation add to
     // PositionalScore[c].
     static int termSum(int c) {
-        const EvalState& ev = evalState;
+        const EvalState& ev = mainSearch.evalState;
         return ev.KingPressureScore[c] + ev.KingSafetyScore[c] + ev.LooseMaterialScore[c] + ev.PieceScore[c] +
                ev.ControlScore[c] + ev.MobilityScore[c] + ev.PawnScore[c] + ev.PassedPawnScore[c];
     }
@@ -35,23 +37,23 @@ protected:
         int v = 0;
         for (const char* name : {"d4", "e4", "d5", "e5"}) {
             const int s = square(name);
-            if (pos.color[s] == c) v += 2;
-            if (pos.color[s] == Empty && attackMaps.AttackMap[c][s] != 0 && attackMaps.AttackMap[c ^ 1][s] == 0 &&
-                pos.pawnAttacks[c ^ 1][s] == 0)
+            if (mainSearch.pos.color[s] == c) v += 2;
+            if (mainSearch.pos.color[s] == Empty && mainSearch.attackMaps.AttackMap[c][s] != 0 && mainSearch.attackMaps.AttackMap[c ^ 1][s] == 0 &&
+                mainSearch.pos.pawnAttacks[c ^ 1][s] == 0)
                 v += 3;
         }
         return v;
     }
     // The development rules alone: what the driver adds besides the centre.
-    static int developmentOf(int c) { return evalState.PositionalScore[c] - termSum(c) - centreOf(c); }
+    static int developmentOf(int c) { return mainSearch.evalState.PositionalScore[c] - termSum(c) - centreOf(c); }
     // PositionalScore[c] as the queen-ending rule leaves it: halved, then
     // the rule's own adjustment.
     static int halvedPlus(int c, int adjustment) { return ((centreOf(c) + termSum(c)) >> 1) + adjustment; }
     // Colour c's piece terms replayed in the driver's order.
     static int pieceTermsOf(int c) {
-        resetPieceTerms();
+        mainSearch.resetPieceTerms();
         int sum = 0;
-        for (int i = pos.lastPiece[c]; i >= 1; --i) sum += pieceTerm(c, pos.pieceList[c][i]);
+        for (int i = mainSearch.pos.lastPiece[c]; i >= 1; --i) sum += mainSearch.pieceTerm(c, mainSearch.pos.pieceList[c][i]);
         return sum;
     }
 };
@@ -67,15 +69,15 @@ TEST_F(DriverTermsTest, QueenAgainstQueenAndMinorPieceIsLevelled) {
     };
     for (const Case& c : cases) {
         evaluateFen(c.fen);
-        EXPECT_EQ(evalState.GameStage, 2) << c.fen;
-        EXPECT_EQ(evalState.PositionalScore[White], c.white) << c.fen;
-        EXPECT_EQ(evalState.PositionalScore[Black], c.black) << c.fen;
+        EXPECT_EQ(mainSearch.evalState.GameStage, 2) << c.fen;
+        EXPECT_EQ(mainSearch.evalState.PositionalScore[White], c.white) << c.fen;
+        EXPECT_EQ(mainSearch.evalState.PositionalScore[Black], c.black) << c.fen;
     }
     // A rook is more than the rule covers; a pawn switches it off.
     evaluateFen("3qk3/8/8/3r4/8/8/8/Q3K3 w - - 0 1");
-    EXPECT_NE(evalState.PositionalScore[Black], -200);
+    EXPECT_NE(mainSearch.evalState.PositionalScore[Black], -200);
     evaluateFen("3qk3/8/8/3b4/8/8/P7/Q3K3 w - - 0 1");
-    EXPECT_NE(evalState.PositionalScore[Black], -200);
+    EXPECT_NE(mainSearch.evalState.PositionalScore[Black], -200);
 }
 
 TEST_F(DriverTermsTest, QueenEndingHalvesAndJudgesTheStrongerSidesPawns) {
@@ -96,24 +98,24 @@ TEST_F(DriverTermsTest, QueenEndingHalvesAndJudgesTheStrongerSidesPawns) {
     };
     for (const Case& c : cases) {
         evaluateFen(c.fen);
-        EXPECT_EQ(evalState.PositionalScore[White], halvedPlus(White, c.white)) << c.why;
-        EXPECT_EQ(evalState.PositionalScore[Black], halvedPlus(Black, c.black)) << c.why;
+        EXPECT_EQ(mainSearch.evalState.PositionalScore[White], halvedPlus(White, c.white)) << c.why;
+        EXPECT_EQ(mainSearch.evalState.PositionalScore[Black], halvedPlus(Black, c.black)) << c.why;
     }
 }
 
 TEST_F(DriverTermsTest, BishopPairShrinksWithCentrePawns) {
     evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PieceScore[White] - pieceTermsOf(White), 19 - 3 * 4);
-    EXPECT_EQ(evalState.PieceScore[Black] - pieceTermsOf(Black), 19 - 3 * 4);
+    EXPECT_EQ(mainSearch.evalState.PieceScore[White] - pieceTermsOf(White), 19 - 3 * 4);
+    EXPECT_EQ(mainSearch.evalState.PieceScore[Black] - pieceTermsOf(Black), 19 - 3 * 4);
     evaluateFen("rn1qkbnr/ppp2ppp/8/8/8/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(evalState.PieceScore[White] - pieceTermsOf(White), 19);
-    EXPECT_EQ(evalState.PieceScore[Black] - pieceTermsOf(Black), 0);
+    EXPECT_EQ(mainSearch.evalState.PieceScore[White] - pieceTermsOf(White), 19);
+    EXPECT_EQ(mainSearch.evalState.PieceScore[Black] - pieceTermsOf(Black), 0);
 }
 
 TEST_F(DriverTermsTest, CentreOccupantsScoreForTheirColour) {
     evaluateFen("4k3/8/8/3pn3/3PP3/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(evalState.GameStage, 3);  // the endgame has its own rules
-    auto driverPart = [](int c) { return evalState.PositionalScore[c] - termSum(c); };
+    EXPECT_EQ(mainSearch.evalState.GameStage, 3);  // the endgame has its own rules
+    auto driverPart = [](int c) { return mainSearch.evalState.PositionalScore[c] - termSum(c); };
     evaluateFen("rnbqkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_EQ(driverPart(White), driverPart(Black));
     evaluateFen("rnbqkbnr/ppp2ppp/8/3p4/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
@@ -140,14 +142,14 @@ TEST_F(DriverTermsTest, DevelopmentWhileCastlingIsPending) {
     };
     for (const Case& c : cases) {
         evaluateFen(c.fen);
-        ASSERT_EQ(evalState.GameStage, 0) << c.why;
-        EXPECT_EQ(kingSafetyState.CastlingPending[White], c.pending) << c.why;
+        ASSERT_EQ(mainSearch.evalState.GameStage, 0) << c.why;
+        EXPECT_EQ(mainSearch.kingSafetyState.CastlingPending[White], c.pending) << c.why;
         EXPECT_EQ(developmentOf(White), c.development) << c.why;
     }
     // Only in the opening.
     evaluateFen("r2qk2r/pppppppp/8/8/8/4B3/PPPPPPPP/R2QK2R w KQkq - 0 1");
-    ASSERT_EQ(evalState.GameStage, 1);
-    EXPECT_EQ(kingSafetyState.CastlingPending[White], 1);
+    ASSERT_EQ(mainSearch.evalState.GameStage, 1);
+    EXPECT_EQ(mainSearch.kingSafetyState.CastlingPending[White], 1);
     EXPECT_EQ(developmentOf(White), 0);
 }
 

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "board/board.h"
 #include "search/driver_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -22,16 +24,16 @@ protected:
     // until the game ends, the winner queens or makes `maxMoves` moves.
     Outcome playOut(const std::string& fen, int depth, int maxMoves) {
         setFen(fen);
-        driver.gameOver = 0;
-        const int winner = pos.sideToMove;
-        const int queens = pos.kindCount[winner][Queen];
+        mainSearch.driver.gameOver = 0;
+        const int winner = mainSearch.pos.sideToMove;
+        const int queens = mainSearch.pos.kindCount[winner][Queen];
         Outcome out;
-        while (!driver.gameOver && out.winnerMoves < maxMoves) {
-            const int side = pos.sideToMove;
+        while (!mainSearch.driver.gameOver && out.winnerMoves < maxMoves) {
+            const int side = mainSearch.pos.sideToMove;
             out.output += think(depth);
             if (side != winner) continue;
             ++out.winnerMoves;
-            if (pos.kindCount[winner][Queen] > queens) {
+            if (mainSearch.pos.kindCount[winner][Queen] > queens) {
                 out.queened = true;
                 break;
             }

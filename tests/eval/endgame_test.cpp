@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "board/board.h"
 #include "board/invariants.h"
 #include "eval/endgame.h"
 #include "eval/mirror_fen.h"
 #include "eval/passedpawns.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -23,14 +25,14 @@ protected:
     int evalFen(const std::string& fen, int engine = White) {
         setFen(fen);
         clearScoreTable();
-        clearPawnTable();
-        driver.engineSide = engine;
-        prepareEvaluation();
-        return evaluate(pos.sideToMove, 0, -9999, 9999);
+        mainSearch.clearPawnTable();
+        mainSearch.driver.engineSide = engine;
+        mainSearch.prepareEvaluation();
+        return mainSearch.evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }
-    static ScoreEntry& cacheSlot() { return scoreEntryAt(pos.hashKey % scoreCache.count); }
-    static std::string rule() { return endgameTrace.rule; }
-    static std::string branch() { return endgameTrace.branch; }
+    static ScoreEntry& cacheSlot() { return scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count); }
+    static std::string rule() { return mainSearch.endgameTrace.rule; }
+    static std::string branch() { return mainSearch.endgameTrace.branch; }
 };
 
 TEST_F(EndgameTest, DeadDrawsScoreZeroAtOnceAndStoreNothing) {
@@ -184,9 +186,9 @@ TEST_F(EndgameTest, WrongBishopForTheRookPawn) {
 
 // What the whole score would be without the opposite-bishops rule.
 int wholeScore() {
-    const int side = pos.sideToMove;
-    return pos.material[side] - pos.material[side ^ 1] + evalState.PositionalScore[side] -
-           evalState.PositionalScore[side ^ 1];
+    const int side = mainSearch.pos.sideToMove;
+    return mainSearch.pos.material[side] - mainSearch.pos.material[side ^ 1] + mainSearch.evalState.PositionalScore[side] -
+           mainSearch.evalState.PositionalScore[side ^ 1];
 }
 
 TEST_F(EndgameTest, OppositeBishopsHalveTheScore) {
@@ -231,14 +233,14 @@ TEST_F(EndgameTest, OppositeBishopsDrawnPawnEndings) {
 TEST_F(EndgameTest, LonePasserOutrunningTheKing) {
     // a5 against the king on e8: with the move the pawn is out of reach.
     const int runs = evalFen("4k3/8/8/P7/8/8/8/7K w - - 0 1");
-    EXPECT_EQ(passedPawns.QueeningSteps[White], 3);
-    EXPECT_EQ(passedPawns.QueeningSquare[White], square("a8"));
-    const EvalState& ev = evalState;
+    EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[White], 3);
+    EXPECT_EQ(mainSearch.passedPawns.QueeningSquare[White], square("a8"));
+    const EvalState& ev = mainSearch.evalState;
     EXPECT_EQ(runs, 600 + ev.PassedPawnScore[White] + ev.PawnScore[White] + ev.SideBonus[White] - ev.SideBonus[Black]);
     EXPECT_EQ(rule(), "none");
     // Without the move the king catches it and stands nearer the corner.
     EXPECT_EQ(evalFen("4k3/8/8/P7/8/8/8/7K b - - 0 1"), 0);
-    EXPECT_EQ(passedPawns.QueeningSteps[White], 20);
+    EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[White], 20);
     EXPECT_EQ(rule(), "king and pawn against king");
 }
 
@@ -260,31 +262,31 @@ TEST_F(EndgameTest, QueeningRaceWonByTheCheckingQueen) {
         setFen(c.fen);
         int8_t piece[64], color[64];
         uint8_t attacks[2][65];
-        std::memcpy(piece, pos.piece, sizeof piece);
-        std::memcpy(color, pos.color, sizeof color);
-        std::memcpy(attacks, pos.pawnAttacks, sizeof attacks);
-        const uint32_t key = pos.hashKey, lock = pos.hashLock, pawns = pos.pawnHash;
+        std::memcpy(piece, mainSearch.pos.piece, sizeof piece);
+        std::memcpy(color, mainSearch.pos.color, sizeof color);
+        std::memcpy(attacks, mainSearch.pos.pawnAttacks, sizeof attacks);
+        const uint32_t key = mainSearch.pos.hashKey, lock = mainSearch.pos.hashLock, pawns = mainSearch.pos.pawnHash;
 
         const int v = evalFen(c.fen);
-        EXPECT_EQ(passedPawns.QueeningSteps[White], 2) << c.fen;
-        EXPECT_EQ(passedPawns.QueeningSteps[Black], 2) << c.fen;
+        EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[White], 2) << c.fen;
+        EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[Black], 2) << c.fen;
         EXPECT_EQ(rule() == "queening race", c.checks) << c.fen;
         // The 500 puts the first queen's side ahead.
         if (c.checks) {
-            EXPECT_EQ(v > 0, pos.sideToMove == c.winner) << c.fen;
+            EXPECT_EQ(v > 0, mainSearch.pos.sideToMove == c.winner) << c.fen;
         }
         // The queen is gone and the pawns are back, with their attacks.
-        EXPECT_EQ(std::memcmp(piece, pos.piece, sizeof piece), 0) << c.fen;
-        EXPECT_EQ(std::memcmp(color, pos.color, sizeof color), 0) << c.fen;
-        EXPECT_EQ(std::memcmp(attacks, pos.pawnAttacks, sizeof attacks), 0) << c.fen;
-        EXPECT_EQ(pos.hashKey, key);
-        EXPECT_EQ(pos.hashLock, lock);
-        EXPECT_EQ(pos.pawnHash, pawns);
-        EXPECT_EQ(positionFaults(), "") << c.fen;
+        EXPECT_EQ(std::memcmp(piece, mainSearch.pos.piece, sizeof piece), 0) << c.fen;
+        EXPECT_EQ(std::memcmp(color, mainSearch.pos.color, sizeof color), 0) << c.fen;
+        EXPECT_EQ(std::memcmp(attacks, mainSearch.pos.pawnAttacks, sizeof attacks), 0) << c.fen;
+        EXPECT_EQ(mainSearch.pos.hashKey, key);
+        EXPECT_EQ(mainSearch.pos.hashLock, lock);
+        EXPECT_EQ(mainSearch.pos.pawnHash, pawns);
+        EXPECT_EQ(mainSearch.positionFaults(), "") << c.fen;
     }
     // A race two moves apart needs no queen on the board.
     evalFen("8/8/1P6/8/8/8/6pk/K7 b - - 0 1");
-    EXPECT_EQ(passedPawns.QueeningSteps[Black], 1);
+    EXPECT_EQ(mainSearch.passedPawns.QueeningSteps[Black], 1);
     EXPECT_NE(rule(), "queening race");
 }
 

@@ -4,9 +4,11 @@
 // counters as the driver starts them.
 #pragma once
 
+#include "board/board.h"
 #include "eval/attackmaps.h"
 #include "eval/pieceterms.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -16,7 +18,7 @@ protected:
     // position, which has terms of its own.
     void prepare(const std::string& fen) {
         setFen(fen);
-        prepareEvaluation();
+        mainSearch.prepareEvaluation();
         evaluateAgain();
     }
 
@@ -24,22 +26,22 @@ protected:
     // last prepareEvaluation left them.
     void evaluateAgain() {
         clearScoreTable();
-        evaluate(pos.sideToMove, 0, -9999, 9999);
-        ASSERT_LT(evalState.GameStage, 3);
-        resetPieceTerms();
+        mainSearch.evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
+        ASSERT_LT(mainSearch.evalState.GameStage, 3);
+        mainSearch.resetPieceTerms();
     }
 
     // Side c's king safety with the counters the piece terms of both sides
     // leave for it, as in the full evaluation.
     static int judgeKing(int c) {
         replayPieceTerms();
-        return kingSafety(c);
+        return mainSearch.kingSafety(c);
     }
 
     static void replayPieceTerms() {
-        resetPieceTerms();
+        mainSearch.resetPieceTerms();
         for (int side = 0; side < 2; ++side)
-            for (int i = pos.lastPiece[side]; i >= 1; --i) pieceTerm(side, pos.pieceList[side][i]);
+            for (int i = mainSearch.pos.lastPiece[side]; i >= 1; --i) mainSearch.pieceTerm(side, mainSearch.pos.pieceList[side][i]);
     }
 };
 

@@ -2,20 +2,22 @@
 // bonus, the score cache and its keys, and the lazy cut-off.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/kingsafety.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
 class EvaluateTest : public SearchTest {
 protected:
     int16_t eval(int side, int materialOnly = 0, int alpha = -9999, int beta = 9999) {
-        return evaluate(side, materialOnly, alpha, beta);
+        return mainSearch.evaluate(side, materialOnly, alpha, beta);
     }
-    static ScoreEntry& cacheSlot() { return scoreEntryAt(pos.hashKey % scoreCache.count); }
+    static ScoreEntry& cacheSlot() { return scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count); }
     // What the lazy estimate adds for colour c beside the material.
     static int lazyTermsOf(int c) {
-        return evalState.PawnScore[c] + evalState.LazyKingDanger[c] + evalState.SideBonus[c];
+        return mainSearch.evalState.PawnScore[c] + mainSearch.evalState.LazyKingDanger[c] + mainSearch.evalState.SideBonus[c];
     }
 };
 
@@ -37,20 +39,20 @@ TEST_F(EvaluateTest, StageBoundaries) {
     for (const Position& p : positions) {
         setFen(p.fen);
         eval(White);
-        EXPECT_EQ(evalState.GameStage, p.stage) << p.fen;
+        EXPECT_EQ(mainSearch.evalState.GameStage, p.stage) << p.fen;
     }
 }
 
 TEST_F(EvaluateTest, KnowledgeOffAnswersMaterialWithTheReducedValues) {
     engineOptions.optionBits = OptionKnowledgeOff;
-    setStartPosition(true);
+    mainSearch.setStartPosition(true);
     setFen("4k3/8/8/8/8/8/1P6/R3K3 w - - 0 1");
-    EXPECT_EQ(pos.material[White], 590);  // rook 490 with the reduced values
-    evalState.threatCode = 55;
+    EXPECT_EQ(mainSearch.pos.material[White], 590);  // rook 490 with the reduced values
+    mainSearch.evalState.threatCode = 55;
     EXPECT_EQ(eval(White), 590);
-    EXPECT_EQ(evalState.threatCode, 0);
+    EXPECT_EQ(mainSearch.evalState.threatCode, 0);
     EXPECT_EQ(eval(Black), -590);
-    EXPECT_EQ(searchState.materialBalance[1], -590);
+    EXPECT_EQ(mainSearch.materialBalance[1], -590);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);  // nothing cached
 }
 
@@ -103,28 +105,28 @@ TEST_F(EvaluateTest, SideBonusCases) {
     for (const Case& c : cases) {
         clearScoreTable();
         setFen(c.fen);
-        driver.engineSide = c.engine;
-        driver.rootMoveBonus[1] = int16_t(c.rootBonus);
-        eval(pos.sideToMove);
-        EXPECT_EQ(evalState.SideBonus[White], c.white) << c.why;
-        EXPECT_EQ(evalState.SideBonus[Black], c.black) << c.why;
+        mainSearch.driver.engineSide = c.engine;
+        mainSearch.driver.rootMoveBonus[1] = int16_t(c.rootBonus);
+        eval(mainSearch.pos.sideToMove);
+        EXPECT_EQ(mainSearch.evalState.SideBonus[White], c.white) << c.why;
+        EXPECT_EQ(mainSearch.evalState.SideBonus[Black], c.black) << c.why;
     }
 }
 
 TEST_F(EvaluateTest, CacheHitAddsTheCurrentSideBonus) {
     const int full = eval(White);
     EXPECT_EQ(full, 9);  // tempo 4, the engine's queen 5; the rest balances
-    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
     EXPECT_EQ(cacheSlot().score, 0);  // stored without the side bonus
     EXPECT_EQ(eval(White), 9);
-    driver.rootMoveBonus[1] = 7;
+    mainSearch.driver.rootMoveBonus[1] = 7;
     EXPECT_EQ(eval(White), 16);
-    driver.engineSide = Black;
+    mainSearch.driver.engineSide = Black;
     EXPECT_EQ(eval(White), 4 - 12);
 
     // On a hit the 15 per bishop are missing: two bishops against one.
-    driver.engineSide = White;
-    driver.rootMoveBonus[1] = 0;
+    mainSearch.driver.engineSide = White;
+    mainSearch.driver.rootMoveBonus[1] = 0;
     setFen("rn1qkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     const int miss = eval(White);
     EXPECT_EQ(eval(White), miss - 15);
@@ -133,16 +135,16 @@ TEST_F(EvaluateTest, CacheHitAddsTheCurrentSideBonus) {
 TEST_F(EvaluateTest, CacheHitInTheEndgameReturnsTheStoredScore) {
     setFen("4k3/pp6/8/8/8/8/PPP5/4K3 w - - 0 1");
     const int first = eval(White);
-    driver.rootMoveBonus[1] = 40;
-    driver.engineSide = Black;
+    mainSearch.driver.rootMoveBonus[1] = 40;
+    mainSearch.driver.engineSide = Black;
     EXPECT_EQ(eval(White), first);
     EXPECT_EQ(cacheSlot().score, first);
 }
 
 TEST_F(EvaluateTest, CacheKeysSeparateSideAndCastlingRights) {
     setFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
-    EXPECT_EQ(scoreKeyOf(White), 0x3C);
-    EXPECT_EQ(scoreKeyOf(Black), 0x3D);
+    EXPECT_EQ(mainSearch.scoreKeyOf(White), 0x3C);
+    EXPECT_EQ(mainSearch.scoreKeyOf(Black), 0x3D);
     eval(White);
     EXPECT_EQ(cacheSlot().scoreKey, 0x3C);
     // A planted score shows whether a later call hits the entry.
@@ -157,15 +159,15 @@ TEST_F(EvaluateTest, CacheKeysSeparateSideAndCastlingRights) {
     setFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
     clearScoreTable();
     eval(White);
-    const uint32_t lock = pos.hashLock;
+    const uint32_t lock = mainSearch.pos.hashLock;
     play("e1", "f1");
     play("e8", "f8");
     play("f1", "e1");
     play("f8", "e8");
-    ASSERT_EQ(pos.hashLock, lock);
-    EXPECT_EQ(scoreKeyOf(White), 0x00);
+    ASSERT_EQ(mainSearch.pos.hashLock, lock);
+    EXPECT_EQ(mainSearch.scoreKeyOf(White), 0x00);
     cacheSlot().score = 1234;
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
     EXPECT_LT(eval(White), 1000);
     EXPECT_EQ(cacheSlot().scoreKey, 0x00);
 
@@ -175,7 +177,7 @@ TEST_F(EvaluateTest, CacheKeysSeparateSideAndCastlingRights) {
     play("a8", "b8");
     play("g1", "h1");
     play("b8", "a8");
-    EXPECT_EQ(scoreKeyOf(White), 0x08 | 0x10);
+    EXPECT_EQ(mainSearch.scoreKeyOf(White), 0x08 | 0x10);
 }
 
 TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
@@ -183,26 +185,26 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
     setFen("r1bqk3/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w - - 0 1");
     for (int depth : {0, 1}) {
         clearScoreTable();
-        driver.iterationDepth = depth;
+        mainSearch.driver.iterationDepth = depth;
         const int v = eval(White, 0, -10, 10);
-        EXPECT_EQ(cacheSlot().lock, pos.hashLock) << depth;  // evaluated in full and stored
+        EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock) << depth;  // evaluated in full and stored
         EXPECT_GT(v, 500);
     }
 
-    driver.iterationDepth = 2;
+    mainSearch.driver.iterationDepth = 2;
     clearScoreTable();
     const int high = eval(White, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);  // a lazy answer stores nothing
-    EXPECT_EQ(evalState.threatCode, 0);
-    EXPECT_EQ(high, pos.material[White] - pos.material[Black] + lazyTermsOf(White) - lazyTermsOf(Black) - 100);
+    EXPECT_EQ(mainSearch.evalState.threatCode, 0);
+    EXPECT_EQ(high, mainSearch.pos.material[White] - mainSearch.pos.material[Black] + lazyTermsOf(White) - lazyTermsOf(Black) - 100);
 
     const int low = eval(Black, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);
-    EXPECT_EQ(low, pos.material[Black] - pos.material[White] + lazyTermsOf(Black) - lazyTermsOf(White) + 100);
+    EXPECT_EQ(low, mainSearch.pos.material[Black] - mainSearch.pos.material[White] + lazyTermsOf(Black) - lazyTermsOf(White) + 100);
 
     // Inside the window the position is evaluated in full.
     const int inside = eval(White, 0, 800, 1200);
-    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
     EXPECT_NE(inside, high);
 }
 
@@ -210,24 +212,24 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     // White is far ahead; black's a-pawn on a3 is passed (lazy value 240 on
     // its rank), white's h-pawn on h6 as well (240).
     setFen("r1bqk3/1ppppp2/7P/8/8/p7/2PPPPP1/RNBQK2R w - - 0 1");
-    driver.iterationDepth = 2;
+    mainSearch.driver.iterationDepth = 2;
     auto estimateFor = [](int side) {
         const int other = side ^ 1;
-        const EvalState& ev = evalState;
-        return pos.material[side] - pos.material[other] + ev.PawnScore[side] - ev.PawnScore[other] +
+        const EvalState& ev = mainSearch.evalState;
+        return mainSearch.pos.material[side] - mainSearch.pos.material[other] + ev.PawnScore[side] - ev.PawnScore[other] +
                ev.LazyKingDanger[side] - ev.LazyKingDanger[other] + ev.SideBonus[side] - ev.SideBonus[other];
     };
     clearScoreTable();
     eval(White, 0, -9999, 9999);
-    ASSERT_TRUE(pawnStructure.PawnFileFlags[Black][0] & PawnPassed);
-    ASSERT_TRUE(pawnStructure.PawnFileFlags[White][7] & PawnPassed);
+    ASSERT_TRUE(mainSearch.pawnStructure.PawnFileFlags[Black][0] & PawnPassed);
+    ASSERT_TRUE(mainSearch.pawnStructure.PawnFileFlags[White][7] & PawnPassed);
     const int e = estimateFor(White);
     ASSERT_GT(e, 500);
 
     // beta between E - 340 and E - 100: the passer closes the gap, no bound.
     clearScoreTable();
     eval(White, 0, e - 300, e - 200);
-    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
     // beta below E - 340: the bound is E - 340.
     clearScoreTable();
     EXPECT_EQ(eval(White, 0, e - 500, e - 400), e - 340);
@@ -239,7 +241,7 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     EXPECT_EQ(low, estimateFor(Black) + 340);
     clearScoreTable();
     eval(Black, 0, estimateFor(Black) + 200, estimateFor(Black) + 300);
-    EXPECT_EQ(cacheSlot().lock, pos.hashLock);
+    EXPECT_EQ(cacheSlot().lock, mainSearch.pos.hashLock);
 }
 
 TEST_F(EvaluateTest, PrepareEvaluationSetsStageAndCastlingFlags) {
@@ -254,15 +256,15 @@ TEST_F(EvaluateTest, PrepareEvaluationSetsStageAndCastlingFlags) {
     };
     for (const Case& c : cases) {
         setFen(c.fen);
-        prepareEvaluation();
-        EXPECT_EQ(kingSafetyState.CastlingPossible[White], c.white) << c.fen;
-        EXPECT_EQ(kingSafetyState.CastlingPossible[Black], c.black) << c.fen;
+        mainSearch.prepareEvaluation();
+        EXPECT_EQ(mainSearch.kingSafetyState.CastlingPossible[White], c.white) << c.fen;
+        EXPECT_EQ(mainSearch.kingSafetyState.CastlingPossible[Black], c.black) << c.fen;
     }
     setFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
-    pos.castled[White] = 1;
-    prepareEvaluation();
-    EXPECT_EQ(kingSafetyState.CastlingPossible[White], 0);
-    EXPECT_EQ(evalState.GameStage, 2);
+    mainSearch.pos.castled[White] = 1;
+    mainSearch.prepareEvaluation();
+    EXPECT_EQ(mainSearch.kingSafetyState.CastlingPossible[White], 0);
+    EXPECT_EQ(mainSearch.evalState.GameStage, 2);
 }
 
 }  // namespace brennik::test

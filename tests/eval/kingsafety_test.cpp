@@ -3,8 +3,10 @@
 // engine's own caution ("CA", "RI"), and the lazy estimate.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/eval_terms_fixture.h"
 #include "eval/passedpawns.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -30,34 +32,34 @@ TEST_F(KingSafetyTest, WithoutTheEnemyQueen) {
     };
     for (const Case& c : cases) {
         prepare(c.fen);
-        EXPECT_EQ(evalState.KingSafetyScore[White], c.safety < 0 ? c.safety : 0) << c.why;
+        EXPECT_EQ(mainSearch.evalState.KingSafetyScore[White], c.safety < 0 ? c.safety : 0) << c.why;
         EXPECT_EQ(judgeKing(White), c.safety) << c.why;
-        EXPECT_EQ(kingSafetyState.CastlingPending[White], 0) << c.why;
+        EXPECT_EQ(mainSearch.kingSafetyState.CastlingPending[White], 0) << c.why;
     }
 }
 
 TEST_F(KingSafetyTest, CastlingLostDuringTheSearch) {
     setFen("r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq - 0 1");
-    prepareEvaluation();
+    mainSearch.prepareEvaluation();
     evaluateAgain();
-    EXPECT_EQ(kingSafetyState.CastlingPending[White], 1);
+    EXPECT_EQ(mainSearch.kingSafetyState.CastlingPending[White], 1);
 
     // The king walks out and back: castling was possible at the root and is
     // lost now.
     const char* moves[][2] = {{"e1", "e2"}, {"d7", "e7"}, {"e2", "e1"}, {"e7", "d7"}};
     for (const auto& m : moves) {
         play(m[0], m[1]);
-        ++pos.ply;
+        ++mainSearch.pos.ply;
     }
     evaluateAgain();
     const int lost = judgeKing(White);
-    EXPECT_EQ(kingSafetyState.CastlingPending[White], 0);
+    EXPECT_EQ(mainSearch.kingSafetyState.CastlingPending[White], 0);
 
     // The same king when castling was already gone at the root costs 50 less.
-    prepareEvaluation();
+    mainSearch.prepareEvaluation();
     evaluateAgain();
     EXPECT_EQ(judgeKing(White), lost + 50);
-    EXPECT_EQ(kingSafetyState.CastlingPending[White], 0);
+    EXPECT_EQ(mainSearch.kingSafetyState.CastlingPending[White], 0);
 }
 
 TEST_F(KingSafetyTest, ShelterCountsOfThePawnStructure) {
@@ -74,8 +76,8 @@ TEST_F(KingSafetyTest, ShelterCountsOfThePawnStructure) {
     for (const Case& c : cases) {
         prepare(c.fen);
         auto withShelter = [&](int count) {
-            pawnStructure.KingShelter[White][c.wing] = uint8_t(count);
-            pawnStructure.KingShelter[White][c.wing ^ 1] = 50;  // the other wing must not count
+            mainSearch.pawnStructure.KingShelter[White][c.wing] = uint8_t(count);
+            mainSearch.pawnStructure.KingShelter[White][c.wing ^ 1] = 50;  // the other wing must not count
             return judgeKing(White);
         };
         EXPECT_EQ(withShelter(10) - withShelter(0), -20) << c.fen;
@@ -88,10 +90,10 @@ TEST_F(KingSafetyTest, QueenSideKingOppositeTheEnemyKing) {
     // while the engine plays white, and black's missing a- and b-pawns open
     // the files to its rook (2 each). Danger scale 4: 2 per point.
     const char* fen = "1nbqknr1/3ppppp/8/8/8/8/PPP5/1K6 w - - 0 1";
-    driver.engineSide = Black;
+    mainSearch.driver.engineSide = Black;
     prepare(fen);
     const int away = judgeKing(White);
-    driver.engineSide = White;
+    mainSearch.driver.engineSide = White;
     prepare(fen);
     EXPECT_EQ(judgeKing(White), away - 2 * 4);
     // With the black king on the queen side too, none of it.
@@ -104,7 +106,7 @@ TEST_F(KingSafetyTest, QueenSideKingOppositeTheEnemyKing) {
 TEST_F(KingSafetyTest, ShelterOfAKingsideKing) {
     // f2, g2, h2 at home against no black pawns on f, g, h: 1 + 4 + 4.
     prepare("rnbqkn2/pppp4/8/8/8/8/5PPP/6K1 w - - 0 1");
-    ASSERT_EQ(pawnStructure.KingShelter[White][1], 9);
+    ASSERT_EQ(mainSearch.pawnStructure.KingShelter[White][1], 9);
     // Danger of g1 (2 for each black piece beyond the first), the back rank
     // shut by its own pawns (2 * (2 + rook + queen)), 2 per weakness.
     EXPECT_EQ(judgeKing(White), -2 * 4 - 8 - 2 * 9);
@@ -114,10 +116,10 @@ TEST_F(KingSafetyTest, KingWithNoFreeSquareAround) {
     // All of g1's neighbours hold white men: one more weakness point. Black
     // has its queen and one piece, both far away, so s -= w + w / 2.
     prepare("q3k3/1p6/n7/8/8/8/5PPP/5BKN w - - 0 1");
-    pawnStructure.KingShelter[White][1] = 0;
+    mainSearch.pawnStructure.KingShelter[White][1] = 0;
     const int shut = judgeKing(White);
     prepare("q3k3/1p6/n7/8/8/8/5PPP/N4BK1 w - - 0 1");  // h1 free and unattacked
-    pawnStructure.KingShelter[White][1] = 0;
+    mainSearch.pawnStructure.KingShelter[White][1] = 0;
     const int free = judgeKing(White);
     EXPECT_EQ(free, -2 - 6);  // g1's danger, and the back rank
     EXPECT_EQ(shut, free - 1);
@@ -126,11 +128,11 @@ TEST_F(KingSafetyTest, KingWithNoFreeSquareAround) {
 TEST_F(KingSafetyTest, AttackedZoneSquaresGivePressure) {
     // The black queen and rook both hit g2 in front of the castled king.
     prepare("6k1/5ppp/8/1Q6/1R6/6rq/5P1P/6K1 w - - 0 1");
-    evalState.KingPressureScore[Black] = 0;
-    passedPawns.ThreatCount[White] = 0;
+    mainSearch.evalState.KingPressureScore[Black] = 0;
+    mainSearch.passedPawns.ThreatCount[White] = 0;
     judgeKing(White);
-    EXPECT_EQ(evalState.KingPressureScore[Black], 1);
-    EXPECT_EQ(passedPawns.ThreatCount[White], 1);
+    EXPECT_EQ(mainSearch.evalState.KingPressureScore[Black], 1);
+    EXPECT_EQ(mainSearch.passedPawns.ThreatCount[White], 1);
 }
 
 TEST_F(KingSafetyTest, CarefulWithTheEnginesOwnKing) {
@@ -139,10 +141,10 @@ TEST_F(KingSafetyTest, CarefulWithTheEnginesOwnKing) {
     auto judgeBoth = [&](int engine, bool ca, bool ri, int& white, int& black, int& tropism) {
         engineOptions.optionCA = ca;
         engineOptions.optionRI = ri;
-        driver.engineSide = engine;
+        mainSearch.driver.engineSide = engine;
         prepare(fen);
         white = judgeKing(White);
-        tropism = pieceTerms.KingTropism[Black];
+        tropism = mainSearch.pieceTerms.KingTropism[Black];
         black = judgeKing(Black);
     };
     int plainWhite, plainBlack, plainTropism;
@@ -172,19 +174,19 @@ TEST_F(KingSafetyTest, CarefulWithTheEnginesOwnKing) {
 TEST_F(KingSafetyTest, LazyEstimate) {
     // Both kings at home with all pieces: centre files, d- and e-pawns at home.
     prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    evalState.LazyKingDanger[White] = evalState.LazyKingDanger[Black] = 0;
-    lazyKingDanger();
+    mainSearch.evalState.LazyKingDanger[White] = mainSearch.evalState.LazyKingDanger[Black] = 0;
+    mainSearch.lazyKingDanger();
     // Seven pieces: scale 5, u = 7 + 5; e1's danger 8 per piece beyond the first.
-    EXPECT_EQ(evalState.LazyKingDanger[White], -(5 * 12) / 2 - 8 * 6);
-    EXPECT_EQ(evalState.LazyKingDanger[Black], evalState.LazyKingDanger[White]);
+    EXPECT_EQ(mainSearch.evalState.LazyKingDanger[White], -(5 * 12) / 2 - 8 * 6);
+    EXPECT_EQ(mainSearch.evalState.LazyKingDanger[Black], mainSearch.evalState.LazyKingDanger[White]);
 
     // A castled king: five thirds of its wing's shelter count.
     prepare("rnbqkn2/pppp4/8/8/8/8/5PPP/6K1 w - - 0 1");
-    pawnStructure.KingShelter[White][1] = 9;
-    evalState.LazyKingDanger[White] = evalState.LazyKingDanger[Black] = 0;
-    lazyKingDanger();
-    EXPECT_EQ(evalState.LazyKingDanger[White], -(4 * 15) / 2 - 2 * 4);
-    EXPECT_EQ(evalState.LazyKingDanger[Black], 0);  // no white queen
+    mainSearch.pawnStructure.KingShelter[White][1] = 9;
+    mainSearch.evalState.LazyKingDanger[White] = mainSearch.evalState.LazyKingDanger[Black] = 0;
+    mainSearch.lazyKingDanger();
+    EXPECT_EQ(mainSearch.evalState.LazyKingDanger[White], -(4 * 15) / 2 - 2 * 4);
+    EXPECT_EQ(mainSearch.evalState.LazyKingDanger[Black], 0);  // no white queen
 }
 
 }  // namespace brennik::test

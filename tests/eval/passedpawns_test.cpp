@@ -7,12 +7,14 @@
 
 #include <string>
 
-#include "eval/mirror_fen.h"
+#include "board/board.h"
 #include "eval/attackmaps.h"
+#include "eval/mirror_fen.h"
 #include "eval/passedpawns.h"
 #include "eval/pawnstructure.h"
 #include "eval/pawntable.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -22,21 +24,21 @@ protected:
     // for the side to move.
     int catches(const std::string& fen, const char* at) {
         setFen(fen);
-        attackMaps.SideToMove = int8_t(pos.sideToMove);
+        mainSearch.attackMaps.SideToMove = int8_t(mainSearch.pos.sideToMove);
         const int s = square(at);
-        return kingCatchesPawn(pos.color[s], s);
+        return mainSearch.kingCatchesPawn(mainSearch.pos.color[s], s);
     }
     // The passed-pawn scores of a full evaluation of the position for the
     // side to move.
     void evalFen(const std::string& fen) {
         setFen(fen);
         clearScoreTable();
-        clearPawnTable();
-        driver.engineSide = pos.sideToMove;
-        prepareEvaluation();
-        evaluate(pos.sideToMove, 0, -9999, 9999);
+        mainSearch.clearPawnTable();
+        mainSearch.driver.engineSide = mainSearch.pos.sideToMove;
+        mainSearch.prepareEvaluation();
+        mainSearch.evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
     }
-    static int passed(int c) { return evalState.PassedPawnScore[c]; }
+    static int passed(int c) { return mainSearch.evalState.PassedPawnScore[c]; }
 };
 
 TEST_F(PassedPawnTest, SquareRule) {
@@ -75,7 +77,7 @@ TEST_F(PassedPawnTest, PawnAboutToPromoteGains100WithTheMove) {
     const int toMove = passed(White);
     evalFen("7k/P7/8/8/8/8/8/R3K3 b - - 0 1");
     EXPECT_EQ(toMove - passed(White), 100);
-    EXPECT_EQ(passedPawns.ThreatCount[Black], 1);  // black faces a passer on its second rank
+    EXPECT_EQ(mainSearch.passedPawns.ThreatCount[Black], 1);  // black faces a passer on its second rank
 }
 
 TEST_F(PassedPawnTest, RookBehindThePasserInARookEnding) {
@@ -140,16 +142,16 @@ TEST_F(PassedPawnTest, PassedBitOnAnEmptyFileFromTheTableIsIgnored) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         evalFen(fen);
-        const int16_t honest = evalState.PassedPawnScore[Black];
+        const int16_t honest = mainSearch.evalState.PassedPawnScore[Black];
         // The same structure's entry, with black's empty d-file marked passed.
-        PawnEntry& e = PawnTable[pos.pawnHash & PawnTableMask];
-        ASSERT_EQ(e.key, pos.pawnHash);
+        PawnEntry& e = mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask];
+        ASSERT_EQ(e.key, mainSearch.pos.pawnHash);
         e.blackFiles[3] |= PawnPassed;
         e.passedFlags |= 2;
         clearScoreTable();
-        prepareEvaluation();
-        evaluate(pos.sideToMove, 0, -9999, 9999);
-        EXPECT_EQ(evalState.PassedPawnScore[Black], honest);
+        mainSearch.prepareEvaluation();
+        mainSearch.evaluate(mainSearch.pos.sideToMove, 0, -9999, 9999);
+        EXPECT_EQ(mainSearch.evalState.PassedPawnScore[Black], honest);
     }
 }
 

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "board/board.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -29,28 +31,28 @@ class PawnStructureTest : public SearchTest {
 protected:
     void probe(const std::string& fen) {
         setFen(fen);
-        clearPawnTable();
-        probePawnStructure();
+        mainSearch.clearPawnTable();
+        mainSearch.probePawnStructure();
     }
-    uint16_t flags(int c, char file) const { return pawnStructure.PawnFileFlags[c][fileOfName(file)]; }
+    uint16_t flags(int c, char file) const { return mainSearch.pawnStructure.PawnFileFlags[c][fileOfName(file)]; }
     // White's static score straight from the structure, majorities aside.
     int whiteStatic(const std::string& fen) {
         probe(fen);
-        return PawnTable[pos.pawnHash & PawnTableMask].whiteScore;
+        return mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask].whiteScore;
     }
 };
 
 TEST_F(PawnStructureTest, RankQueries) {
     setFen("4k3/2p5/2p5/8/2P5/8/2P1P3/4K3 w - - 0 1");
-    EXPECT_EQ(frontPawnRank(White, 2), 3);
-    EXPECT_EQ(rearPawnRank(White, 2), 1);
-    EXPECT_EQ(frontPawnSquare(White, 2), square("c4"));
-    EXPECT_EQ(frontPawnRank(Black, 2), 5);  // black's most advanced is its lowest
-    EXPECT_EQ(rearPawnRank(Black, 2), 6);
-    EXPECT_EQ(frontPawnRank(White, 4), 1);   // a single pawn
-    EXPECT_EQ(rearPawnRank(White, 4), 1);
-    EXPECT_EQ(frontPawnRank(White, 3), 0);   // no pawn
-    EXPECT_EQ(frontPawnSquare(Black, 3), 3);
+    EXPECT_EQ(mainSearch.frontPawnRank(White, 2), 3);
+    EXPECT_EQ(mainSearch.rearPawnRank(White, 2), 1);
+    EXPECT_EQ(mainSearch.frontPawnSquare(White, 2), square("c4"));
+    EXPECT_EQ(mainSearch.frontPawnRank(Black, 2), 5);  // black's most advanced is its lowest
+    EXPECT_EQ(mainSearch.rearPawnRank(Black, 2), 6);
+    EXPECT_EQ(mainSearch.frontPawnRank(White, 4), 1);   // a single pawn
+    EXPECT_EQ(mainSearch.rearPawnRank(White, 4), 1);
+    EXPECT_EQ(mainSearch.frontPawnRank(White, 3), 0);   // no pawn
+    EXPECT_EQ(mainSearch.frontPawnSquare(Black, 3), 3);
 }
 
 TEST_F(PawnStructureTest, EachFlagRule) {
@@ -102,11 +104,11 @@ TEST_F(PawnStructureTest, EachFlagRule) {
 
 TEST_F(PawnStructureTest, PassedSummaryAndDuoOnBothFiles) {
     probe("4k3/8/8/8/3PP3/8/p7/4K3 w - - 0 1");
-    EXPECT_EQ(pawnStructure.PassedPawnFlags, 3);
+    EXPECT_EQ(mainSearch.pawnStructure.PassedPawnFlags, 3);
     EXPECT_TRUE(flags(White, 'd') & PawnDuo);
     EXPECT_TRUE(flags(White, 'e') & PawnDuo);
     probe("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1");
-    EXPECT_EQ(pawnStructure.PassedPawnFlags, 0);
+    EXPECT_EQ(mainSearch.pawnStructure.PassedPawnFlags, 0);
 }
 
 TEST_F(PawnStructureTest, IsolatedAndDoubledCharges) {
@@ -150,50 +152,50 @@ TEST_F(PawnStructureTest, ShelterCounts) {
     };
     for (const Case& c : cases) {
         probe(c.fen);
-        EXPECT_EQ(pawnStructure.KingShelter[White][0], c.wq) << c.fen;
-        EXPECT_EQ(pawnStructure.KingShelter[White][1], c.wk) << c.fen;
-        EXPECT_EQ(pawnStructure.KingShelter[Black][0], c.bq) << c.fen;
-        EXPECT_EQ(pawnStructure.KingShelter[Black][1], c.bk) << c.fen;
+        EXPECT_EQ(mainSearch.pawnStructure.KingShelter[White][0], c.wq) << c.fen;
+        EXPECT_EQ(mainSearch.pawnStructure.KingShelter[White][1], c.wk) << c.fen;
+        EXPECT_EQ(mainSearch.pawnStructure.KingShelter[Black][0], c.bq) << c.fen;
+        EXPECT_EQ(mainSearch.pawnStructure.KingShelter[Black][1], c.bk) << c.fen;
     }
 }
 
 TEST_F(PawnStructureTest, FileRangeAfterComputationAndHit) {
     probe("4k3/8/8/8/8/8/1P4P1/4K3 w - - 0 1");
-    EXPECT_EQ(pawnStructure.PawnFileRange[White][0], 1);
-    EXPECT_EQ(pawnStructure.PawnFileRange[White][1], 6);
-    EXPECT_EQ(pawnStructure.PawnFileRange[Black][0], -1);
-    EXPECT_EQ(pawnStructure.PawnFileRange[Black][1], -1);
-    pawnStructure.PawnFileRange[White][0] = pawnStructure.PawnFileRange[White][1] = -1;
-    probePawnStructure();  // a hit
-    EXPECT_EQ(pawnStructure.PawnFileRange[White][0], 1);
-    EXPECT_EQ(pawnStructure.PawnFileRange[White][1], 6);
-    EXPECT_EQ(pawnStructure.PawnFileRange[Black][0], -1);
+    EXPECT_EQ(mainSearch.pawnStructure.PawnFileRange[White][0], 1);
+    EXPECT_EQ(mainSearch.pawnStructure.PawnFileRange[White][1], 6);
+    EXPECT_EQ(mainSearch.pawnStructure.PawnFileRange[Black][0], -1);
+    EXPECT_EQ(mainSearch.pawnStructure.PawnFileRange[Black][1], -1);
+    mainSearch.pawnStructure.PawnFileRange[White][0] = mainSearch.pawnStructure.PawnFileRange[White][1] = -1;
+    mainSearch.probePawnStructure();  // a hit
+    EXPECT_EQ(mainSearch.pawnStructure.PawnFileRange[White][0], 1);
+    EXPECT_EQ(mainSearch.pawnStructure.PawnFileRange[White][1], 6);
+    EXPECT_EQ(mainSearch.pawnStructure.PawnFileRange[Black][0], -1);
 }
 
 TEST_F(PawnStructureTest, MajorityTermsAreAddedAfterEveryProbe) {
     // Two pawns against one on the a- and b-files, no black piece: 1 + 1 + 30.
     probe("4k3/1p6/8/8/8/8/PP6/4K3 w - - 0 1");
-    const int fromTable = PawnTable[pos.pawnHash & PawnTableMask].whiteScore;
-    EXPECT_EQ(evalState.PawnScore[White] - fromTable, 32);
-    probePawnStructure();
-    EXPECT_EQ(evalState.PawnScore[White] - fromTable, 32);
+    const int fromTable = mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask].whiteScore;
+    EXPECT_EQ(mainSearch.evalState.PawnScore[White] - fromTable, 32);
+    mainSearch.probePawnStructure();
+    EXPECT_EQ(mainSearch.evalState.PawnScore[White] - fromTable, 32);
     // A black c-pawn ahead of white's b-pawn holds the majority back.
     probe("4k3/1p6/2p5/8/8/8/PP6/4K3 w - - 0 1");
-    EXPECT_EQ(evalState.PawnScore[White], PawnTable[pos.pawnHash & PawnTableMask].whiteScore);
+    EXPECT_EQ(mainSearch.evalState.PawnScore[White], mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask].whiteScore);
     // Black on the king wing: 30 + 14 - 6 - 6.
     probe("4k3/6pp/8/8/8/8/7P/4K3 b - - 0 1");
-    EXPECT_EQ(evalState.PawnScore[Black] - PawnTable[pos.pawnHash & PawnTableMask].blackScore, 32);
+    EXPECT_EQ(mainSearch.evalState.PawnScore[Black] - mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask].blackScore, 32);
 }
 
 TEST_F(PawnStructureTest, OneWingOnlyCostsTheSideWithMorePawns) {
     probe("4k3/5ppp/8/8/8/7P/5PPP/4K3 w - - 0 1");
-    const PawnEntry& e = PawnTable[pos.pawnHash & PawnTableMask];
+    const PawnEntry& e = mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask];
     // White's extra h3 pawn: its own file terms and the 20.
     setFen("4k3/5ppp/8/8/8/7P/5PPP/4K3 w - - 0 1");
-    pawnStructure = PawnStructure{};
-    const int own = evaluatePawns(White);
+    mainSearch.pawnStructure = PawnStructure{};
+    const int own = mainSearch.evaluatePawns(White);
     EXPECT_EQ(e.whiteScore, own - 20);
-    EXPECT_EQ(e.blackScore, evaluatePawns(Black));
+    EXPECT_EQ(e.blackScore, mainSearch.evaluatePawns(Black));
 }
 
 TEST_F(PawnStructureTest, TableHitEqualsComputation) {
@@ -204,31 +206,31 @@ TEST_F(PawnStructureTest, TableHitEqualsComputation) {
     };
     for (const char* fen : fens) {
         probe(fen);
-        const PawnStructure computed = pawnStructure;
-        const int16_t w = evalState.PawnScore[White], b = evalState.PawnScore[Black];
-        const uint64_t hits = pawnTableStats.hits;
-        pawnStructure = PawnStructure{};
-        evalState.PawnScore[White] = evalState.PawnScore[Black] = 0;
-        probePawnStructure();
-        EXPECT_EQ(pawnTableStats.hits, hits + 1);
-        EXPECT_TRUE(sameStructure(computed, pawnStructure)) << fen;
-        EXPECT_EQ(evalState.PawnScore[White], w) << fen;
-        EXPECT_EQ(evalState.PawnScore[Black], b) << fen;
+        const PawnStructure computed = mainSearch.pawnStructure;
+        const int16_t w = mainSearch.evalState.PawnScore[White], b = mainSearch.evalState.PawnScore[Black];
+        const uint64_t hits = mainSearch.pawnTableStats.hits;
+        mainSearch.pawnStructure = PawnStructure{};
+        mainSearch.evalState.PawnScore[White] = mainSearch.evalState.PawnScore[Black] = 0;
+        mainSearch.probePawnStructure();
+        EXPECT_EQ(mainSearch.pawnTableStats.hits, hits + 1);
+        EXPECT_TRUE(sameStructure(computed, mainSearch.pawnStructure)) << fen;
+        EXPECT_EQ(mainSearch.evalState.PawnScore[White], w) << fen;
+        EXPECT_EQ(mainSearch.evalState.PawnScore[Black], b) << fen;
     }
 }
 
 TEST_F(PawnStructureTest, ClearedTableAndPawnlessPositionsMiss) {
     probe("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-    clearPawnTable();
-    const uint64_t hits = pawnTableStats.hits;
-    probePawnStructure();
-    EXPECT_EQ(pawnTableStats.hits, hits);
+    mainSearch.clearPawnTable();
+    const uint64_t hits = mainSearch.pawnTableStats.hits;
+    mainSearch.probePawnStructure();
+    EXPECT_EQ(mainSearch.pawnTableStats.hits, hits);
     setFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    ASSERT_EQ(pos.pawnHash, 0u);
-    probePawnStructure();
-    probePawnStructure();
-    EXPECT_EQ(pawnTableStats.hits, hits);
-    EXPECT_EQ(evalState.PawnScore[White], 0);
+    ASSERT_EQ(mainSearch.pos.pawnHash, 0u);
+    mainSearch.probePawnStructure();
+    mainSearch.probePawnStructure();
+    EXPECT_EQ(mainSearch.pawnTableStats.hits, hits);
+    EXPECT_EQ(mainSearch.evalState.PawnScore[White], 0);
 }
 
 TEST_F(PawnStructureTest, AdvanceTablesMirror) {

@@ -3,7 +3,9 @@
 // the endgame forms.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/eval_terms_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -29,62 +31,62 @@ TEST_F(PieceTermsTest, KnightOutposts) {
     for (const Case& c : cases) {
         prepare(c.fen);
         const int s = square(c.knight);
-        EXPECT_EQ(knightTerm(pos.color[s], s), c.term) << c.why;
+        EXPECT_EQ(mainSearch.knightTerm(mainSearch.pos.color[s], s), c.term) << c.why;
     }
 }
 
 TEST_F(PieceTermsTest, KnightBlockingItsCPawnInTheOpening) {
     // No pawn protects c3 (b2 and d2 are gone).
     prepare("r1bqkb1r/pppppppp/2n2n2/8/3P4/2N5/P1P1PPPP/R1BQKB1R w KQkq - 0 1");
-    const int blocking = knightTerm(White, square("c3"));
+    const int blocking = mainSearch.knightTerm(White, square("c3"));
     // The same knight, facing a black pawn on d5 as well.
     prepare("r1bqkb1r/ppp1pppp/2n2n2/3p4/3P4/2N5/P1P1PPPP/R1BQKB1R w KQkq - 0 1");
-    EXPECT_EQ(knightTerm(White, square("c3")), blocking - 7);
+    EXPECT_EQ(mainSearch.knightTerm(White, square("c3")), blocking - 7);
     prepare("r1bqkb1r/pppppppp/2n2n2/8/3P4/2N5/P3PPPP/R1BQKB1R w KQkq - 0 1");
-    EXPECT_EQ(knightTerm(White, square("c3")), blocking + 4);  // the c-pawn has gone
+    EXPECT_EQ(mainSearch.knightTerm(White, square("c3")), blocking + 4);  // the c-pawn has gone
 }
 
 TEST_F(PieceTermsTest, RookOnAnOpenFileFacingTheKing) {
     for (const char* fen : {"r2qk3/8/8/8/8/8/8/2Q1R1K1 w - - 0 1", "2q1r1k1/8/8/8/8/8/8/R2QK3 b - - 0 1"}) {
         prepare(fen);
-        const int c = pos.sideToMove;
+        const int c = mainSearch.pos.sideToMove;
         const int rook = c == White ? square("e1") : square("e8");
-        EXPECT_EQ(rookTerm(c, rook), 5 + 6 + 10) << fen;
-        EXPECT_EQ(pieceTerms.KingTropism[c], 4) << fen;  // the largest file tropism
+        EXPECT_EQ(mainSearch.rookTerm(c, rook), 5 + 6 + 10) << fen;
+        EXPECT_EQ(mainSearch.pieceTerms.KingTropism[c], 4) << fen;  // the largest file tropism
     }
     // A file the enemy king is not on: the open file alone, and tropism by distance.
     prepare("r2k4/8/8/8/8/8/8/2Q1R1K1 w - - 0 1");
-    EXPECT_EQ(rookTerm(White, square("e1")), 5 + 6);
-    EXPECT_EQ(pieceTerms.KingTropism[White], 3);
+    EXPECT_EQ(mainSearch.rookTerm(White, square("e1")), 5 + 6);
+    EXPECT_EQ(mainSearch.pieceTerms.KingTropism[White], 3);
 }
 
 TEST_F(PieceTermsTest, RooksOnTheSeventh) {
     prepare("3q2k1/RR6/8/8/8/8/5PPP/6K1 w - - 0 1");
     const int a7 = square("a7"), b7 = square("b7");
-    const int firstA = rookTerm(White, a7);
-    const int secondB = rookTerm(White, b7);
-    EXPECT_EQ(pieceTerms.RooksOnSeventh[White], 2);
-    resetPieceTerms();
-    const int firstB = rookTerm(White, b7);
-    const int secondA = rookTerm(White, a7);
+    const int firstA = mainSearch.rookTerm(White, a7);
+    const int secondB = mainSearch.rookTerm(White, b7);
+    EXPECT_EQ(mainSearch.pieceTerms.RooksOnSeventh[White], 2);
+    mainSearch.resetPieceTerms();
+    const int firstB = mainSearch.rookTerm(White, b7);
+    const int secondA = mainSearch.rookTerm(White, a7);
     EXPECT_EQ(secondB - firstB, 40);  // 65 for the second instead of 25
     EXPECT_EQ(secondA - firstA, 40);
 
     // Without the king shut in on the last ranks and without a queen the rank counts nothing.
     prepare("3q4/RR6/8/8/6k1/8/5PPP/6K1 w - - 0 1");
-    EXPECT_EQ(firstA - rookTerm(White, a7), 25);
-    EXPECT_EQ(pieceTerms.RooksOnSeventh[White], 0);
+    EXPECT_EQ(firstA - mainSearch.rookTerm(White, a7), 25);
+    EXPECT_EQ(mainSearch.pieceTerms.RooksOnSeventh[White], 0);
 
     // A queen there makes the rook count double, whichever is met first.
     prepare("3r2k1/R2Q4/8/8/8/8/5PPP/6K1 w - - 0 1");
-    const int rookFirst = rookTerm(White, a7) + queenTerm(White, square("d7"));
-    resetPieceTerms();
-    const int queenFirst = queenTerm(White, square("d7")) + rookTerm(White, a7);
+    const int rookFirst = mainSearch.rookTerm(White, a7) + mainSearch.queenTerm(White, square("d7"));
+    mainSearch.resetPieceTerms();
+    const int queenFirst = mainSearch.queenTerm(White, square("d7")) + mainSearch.rookTerm(White, a7);
     EXPECT_EQ(rookFirst, queenFirst);
-    resetPieceTerms();
-    const int rookAlone = rookTerm(White, a7);
-    resetPieceTerms();
-    const int queenAlone = queenTerm(White, square("d7"));
+    mainSearch.resetPieceTerms();
+    const int rookAlone = mainSearch.rookTerm(White, a7);
+    mainSearch.resetPieceTerms();
+    const int queenAlone = mainSearch.queenTerm(White, square("d7"));
     EXPECT_EQ(rookFirst - rookAlone - queenAlone, 40);
 }
 
@@ -109,44 +111,44 @@ TEST_F(PieceTermsTest, BishopBehindItsOwnPawnChain) {
     };
     for (const Case& c : cases) {
         prepare(c.fen);
-        const int s = square(c.bishop), side = pos.color[s];
-        const int pawns = pos.lastPawn[side];
+        const int s = square(c.bishop), side = mainSearch.pos.color[s];
+        const int pawns = mainSearch.pos.lastPawn[side];
         auto termWithDarkPawns = [&](int dark) {
-            attackMaps.DarkPawnCount[side] = uint8_t(dark);
-            resetPieceTerms();
-            return bishopTerm(side, s);
+            mainSearch.attackMaps.DarkPawnCount[side] = uint8_t(dark);
+            mainSearch.resetPieceTerms();
+            return mainSearch.bishopTerm(side, s);
         };
         const int allDark = termWithDarkPawns(pawns), allLight = termWithDarkPawns(0);
         EXPECT_EQ(allLight - allDark, (c.dark ? 1 : -1) * c.perPawn * pawns) << c.fen;
-        EXPECT_EQ(c.dark ? pieceTerms.BishopOnDark[side] : pieceTerms.BishopOnLight[side], 1) << c.fen;
+        EXPECT_EQ(c.dark ? mainSearch.pieceTerms.BishopOnDark[side] : mainSearch.pieceTerms.BishopOnLight[side], 1) << c.fen;
     }
 }
 
 TEST_F(PieceTermsTest, BishopChainCountsThePawnsOnDarkSquares) {
     // b2, d4, e3, f2, h2 are dark.
     prepare("rn1qkbnr/pppppppp/8/8/3P4/4P3/PPP2PPP/RNBQKBNR w KQkq - 0 1");
-    ASSERT_EQ(attackMaps.DarkPawnCount[White], 5);
-    const int withChain = bishopTerm(White, square("c1"));
+    ASSERT_EQ(mainSearch.attackMaps.DarkPawnCount[White], 5);
+    const int withChain = mainSearch.bishopTerm(White, square("c1"));
     prepare("rn1qkbnr/pppppppp/8/8/3P4/4P3/PPP2PPP/RNBQKBNR w KQkq - 0 1");
-    attackMaps.DarkPawnCount[White] = 0;
-    EXPECT_EQ(bishopTerm(White, square("c1")) - withChain, 5);
+    mainSearch.attackMaps.DarkPawnCount[White] = 0;
+    EXPECT_EQ(mainSearch.bishopTerm(White, square("c1")) - withChain, 5);
 }
 
 TEST_F(PieceTermsTest, TrappedBishop) {
     // Each look at the bishop on a7 behind the b6 pawn charges its side.
     prepare("rn1qkbnr/B1pppppp/1p6/8/8/8/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
-    int loose = evalState.LooseMaterialScore[White];
-    bishopTerm(White, square("a7"));
-    EXPECT_EQ(evalState.LooseMaterialScore[White], loose - 110);
+    int loose = mainSearch.evalState.LooseMaterialScore[White];
+    mainSearch.bishopTerm(White, square("a7"));
+    EXPECT_EQ(mainSearch.evalState.LooseMaterialScore[White], loose - 110);
     prepare("rn1qkbnr/Bppppppp/8/8/8/8/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
-    loose = evalState.LooseMaterialScore[White];
-    bishopTerm(White, square("a7"));
-    EXPECT_EQ(evalState.LooseMaterialScore[White], loose);
+    loose = mainSearch.evalState.LooseMaterialScore[White];
+    mainSearch.bishopTerm(White, square("a7"));
+    EXPECT_EQ(mainSearch.evalState.LooseMaterialScore[White], loose);
     // Black's on h2 behind g3.
     prepare("rnbqkbn1/pppppppp/8/8/8/6P1/PPPPPP1b/RNBQKBNR b KQq - 0 1");
-    loose = evalState.LooseMaterialScore[Black];
-    bishopTerm(Black, square("h2"));
-    EXPECT_EQ(evalState.LooseMaterialScore[Black], loose - 110);
+    loose = mainSearch.evalState.LooseMaterialScore[Black];
+    mainSearch.bishopTerm(Black, square("h2"));
+    EXPECT_EQ(mainSearch.evalState.LooseMaterialScore[Black], loose - 110);
 }
 
 TEST_F(PieceTermsTest, PinsLowerAPiecesTerm) {
@@ -165,22 +167,22 @@ TEST_F(PieceTermsTest, PinsLowerAPiecesTerm) {
     for (const Case& c : cases) {
         const int s = square(c.piece);
         prepare(c.pinned);
-        EXPECT_EQ(pinPenalty(White, s), -c.penalty) << c.pinned;
-        const int pinned = pieceTerm(White, s);
+        EXPECT_EQ(mainSearch.pinPenalty(White, s), -c.penalty) << c.pinned;
+        const int pinned = mainSearch.pieceTerm(White, s);
         prepare(c.free);
-        EXPECT_EQ(pinned - pieceTerm(White, s), -c.penalty) << c.pinned;
+        EXPECT_EQ(pinned - mainSearch.pieceTerm(White, s), -c.penalty) << c.pinned;
     }
 }
 
 TEST_F(PieceTermsTest, QueenTropismAndItsDistanceFromItsOwnKing) {
     // Three king steps from the black king (tropism 2), three files from its own.
     prepare("r2q2k1/5ppp/8/3Q4/8/8/5PPP/R5K1 w - - 0 1");
-    queenTerm(White, square("d5"));
-    EXPECT_EQ(pieceTerms.KingTropism[White], 2);
-    EXPECT_EQ(pieceTerms.KingTropism[Black], 0);  // three files from its own king
+    mainSearch.queenTerm(White, square("d5"));
+    EXPECT_EQ(mainSearch.pieceTerms.KingTropism[White], 2);
+    EXPECT_EQ(mainSearch.pieceTerms.KingTropism[Black], 0);  // three files from its own king
     prepare("r2q2k1/5ppp/8/Q7/8/8/5PPP/R5K1 w - - 0 1");
-    queenTerm(White, square("a5"));
-    EXPECT_EQ(pieceTerms.KingTropism[Black], 3);  // six files away helps black's attack
+    mainSearch.queenTerm(White, square("a5"));
+    EXPECT_EQ(mainSearch.pieceTerms.KingTropism[Black], 3);  // six files away helps black's attack
 }
 
 TEST_F(PieceTermsTest, EndgameTerms) {
@@ -188,22 +190,22 @@ TEST_F(PieceTermsTest, EndgameTerms) {
     // The rook: open file, and the seventh with the enemy king behind it.
     prepare("q3k2r/R7/8/8/8/8/8/3QK3 w - - 0 1");
     const int a7 = square("a7"), a1 = square("a1");
-    EXPECT_EQ(endgameRookTerm(White, a7), attackMaps.PieceMobility[a7] + 4 + 25);
+    EXPECT_EQ(mainSearch.endgameRookTerm(White, a7), mainSearch.attackMaps.PieceMobility[a7] + 4 + 25);
     // Behind its own passer; then shut in behind its own pawn with a free path.
     prepare("q3k2r/8/8/P7/8/8/8/R2QK3 w - - 0 1");
-    pawnStructure.PawnFileFlags[White][0] = PawnPassed;
-    EXPECT_EQ(endgameRookTerm(White, a1), attackMaps.PieceMobility[a1] + 11);
-    pawnStructure.PawnFileFlags[White][0] = PawnFreePath;
-    EXPECT_EQ(endgameRookTerm(White, a1), attackMaps.PieceMobility[a1] - 5 - 1);
+    mainSearch.pawnStructure.PawnFileFlags[White][0] = PawnPassed;
+    EXPECT_EQ(mainSearch.endgameRookTerm(White, a1), mainSearch.attackMaps.PieceMobility[a1] + 11);
+    mainSearch.pawnStructure.PawnFileFlags[White][0] = PawnFreePath;
+    EXPECT_EQ(mainSearch.endgameRookTerm(White, a1), mainSearch.attackMaps.PieceMobility[a1] - 5 - 1);
     // The knight: three times its mobility and its square.
     prepare("q3k2r/8/8/8/4N3/8/8/3QK3 w - - 0 1");
-    EXPECT_EQ(endgameKnightTerm(White, square("e4")), 3 * attackMaps.PieceMobility[square("e4")] + 12);
+    EXPECT_EQ(mainSearch.endgameKnightTerm(White, square("e4")), 3 * mainSearch.attackMaps.PieceMobility[square("e4")] + 12);
     // The bishop: enemy pawns on its colour count double for it, its own
     // against it (e4, d7 and c2 are light).
     prepare("q3k2r/3p4/8/8/4B3/8/2P5/3QK3 w - - 0 1");
-    attackMaps.DarkPawnCount[White] = attackMaps.DarkPawnCount[Black] = 0;
-    EXPECT_EQ(endgameBishopTerm(White, square("e4")), 5 + 2 * attackMaps.PieceMobility[square("e4")] + 3 * (2 - 1));
-    EXPECT_EQ(pieceTerms.BishopOnLight[White], 1);
+    mainSearch.attackMaps.DarkPawnCount[White] = mainSearch.attackMaps.DarkPawnCount[Black] = 0;
+    EXPECT_EQ(mainSearch.endgameBishopTerm(White, square("e4")), 5 + 2 * mainSearch.attackMaps.PieceMobility[square("e4")] + 3 * (2 - 1));
+    EXPECT_EQ(mainSearch.pieceTerms.BishopOnLight[White], 1);
 }
 
 }  // namespace brennik::test

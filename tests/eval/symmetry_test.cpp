@@ -11,8 +11,10 @@
 // engine changes sides with the colours; they are checked with each setting.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "eval/mirror_fen.h"
 #include "search/search_fixture.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -137,11 +139,11 @@ protected:
     int16_t scoreOf(const std::string& fen, int engine, int depth, int alpha, int beta) {
         setFen(fen);
         clearScoreTable();
-        clearPawnTable();
-        driver.engineSide = engine;
-        driver.iterationDepth = depth;
-        prepareEvaluation();
-        return evaluate(pos.sideToMove, 0, alpha, beta);
+        mainSearch.clearPawnTable();
+        mainSearch.driver.engineSide = engine;
+        mainSearch.driver.iterationDepth = depth;
+        mainSearch.prepareEvaluation();
+        return mainSearch.evaluate(mainSearch.pos.sideToMove, 0, alpha, beta);
     }
 };
 
@@ -163,17 +165,17 @@ TEST_F(SymmetryTest, MirroredPositionScoresTheSame) {
                 for (const Caution& caution : cautions) {
                     engineOptions.optionCA = uint8_t(caution.ca);
                     engineOptions.optionRI = uint8_t(caution.ri);
-                    driver.rootMoveBonus[1] = 6;
+                    mainSearch.driver.rootMoveBonus[1] = 6;
                     const int a = scoreOf(fen, engine, s.depth, s.alpha, s.beta);
-                    const int stageA = evalState.GameStage, threatA = evalState.threatCode;
-                    const int hitA = evaluate(pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
+                    const int stageA = mainSearch.evalState.GameStage, threatA = mainSearch.evalState.threatCode;
+                    const int hitA = mainSearch.evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
                     const int b = scoreOf(mirrored, engine ^ 1, s.depth, s.alpha, s.beta);
                     EXPECT_EQ(a, b) << fen << " | " << mirrored << " engine " << engine << " depth " << s.depth
                                     << " window " << s.alpha << ".." << s.beta << " CA " << caution.ca << " RI "
                                     << caution.ri;
-                    EXPECT_EQ(stageA, evalState.GameStage) << fen;
-                    EXPECT_EQ(threatA, evalState.threatCode) << fen;
-                    EXPECT_EQ(hitA, evaluate(pos.sideToMove, 0, s.alpha, s.beta)) << fen;
+                    EXPECT_EQ(stageA, mainSearch.evalState.GameStage) << fen;
+                    EXPECT_EQ(threatA, mainSearch.evalState.threatCode) << fen;
+                    EXPECT_EQ(hitA, mainSearch.evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta)) << fen;
                 }
             }
         }
@@ -185,7 +187,7 @@ TEST_F(SymmetryTest, AsymmetricRulesFavourOneColour) {
     for (const Asymmetric& p : AsymmetricPositions) {
         SCOPED_TRACE(p.rule);
         for (int engine : {White, Black}) {
-            driver.rootMoveBonus[1] = 6;
+            mainSearch.driver.rootMoveBonus[1] = 6;
             const int a = scoreOf(p.fen, engine, 0, -9999, 9999);
             const int b = scoreOf(mirrorFen(p.fen), engine ^ 1, 0, -9999, 9999);
             if (p.blackGains == Differs)

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "game/book.h"
 #include "search/driver.h"
 #include "search/search_fixture.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
 #include "shell/usermove.h"
@@ -39,9 +41,9 @@ protected:
         engineOptions.logEnabled = 0;
         engineOptions.bookEnabled = 1;
         gameStatus.fromStartPosition = 1;
-        driver.gameOver = 0;
-        pos.sideToMove = White;
-        for (auto& e : gameHistory) e.fromBook = 0;
+        mainSearch.driver.gameOver = 0;
+        mainSearch.pos.sideToMove = White;
+        for (auto& e : mainSearch.gameHistory) e.fromBook = 0;
         clearBookCandidates();
     }
     void TearDown() override {
@@ -93,30 +95,30 @@ protected:
     // board, with the given figures; the board is left as it was.
     BookRecord after(const char* from, const char* to, uint32_t white, uint32_t black, uint32_t draws,
                      uint16_t whiteRating = 2400, uint16_t blackRating = 2400) {
-        const int side = pos.sideToMove;
+        const int side = mainSearch.pos.sideToMove;
         const Move m = findMove(from, to);
-        makeMove(side, m);
-        BookRecord r{pos.hashLock, white, black, draws, whiteRating, blackRating, uint16_t(side ^ 1)};
-        unmakeMove(side, m);
+        mainSearch.makeMove(side, m);
+        BookRecord r{mainSearch.pos.hashLock, white, black, draws, whiteRating, blackRating, uint16_t(side ^ 1)};
+        mainSearch.unmakeMove(side, m);
         return r;
     }
 
     // Probes the root move from-to of the side to move as the driver does.
     int probe(const char* from, const char* to, int slot = 0) {
-        const int side = pos.sideToMove;
+        const int side = mainSearch.pos.sideToMove;
         const Move m = findMove(from, to);
-        makeMove(side, m);
-        int found = bookProbe(m.from, m.to, slot, side);
-        unmakeMove(side, m);
+        mainSearch.makeMove(side, m);
+        int found = bookProbe(mainSearch, m.from, m.to, slot, side);
+        mainSearch.unmakeMove(side, m);
         return found;
     }
 
     std::string run(int mode, int depth = 2) {
-        driver.maxDepth = uint8_t(depth + 2);
-        driver.iterationDepth = 0;
-        pos.ply = 1;
+        mainSearch.driver.maxDepth = uint8_t(depth + 2);
+        mainSearch.driver.iterationDepth = 0;
+        mainSearch.pos.ply = 1;
         ::testing::internal::CaptureStdout();
-        selectMove(pos.sideToMove, mode);
+        mainSearch.selectMove(mainSearch.pos.sideToMove, mode);
         return ::testing::internal::GetCapturedStdout();
     }
 
@@ -237,20 +239,20 @@ TEST_F(BookTest, GateClosesTheBook) {
         {"book off", [] { engineOptions.bookEnabled = 0; }, ModeThink, false},
         {"analysis", [] { protocol.analyzeMode = 1; }, ModeThink, false},
         {"listing in analysis", [] { protocol.analyzeMode = 1; }, ModeBook, true},
-        {"during a search", [] { driver.iterationDepth = 1; }, ModeThink, false},
+        {"during a search", [] { mainSearch.driver.iterationDepth = 1; }, ModeThink, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         openBook({after("e2", "e4", 10, 5, 5)});
         c.change();
-        const int it = driver.iterationDepth;
+        const int it = mainSearch.driver.iterationDepth;
         const Move m = findMove("e2", "e4");
-        makeMove(White, m);
-        driver.iterationDepth = it;
-        EXPECT_EQ(bookGateOpen(c.mode), c.open);
-        unmakeMove(White, m);
-        driver.iterationDepth = 0;
+        mainSearch.makeMove(White, m);
+        mainSearch.driver.iterationDepth = it;
+        EXPECT_EQ(bookGateOpen(mainSearch, c.mode), c.open);
+        mainSearch.unmakeMove(White, m);
+        mainSearch.driver.iterationDepth = 0;
     }
 }
 
@@ -261,25 +263,25 @@ TEST_F(BookTest, GateAfterLeavingTheBookAndAtHalfMoveSixty) {
     // Root move at entry 5: entries 4 (the opponent) and 3 (the engine).
     auto gateForNextMove = [&] {
         const Move m = findMove("e2", "e4");
-        makeMove(White, m);
-        bool open = bookGateOpen(ModeThink);
-        unmakeMove(White, m);
+        mainSearch.makeMove(White, m);
+        bool open = bookGateOpen(mainSearch, ModeThink);
+        mainSearch.unmakeMove(White, m);
         return open;
     };
     EXPECT_FALSE(gateForNextMove()) << "the engine's last move was searched";
-    gameHistory[3].fromBook = 1;
+    mainSearch.gameHistory[3].fromBook = 1;
     EXPECT_TRUE(gateForNextMove());
-    gameHistory[3].fromBook = 0;
-    gameHistory[4].fromBook = 1;  // what the entry of the opponent's move might carry
+    mainSearch.gameHistory[3].fromBook = 0;
+    mainSearch.gameHistory[4].fromBook = 1;  // what the entry of the opponent's move might carry
     EXPECT_TRUE(gateForNextMove());
 
     // Half-move 59 is looked up, 60 is not.
-    gameHistory[3].fromBook = gameHistory[4].fromBook = 1;
-    pos.gameCount = 58;
-    gameHistory[57].fromBook = gameHistory[58].fromBook = 1;
+    mainSearch.gameHistory[3].fromBook = mainSearch.gameHistory[4].fromBook = 1;
+    mainSearch.pos.gameCount = 58;
+    mainSearch.gameHistory[57].fromBook = mainSearch.gameHistory[58].fromBook = 1;
     EXPECT_TRUE(gateForNextMove());
-    pos.gameCount = 59;
-    gameHistory[58].fromBook = gameHistory[59].fromBook = 1;
+    mainSearch.pos.gameCount = 59;
+    mainSearch.gameHistory[58].fromBook = mainSearch.gameHistory[59].fromBook = 1;
     EXPECT_FALSE(gateForNextMove());
 }
 
@@ -380,7 +382,7 @@ TEST_F(BookTest, CheckSearchDropsALosingCandidate) {
     // 1. e4 d5: 2. Qg4 loses the queen to Bxg4, 2. Nc3 keeps the balance.
     play("e2", "e4");
     play("d7", "d5");
-    gameHistory[1].fromBook = 1;  // the engine's first move came from the book
+    mainSearch.gameHistory[1].fromBook = 1;  // the engine's first move came from the book
     openBook({after("d1", "g4", 9, 1, 0), after("b1", "c3", 5, 5, 0)});
     std::string out = run(ModeBook);
     ASSERT_EQ(book.bookCandidateCount, 1);
@@ -394,8 +396,8 @@ TEST_F(BookTest, CheckSearchDropsALosingCandidate) {
     out = run(ModeThink);
     EXPECT_EQ(book.bookCandidateCount, 0);
     EXPECT_EQ(book.fromBook, 0);
-    EXPECT_EQ(gameHistory[pos.gameCount].fromBook, 0);
-    EXPECT_GT(gameHistory[pos.gameCount].depth, 0);
+    EXPECT_EQ(mainSearch.gameHistory[mainSearch.pos.gameCount].fromBook, 0);
+    EXPECT_GT(mainSearch.gameHistory[mainSearch.pos.gameCount].depth, 0);
 }
 
 TEST_F(BookTest, ListingText) {
@@ -413,8 +415,8 @@ TEST_F(BookTest, ListingText) {
                   RatingTable[62] + 2400, int(c.weight));
     EXPECT_EQ(out, expected);
     EXPECT_EQ(c.weight, std::max(0, 100 + std::min<int>(c.scoreDiff, 0)));
-    EXPECT_EQ(pos.gameCount, 0) << "listing plays nothing";
-    EXPECT_EQ(pos.sideToMove, White);
+    EXPECT_EQ(mainSearch.pos.gameCount, 0) << "listing plays nothing";
+    EXPECT_EQ(mainSearch.pos.sideToMove, White);
 
     // Nothing in the book: nothing printed.
     openBook({});
@@ -425,12 +427,12 @@ TEST_F(BookTest, BookMoveIsPlayedWithoutASearch) {
     openBook({after("e2", "e4", 10, 5, 5)});
     std::string out = run(ModeThink, 6);
     EXPECT_EQ(out, "1. ... e2e4\n");
-    EXPECT_EQ(gameHistory[1].move, E2E4);
-    EXPECT_EQ(gameHistory[1].fromBook, 1);
-    EXPECT_EQ(gameHistory[1].depth, 0);
-    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(mainSearch.gameHistory[1].move, E2E4);
+    EXPECT_EQ(mainSearch.gameHistory[1].fromBook, 1);
+    EXPECT_EQ(mainSearch.gameHistory[1].depth, 0);
+    EXPECT_EQ(mainSearch.pos.sideToMove, Black);
     // The check search is all the searching there was.
-    EXPECT_LT(control.nodeCount, 200u);
+    EXPECT_LT(mainSearch.nodeCount, 200u);
 }
 
 TEST_F(BookTest, MoreCandidatesThanTheListHoldsAreDropped) {
@@ -438,11 +440,11 @@ TEST_F(BookTest, MoreCandidatesThanTheListHoldsAreDropped) {
     book.bookCandidateCount = MaxBookCandidates;
     openBook({after("e2", "e4", 10, 5, 5)});
     const Move m = findMove("e2", "e4");
-    makeMove(White, m);
-    consultBookMove(White, m.from, m.to, 0);
-    unmakeMove(White, m);
+    mainSearch.makeMove(White, m);
+    consultBookMove(mainSearch, White, m.from, m.to, 0);
+    mainSearch.unmakeMove(White, m);
     EXPECT_EQ(book.bookCandidateCount, MaxBookCandidates);
-    EXPECT_EQ(bookProbe(m.from, m.to, MaxBookCandidates, White), 0);
+    EXPECT_EQ(bookProbe(mainSearch, m.from, m.to, MaxBookCandidates, White), 0);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "game/book.h"
 #include "game/book_fixture.h"
 #include "game/bookbuild.h"
 #include "search/search_fixture.h"
 #include "shell/engine_process.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace brennik::test {
@@ -66,8 +68,8 @@ protected:
 
     // Plays the moves (coordinates) from the start position.
     void playLine(const std::vector<const char*>& moves) {
-        setStartPosition();
-        pos.ply = 1;
+        mainSearch.setStartPosition();
+        mainSearch.pos.ply = 1;
         for (const char* m : moves) {
             std::string t(m);
             play(t.substr(0, 2).c_str(), t.substr(2, 2).c_str());
@@ -76,7 +78,7 @@ protected:
     const Entry* entryAfter(const std::vector<const char*>& moves) {
         playLine(moves);
         for (const auto& e : index)
-            if (e.key == pos.hashLock) return &e;
+            if (e.key == mainSearch.pos.hashLock) return &e;
         return nullptr;
     }
     bool inBook(const std::vector<const char*>& moves) { return entryAfter(moves) != nullptr; }

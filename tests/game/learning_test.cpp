@@ -10,10 +10,12 @@
 #include <random>
 #include <string>
 
+#include "board/board.h"
 #include "game/learning.h"
 #include "game/learning_bytes.h"
 #include "search/search_fixture.h"
 #include "search/timealloc.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace brennik::test {
@@ -42,8 +44,8 @@ protected:
     void SetUp() override {
         SearchTest::SetUp();
         engineOptions.learningEnabled = 1;
-        timeAlloc = TimeAllocation{};
-        driver.iterationDepth = 6;
+        mainSearch.timeAlloc = TimeAllocation{};
+        mainSearch.driver.iterationDepth = 6;
         learning = LearningState{};
         file = std::tmpfile();
         ASSERT_NE(file, nullptr);
@@ -53,7 +55,7 @@ protected:
         if (file) std::fclose(file);
         startup.learningFile = nullptr;
         engineOptions.learningEnabled = 0;
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
     }
 
     // A fresh file holding these bytes.
@@ -82,7 +84,7 @@ protected:
     // A write for the side to move with score s after a preliminary pass
     // that saw e.
     void learn(const char* from, const char* to, int s, int e = 0) {
-        writeLearning(pos.sideToMove, findMove(from, to), s, e);
+        writeLearning(mainSearch, mainSearch.pos.sideToMove, findMove(from, to), s, e);
     }
 
     FILE* file = nullptr;
@@ -93,7 +95,7 @@ TEST_F(LearningTest, NewFileFillsSlotsInOrderAndCountsThemInTheHeader) {
     EXPECT_EQ(contents(), learnHeader(1));
     EXPECT_EQ(learning.learnSlotCount, 1u);
 
-    const uint32_t lock = pos.hashLock, key = pos.hashKey;
+    const uint32_t lock = mainSearch.pos.hashLock, key = mainSearch.pos.hashKey;
     learn("e2", "e4", 20, 10);
     // Slot 1, bytes 16..31, little-endian whatever the machine.
     const std::string first = little(lock, 4) + little(key, 4) + little(20, 2) + '\x01' + '\x06' + '\0' + '\0' +
@@ -106,7 +108,7 @@ TEST_F(LearningTest, NewFileFillsSlotsInOrderAndCountsThemInTheHeader) {
     EXPECT_EQ(contents().size(), 48u);
     EXPECT_EQ(slotCount(), 3u);
     const LearnedRecord second = slot(2);
-    EXPECT_EQ(second.lock, pos.hashLock);
+    EXPECT_EQ(second.lock, mainSearch.pos.hashLock);
     EXPECT_EQ(second.side, Black);
     EXPECT_EQ(second.score, -15);
     EXPECT_EQ(second.move, moveKeyOf(square("e7"), square("e5")));
@@ -121,10 +123,10 @@ TEST_F(LearningTest, OnlyADeeperSearchReplacesALearnedPosition) {
     } cases[] = {{6, false}, {7, false}, {8, true}};
     for (const Case& c : cases) {
         give(learnHeader(3) + record(rec(1, 2, White, 4, 0, 1)) +
-             record(rec(pos.hashLock, pos.hashKey, White, 7, 33, moveKeyOf(square("d2"), square("d4")))));
+             record(rec(mainSearch.pos.hashLock, mainSearch.pos.hashKey, White, 7, 33, moveKeyOf(square("d2"), square("d4")))));
         learning.learnSlotCount = 3;
         const std::string before = contents();
-        driver.iterationDepth = c.depth;
+        mainSearch.driver.iterationDepth = c.depth;
         learn("e2", "e4", 12);
         if (c.replaces) {
             EXPECT_EQ(contents().substr(0, 32), before.substr(0, 32));
@@ -169,12 +171,12 @@ TEST_F(LearningTest, ConditionsAndTheRule) {
     for (const Case& c : cases) {
         give(learnHeader(1));
         learning.learnSlotCount = 1;
-        driver.iterationDepth = c.depth;
-        timeAlloc.rootStage = int8_t(c.stage);
-        pos.gameCount = int16_t(c.gameCount);
-        if (c.gameCount > 0) gameHistory[c.gameCount - 1].score = int16_t(c.previous);
+        mainSearch.driver.iterationDepth = c.depth;
+        mainSearch.timeAlloc.rootStage = int8_t(c.stage);
+        mainSearch.pos.gameCount = int16_t(c.gameCount);
+        if (c.gameCount > 0) mainSearch.gameHistory[c.gameCount - 1].score = int16_t(c.previous);
         learn("g1", "f3", c.s, c.e);
-        pos.gameCount = 0;
+        mainSearch.pos.gameCount = 0;
         EXPECT_EQ(contents().size(), c.writes ? 32u : 16u) << c.name;
         EXPECT_EQ(slotCount(), c.writes ? 2u : 1u) << c.name;
     }
@@ -214,22 +216,22 @@ TEST_F(LearningTest, LoadFillsTheTableOfEachSideAsExactEntriesOfAge32) {
 TEST_F(LearningTest, LearnedMoveIsTheHashMoveOfALaterSearchOfThePosition) {
     play("d2", "d4");
     const uint16_t learned = moveKeyOf(square("g8"), square("f6"));
-    give(learnHeader(2) + record(rec(pos.hashLock, pos.hashKey, Black, 7, 15, learned)));
+    give(learnHeader(2) + record(rec(mainSearch.pos.hashLock, mainSearch.pos.hashKey, Black, 7, 15, learned)));
     loadLearning();
     // Within the learned depth the exact score ends the node; a deeper
     // search starts from the learned move.
-    HashProbe within = probeHash(Black, 7, -9999, 9999);
+    HashProbe within = mainSearch.probeHash(Black, 7, -9999, 9999);
     EXPECT_TRUE(within.cutoff);
     EXPECT_EQ(within.score, 15);
-    hashMove = 0;
-    HashProbe deeper = probeHash(Black, 8, -9999, 9999);
+    mainSearch.hashMove = 0;
+    HashProbe deeper = mainSearch.probeHash(Black, 8, -9999, 9999);
     EXPECT_FALSE(deeper.cutoff);
-    EXPECT_EQ(hashMove, learned);
+    EXPECT_EQ(mainSearch.hashMove, learned);
     // The root list puts it first.
-    generateMoves(Black);
+    mainSearch.generateMoves(Black);
     const Move* best = nullptr;
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i)
-        if (!best || moveTree.tree[i].score > best->score) best = &moveTree.tree[i];
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i)
+        if (!best || mainSearch.moveTree.tree[i].score > best->score) best = &mainSearch.moveTree.tree[i];
     ASSERT_NE(best, nullptr);
     EXPECT_EQ(moveKeyOf(best->from, best->to), learned);
 }
@@ -265,13 +267,13 @@ TEST_F(LearningTest, DamagedFilesKeepTheirWholeSlots) {
         // A new position goes to that slot as a whole record, and the next
         // load sees it.
         learn("e2", "e4", 5);
-        EXPECT_EQ(slot(int(c.nextSlot)).lock, pos.hashLock) << c.name;
+        EXPECT_EQ(slot(int(c.nextSlot)).lock, mainSearch.pos.hashLock) << c.name;
         EXPECT_EQ(readLittle32(reinterpret_cast<const unsigned char*>(contents().data())),
                   readLittle32(reinterpret_cast<const unsigned char*>(c.bytes.data())) + 1)
             << c.name;
         clearHashTable();
         loadLearning();
-        EXPECT_EQ(hashEntryAt(White, pos.hashKey & hashTables.mask).lock, pos.hashLock) << c.name;
+        EXPECT_EQ(hashEntryAt(White, mainSearch.pos.hashKey & hashTables.mask).lock, mainSearch.pos.hashLock) << c.name;
     }
 }
 

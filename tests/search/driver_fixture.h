@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "board/board.h"
 #include "search/driver.h"
 #include "search/search_fixture.h"
 #include "search/timealloc.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
 
@@ -24,20 +26,20 @@ protected:
         timeControl = TimeControl{};
         timeControl.timeControlMode = FixedDepth;
         timeControl.clockInUse = 0;
-        timeAlloc = TimeAllocation{};
+        mainSearch.timeAlloc = TimeAllocation{};
         startup.cmdlineSearch = 0;
         engineOptions.logEnabled = 0;
-        driver.gameOver = 0;
-        pos.sideToMove = White;
+        mainSearch.driver.gameOver = 0;
+        mainSearch.pos.sideToMove = White;
     }
     // Runs the driver in think mode for the side to move with the depth
     // limit of "sd depth"; answers what it printed.
     std::string think(int depth) {
-        driver.maxDepth = uint8_t(depth + 2);
-        driver.iterationDepth = 0;
-        pos.ply = 1;
+        mainSearch.driver.maxDepth = uint8_t(depth + 2);
+        mainSearch.driver.iterationDepth = 0;
+        mainSearch.pos.ply = 1;
         ::testing::internal::CaptureStdout();
-        selectMove(pos.sideToMove, ModeThink);
+        mainSearch.selectMove(mainSearch.pos.sideToMove, ModeThink);
         return ::testing::internal::GetCapturedStdout();
     }
     static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

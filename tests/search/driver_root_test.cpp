@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "game/gameend.h"
 #include "search/driver.h"
 #include "search/driver_fixture.h"
@@ -17,6 +18,7 @@
 #include "search/timealloc.h"
 #include "shell/clocks.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/protocol.h"
 #include "shell/startup.h"
@@ -46,7 +48,7 @@ TEST_F(DriverTest, GameEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setFen(c.fen);
-        driver.gameOver = 0;
+        mainSearch.driver.gameOver = 0;
         std::string out = think(4);
         if (*c.announced)
             EXPECT_TRUE(has(out, c.announced)) << out;
@@ -56,22 +58,22 @@ TEST_F(DriverTest, GameEnds) {
             EXPECT_TRUE(has(out, c.result)) << out;
         else
             EXPECT_FALSE(has(out, "1-0") || has(out, "0-1") || has(out, "1/2-1/2")) << out;
-        EXPECT_EQ(driver.gameOver, 1);
-        EXPECT_EQ(pos.sideToMove, c.sideAfter);
+        EXPECT_EQ(mainSearch.driver.gameOver, 1);
+        EXPECT_EQ(mainSearch.pos.sideToMove, c.sideAfter);
         // The reply is dropped only for a game already over before the
         // statistics are written; a kings-only ending is found after them.
         if (std::string(c.name) != "capture to kings only") {
             EXPECT_EQ(protocol.ponderMove, 0);
         }
-        EXPECT_EQ(driver.iterationDepth, 0);
+        EXPECT_EQ(mainSearch.driver.iterationDepth, 0);
     }
 }
 
 TEST_F(DriverTest, MateEndsTheSearchAtTheEndOfThatIteration) {
     setFen("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     think(20);
-    EXPECT_EQ(gameHistory[pos.gameCount].depth, 2);
-    EXPECT_EQ(gameHistory[pos.gameCount].score, 9998);
+    EXPECT_EQ(mainSearch.gameHistory[mainSearch.pos.gameCount].depth, 2);
+    EXPECT_EQ(mainSearch.gameHistory[mainSearch.pos.gameCount].score, 9998);
 }
 
 TEST_F(DriverTest, OneLegalMoveStopsAfterIterationFour) {
@@ -79,29 +81,29 @@ TEST_F(DriverTest, OneLegalMoveStopsAfterIterationFour) {
     setFen("7k/8/8/8/8/8/1r6/K7 w - - 0 1");
     std::string out = think(20);
     EXPECT_TRUE(has(out, "1. ... a1b2\n")) << out;
-    EXPECT_EQ(driver.rootMoveCount, 1);
-    EXPECT_EQ(gameHistory[pos.gameCount].depth, 4);
+    EXPECT_EQ(mainSearch.driver.rootMoveCount, 1);
+    EXPECT_EQ(mainSearch.gameHistory[mainSearch.pos.gameCount].depth, 4);
 }
 
 TEST_F(DriverTest, DepthLimitAndExpectedReply) {
     std::string out = think(3);
     // "sd 3": iteration 5 is the last, shown as depth 7 in the final line.
-    EXPECT_EQ(gameHistory[pos.gameCount].depth, 5);
+    EXPECT_EQ(mainSearch.gameHistory[mainSearch.pos.gameCount].depth, 5);
     EXPECT_TRUE(has(out, "\n1. ... ")) << out;
     EXPECT_TRUE(has(out, "7 ")) << out;
-    EXPECT_EQ(pos.sideToMove, Black);
-    EXPECT_EQ(driver.gameOver, 0);
+    EXPECT_EQ(mainSearch.pos.sideToMove, Black);
+    EXPECT_EQ(mainSearch.driver.gameOver, 0);
     // The reply it expects is the second move of its line, and legal.
     ASSERT_NE(protocol.ponderMove, 0);
-    EXPECT_EQ(protocol.ponderMove, pvLine.principalVariation[2]);
-    generateLegalMoves(Black);
+    EXPECT_EQ(protocol.ponderMove, mainSearch.pvLine.principalVariation[2]);
+    mainSearch.generateLegalMoves(Black);
     bool found = false;
-    for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i)
-        if (moveKeyOf(moveTree.tree[i].from, moveTree.tree[i].to) == protocol.ponderMove) found = true;
+    for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i)
+        if (moveKeyOf(mainSearch.moveTree.tree[i].from, mainSearch.moveTree.tree[i].to) == protocol.ponderMove) found = true;
     EXPECT_TRUE(found);
     // The statistics of the move are in its game entry.
-    EXPECT_GT(gameHistory[pos.gameCount].nodes, 0);
-    EXPECT_EQ(gameHistory[pos.gameCount].fromBook, 0);
+    EXPECT_GT(mainSearch.gameHistory[mainSearch.pos.gameCount].nodes, 0);
+    EXPECT_EQ(mainSearch.gameHistory[mainSearch.pos.gameCount].fromBook, 0);
 }
 
 TEST_F(DriverTest, FritzModeLeavesNoExpectedReply) {
@@ -122,8 +124,8 @@ TEST_F(DriverTest, RootMoveRepeatingTwiceIsMarkedDrawn) {
     play("f3", "g1");
     think(2);
     bool seen = false;
-    for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-        const Move& m = moveTree.tree[i];
+    for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+        const Move& m = mainSearch.moveTree.tree[i];
         if (m.from == square("f6") && m.to == square("g8")) {
             seen = true;
             EXPECT_TRUE(m.flags & FlagGameEnd);
@@ -138,25 +140,25 @@ TEST_F(DriverTest, RootMoveRepeatingTwiceIsMarkedDrawn) {
 TEST_F(DriverTest, AnalysisAndPonderPlayNothing) {
     // A ponder search that ends by itself (here at the depth limit) returns
     // without a move.
-    const int16_t before = pos.gameCount;
-    driver.maxDepth = 4;
-    driver.iterationDepth = 0;
+    const int16_t before = mainSearch.pos.gameCount;
+    mainSearch.driver.maxDepth = 4;
+    mainSearch.driver.iterationDepth = 0;
     ::testing::internal::CaptureStdout();
-    selectMove(White, ModePonder);
+    mainSearch.selectMove(White, ModePonder);
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(has(out, ". ... ")) << out;
-    EXPECT_EQ(pos.gameCount, before);
+    EXPECT_EQ(mainSearch.pos.gameCount, before);
     EXPECT_EQ(control.pondering, 1);
 }
 
 TEST_F(DriverTest, BookListingSearchesNothing) {
-    driver.iterationDepth = 0;
+    mainSearch.driver.iterationDepth = 0;
     ::testing::internal::CaptureStdout();
-    selectMove(White, ModeBook);
+    mainSearch.selectMove(White, ModeBook);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(driver.rootMoveCount, 20);
-    EXPECT_EQ(pos.gameCount, 0);
-    EXPECT_EQ(driver.iterationDepth, 0);
+    EXPECT_EQ(mainSearch.driver.rootMoveCount, 20);
+    EXPECT_EQ(mainSearch.pos.gameCount, 0);
+    EXPECT_EQ(mainSearch.driver.iterationDepth, 0);
 }
 
 // The thinking lines of one search, each as its score and its moves.
@@ -203,8 +205,8 @@ TEST_F(DriverTest, StoppedSearchPlaysTheScoreItLastShowed) {
         setFen(fen);
         clearHashTable();
         clearScoreTable();
-        clearPawnTable();
-        driver.gameOver = 0;
+        mainSearch.clearPawnTable();
+        mainSearch.driver.gameOver = 0;
         clearInput();
         std::string lines;
         for (int j = 0; j < n; ++j) lines += "post\n";
@@ -215,7 +217,7 @@ TEST_F(DriverTest, StoppedSearchPlaysTheScoreItLastShowed) {
         std::string out = think(6);
         auto shown = shownLines(out);
         ASSERT_GE(shown.size(), 1u) << out;
-        EXPECT_EQ(gameHistory[pos.gameCount].score, shown.back().score) << out;
+        EXPECT_EQ(mainSearch.gameHistory[mainSearch.pos.gameCount].score, shown.back().score) << out;
         // Stopped before the fourth iteration, only the final line shows.
         if (shown.size() >= 2) {
             EXPECT_EQ(shown[shown.size() - 1].score, shown[shown.size() - 2].score) << out;
@@ -236,18 +238,18 @@ TEST(PreferredMoves, KnownLocksAndOthers) {
 TEST(KillerRefresh, ExpectedLineBecomesFirstKillers) {
     uint16_t pv[MaxPly + 1] = {0, 100, 200, 300, 0, 400};
     for (int p = 0; p <= MaxPly; ++p) {
-        killers.firstKiller[p] = 7;
-        killers.secondKiller[p] = 9;
+        mainSearch.killers.firstKiller[p] = 7;
+        mainSearch.killers.secondKiller[p] = 9;
     }
-    refreshKillers(pv);
-    EXPECT_EQ(killers.firstKiller[1], 100);
-    EXPECT_EQ(killers.firstKiller[2], 200);
-    EXPECT_EQ(killers.firstKiller[3], 300);
-    for (int p = 1; p <= 3; ++p) EXPECT_EQ(killers.secondKiller[p], 0);
+    mainSearch.refreshKillers(pv);
+    EXPECT_EQ(mainSearch.killers.firstKiller[1], 100);
+    EXPECT_EQ(mainSearch.killers.firstKiller[2], 200);
+    EXPECT_EQ(mainSearch.killers.firstKiller[3], 300);
+    for (int p = 1; p <= 3; ++p) EXPECT_EQ(mainSearch.killers.secondKiller[p], 0);
     // Past the first empty entry nothing survives, not even entry 5.
     for (int p = 4; p <= MaxPly; ++p) {
-        EXPECT_EQ(killers.firstKiller[p], 0) << p;
-        EXPECT_EQ(killers.secondKiller[p], 0) << p;
+        EXPECT_EQ(mainSearch.killers.firstKiller[p], 0) << p;
+        EXPECT_EQ(mainSearch.killers.secondKiller[p], 0) << p;
     }
 }
 

@@ -3,12 +3,14 @@
 // taking back), the end-of-iteration test and the per-move clock step.
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "search/driver.h"
-#include "search/searchstate.h"
 #include "search/search_fixture.h"
+#include "search/searchstate.h"
 #include "search/timealloc.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
 
@@ -20,9 +22,9 @@ protected:
     void SetUp() override {
         SearchTest::SetUp();
         timeControl = TimeControl{};
-        timeAlloc = TimeAllocation{};
+        mainSearch.timeAlloc = TimeAllocation{};
         protocol = ProtocolFlags{};
-        driver.iterationDepth = 0;
+        mainSearch.driver.iterationDepth = 0;
     }
     void clocks(uint8_t mode, int32_t me, int32_t opp, int16_t movesToGo = 0, int32_t increment = 0) {
         timeControl.timeControlMode = mode;
@@ -67,10 +69,10 @@ TEST_F(TimeAllocTest, AllotmentPerModeWithBalanceAndReserve) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clocks(c.mode, c.me, c.opp, c.movesToGo, c.increment);
-        timeAlloc.rootStage = c.stage;
-        allocateTime(White);
-        EXPECT_EQ(timeLimits.Responsetime, c.response);
-        EXPECT_EQ(timeLimits.hardLimit, c.hard);
+        mainSearch.timeAlloc.rootStage = c.stage;
+        mainSearch.allocateTime(White);
+        EXPECT_EQ(mainSearch.timeLimits.Responsetime, c.response);
+        EXPECT_EQ(mainSearch.timeLimits.hardLimit, c.hard);
         EXPECT_EQ(timeControl.TimeC[White], c.me);
         EXPECT_EQ(timeControl.TimeC[Black], c.opp);
     }
@@ -79,44 +81,44 @@ TEST_F(TimeAllocTest, AllotmentPerModeWithBalanceAndReserve) {
 TEST_F(TimeAllocTest, FixedTimePerMoveHasNoReserve) {
     clocks(FixedTimePerMove, 0, 0);
     timeControl.baseSeconds = 5;
-    allocateTime(Black);
-    EXPECT_EQ(timeLimits.Responsetime, 500);
-    EXPECT_EQ(timeLimits.hardLimit, 500);
+    mainSearch.allocateTime(Black);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 500);
+    EXPECT_EQ(mainSearch.timeLimits.hardLimit, 500);
     EXPECT_EQ(timeControl.TimeC[White], 500);
     EXPECT_EQ(timeControl.TimeC[Black], 500);
-    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(mainSearch.pos.sideToMove, Black);
     EXPECT_EQ(timeControl.movesToGo[Black], 1);
 }
 
 TEST_F(TimeAllocTest, FixedDepthAndAnalysisSetNoLimit) {
     clocks(FixedDepth, 0, 0);
     timeControl.clockInUse = 0;
-    allocateTime(White);
-    EXPECT_EQ(timeLimits.Responsetime, 0);
+    mainSearch.allocateTime(White);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 0);
     protocol.analyzeMode = 1;
     timeControl.clockInUse = 1;
-    allocateTime(White);
-    EXPECT_EQ(timeLimits.Responsetime, 999999900);
+    mainSearch.allocateTime(White);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 999999900);
 }
 
 TEST_F(TimeAllocTest, FritzModeSkipsTheClockBalance) {
     clocks(SuddenDeath, 10000, 20000);
-    timeAlloc.rootStage = 1;
+    mainSearch.timeAlloc.rootStage = 1;
     protocol.fritzMode = 1;
-    allocateTime(White);
-    EXPECT_EQ(timeLimits.Responsetime, 457);
+    mainSearch.allocateTime(White);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 457);
 }
 
 // "time" in fritz mode switches the clock on under "sd": the depth limit
 // stays and the search gets no time limit.
 TEST_F(TimeAllocTest, ClockSwitchedOnInFixedDepthModeKeepsTheDepth) {
     clocks(FixedDepth, 100, 100);
-    allocateTime(White);
+    mainSearch.allocateTime(White);
     EXPECT_EQ(timeControl.clockInUse, 0);
-    EXPECT_EQ(timeLimits.Responsetime, 0);
-    driver.iterationDepth = 6;
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 0);
+    mainSearch.driver.iterationDepth = 6;
     control.elapsed = 100000;
-    EXPECT_FALSE(iterationTimeUp());
+    EXPECT_FALSE(mainSearch.iterationTimeUp());
 }
 
 TEST_F(TimeAllocTest, ObviousRecaptureStopsEarly) {
@@ -126,108 +128,108 @@ TEST_F(TimeAllocTest, ObviousRecaptureStopsEarly) {
     play("d7", "d5");
     play("e4", "d5");
     clocks(SuddenDeath, 60000, 60000);
-    timeLimits.Responsetime = 1000;
-    driver.destinationCount[square("d5")] = 1;
+    mainSearch.timeLimits.Responsetime = 1000;
+    mainSearch.driver.destinationCount[square("d5")] = 1;
     control.elapsed = 299;
-    rootTimeRules(0, 0, 0, square("d5"));
+    mainSearch.rootTimeRules(0, 0, 0, square("d5"));
     EXPECT_EQ(control.searchAborted, 0);
     control.elapsed = 300;
-    rootTimeRules(0, 0, 0, square("d5"));
+    mainSearch.rootTimeRules(0, 0, 0, square("d5"));
     EXPECT_EQ(control.searchAborted, 1);
 
     // Two root moves reach it: c = 20, 50%; and not while pondering.
     control.searchAborted = 0;
-    driver.destinationCount[square("d5")] = 2;
-    rootTimeRules(0, 0, 0, square("d5"));
+    mainSearch.driver.destinationCount[square("d5")] = 2;
+    mainSearch.rootTimeRules(0, 0, 0, square("d5"));
     EXPECT_EQ(control.searchAborted, 0);
     control.elapsed = 500;
     control.pondering = 1;
-    rootTimeRules(0, 0, 0, square("d5"));
+    mainSearch.rootTimeRules(0, 0, 0, square("d5"));
     EXPECT_EQ(control.searchAborted, 0);
     control.pondering = 0;
-    rootTimeRules(0, 0, 0, square("d5"));
+    mainSearch.rootTimeRules(0, 0, 0, square("d5"));
     EXPECT_EQ(control.searchAborted, 1);
 
     // A root move to another square is no recapture.
     control.searchAborted = 0;
-    rootTimeRules(0, 0, 0, square("e5"));
+    mainSearch.rootTimeRules(0, 0, 0, square("e5"));
     EXPECT_EQ(control.searchAborted, 0);
 }
 
 TEST_F(TimeAllocTest, ScoreDropGrantsOnceAndTakesItBack) {
     clocks(SuddenDeath, 60000, 60000);
-    timeLimits.Responsetime = 1000;
-    timeAlloc.timeReserve = 800;
+    mainSearch.timeLimits.Responsetime = 1000;
+    mainSearch.timeAlloc.timeReserve = 800;
     control.elapsed = 700;
     // Dropped by more than 30: a grant of reserve / 8, checked again at place 4.
-    rootTimeRules(0, -40, 0, 10);
-    EXPECT_EQ(timeLimits.Responsetime, 1100);
-    EXPECT_EQ(timeAlloc.timeReserve, 700);
-    EXPECT_EQ(timeAlloc.timeCheckIndex, 4);
-    EXPECT_EQ(timeAlloc.grantUsed, 1);
+    mainSearch.rootTimeRules(0, -40, 0, 10);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 1100);
+    EXPECT_EQ(mainSearch.timeAlloc.timeReserve, 700);
+    EXPECT_EQ(mainSearch.timeAlloc.timeCheckIndex, 4);
+    EXPECT_EQ(mainSearch.timeAlloc.grantUsed, 1);
     // Later root moves leave it until the check falls due.
-    rootTimeRules(1, -50, 0, 10);
-    rootTimeRules(3, -50, 0, 10);
-    EXPECT_EQ(timeLimits.Responsetime, 1100);
+    mainSearch.rootTimeRules(1, -50, 0, 10);
+    mainSearch.rootTimeRules(3, -50, 0, 10);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 1100);
     EXPECT_EQ(control.searchAborted, 0);
     // At place 4 only a grant made after that same move is given back: none.
-    rootTimeRules(4, -50, 0, 10);
-    EXPECT_EQ(timeAlloc.timeCheckIndex, 0);
-    EXPECT_EQ(timeLimits.Responsetime, 1100);
+    mainSearch.rootTimeRules(4, -50, 0, 10);
+    EXPECT_EQ(mainSearch.timeAlloc.timeCheckIndex, 0);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 1100);
     // No second grant in this search.
-    timeAlloc.grantedTime = 0;
-    rootTimeRules(0, -40, 0, 10);
-    EXPECT_EQ(timeLimits.Responsetime, 1100);
+    mainSearch.timeAlloc.grantedTime = 0;
+    mainSearch.rootTimeRules(0, -40, 0, 10);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 1100);
 }
 
 TEST_F(TimeAllocTest, GrantTakenBackAtOnceWhenTimeIsUp) {
     clocks(SuddenDeath, 60000, 60000);
-    timeLimits.Responsetime = 1000;
-    timeAlloc.timeReserve = 800;
+    mainSearch.timeLimits.Responsetime = 1000;
+    mainSearch.timeAlloc.timeReserve = 800;
     control.elapsed = 1150;
     // The grant (100) is made and at once checked: elapsed is past the new
     // allotment, so it is taken back and the search stops.
-    rootTimeRules(0, 0, 10, 10);
-    EXPECT_EQ(timeLimits.Responsetime, 1000);
-    EXPECT_EQ(timeAlloc.timeReserve, 800);
+    mainSearch.rootTimeRules(0, 0, 10, 10);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 1000);
+    EXPECT_EQ(mainSearch.timeAlloc.timeReserve, 800);
     EXPECT_EQ(control.searchAborted, 1);
 }
 
 TEST_F(TimeAllocTest, FailLowResolvedByLaterMoves) {
     clocks(SuddenDeath, 60000, 60000);
-    timeLimits.Responsetime = 1000;
-    timeAlloc.timeReserve = 1000;
+    mainSearch.timeLimits.Responsetime = 1000;
+    mainSearch.timeAlloc.timeReserve = 1000;
     control.elapsed = 600;
     // Still far below: nothing changes.
-    timeLimits.rootFailLow = 1;
-    rootTimeRules(2, -200, 0, 10);
-    EXPECT_EQ(timeLimits.rootFailLow, 1);
+    mainSearch.timeLimits.rootFailLow = 1;
+    mainSearch.rootTimeRules(2, -200, 0, 10);
+    EXPECT_EQ(mainSearch.timeLimits.rootFailLow, 1);
     // Recovered to within 60 with a score at most 0: reserve / 5, check at k + 1.
-    rootTimeRules(2, -50, 0, 10);
-    EXPECT_EQ(timeLimits.rootFailLow, 0);
-    EXPECT_EQ(timeLimits.Responsetime, 1200);
-    EXPECT_EQ(timeAlloc.timeCheckIndex, 3);
-    rootTimeRules(3, -50, 0, 10);
-    EXPECT_EQ(timeAlloc.timeCheckIndex, 0);
-    EXPECT_EQ(timeLimits.Responsetime, 1200);
+    mainSearch.rootTimeRules(2, -50, 0, 10);
+    EXPECT_EQ(mainSearch.timeLimits.rootFailLow, 0);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 1200);
+    EXPECT_EQ(mainSearch.timeAlloc.timeCheckIndex, 3);
+    mainSearch.rootTimeRules(3, -50, 0, 10);
+    EXPECT_EQ(mainSearch.timeAlloc.timeCheckIndex, 0);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 1200);
 }
 
 TEST_F(TimeAllocTest, IterationEndRule) {
     clocks(SuddenDeath, 60000, 60000);
-    timeLimits.Responsetime = 1000;
-    driver.iterationDepth = 4;
+    mainSearch.timeLimits.Responsetime = 1000;
+    mainSearch.driver.iterationDepth = 4;
     control.elapsed = 799;
-    EXPECT_FALSE(iterationTimeUp());
+    EXPECT_FALSE(mainSearch.iterationTimeUp());
     control.elapsed = 800;
-    EXPECT_TRUE(iterationTimeUp());
-    driver.iterationDepth = 3;
-    EXPECT_FALSE(iterationTimeUp());
-    driver.iterationDepth = 6;
+    EXPECT_TRUE(mainSearch.iterationTimeUp());
+    mainSearch.driver.iterationDepth = 3;
+    EXPECT_FALSE(mainSearch.iterationTimeUp());
+    mainSearch.driver.iterationDepth = 6;
     control.pondering = 1;
-    EXPECT_FALSE(iterationTimeUp());
+    EXPECT_FALSE(mainSearch.iterationTimeUp());
     control.pondering = 0;
     timeControl.timeControlMode = FixedTimePerMove;
-    EXPECT_FALSE(iterationTimeUp());
+    EXPECT_FALSE(mainSearch.iterationTimeUp());
 }
 
 TEST_F(TimeAllocTest, ClockStepStartsNewPeriods) {

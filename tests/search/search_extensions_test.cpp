@@ -2,8 +2,10 @@
 // approaching queen, advanced pawns), the perpetual-check draw, and the
 // threat and singular re-searches. Entry decisions are read off the per-ply
 // records of a node that an exact table entry ends right after them.
+#include "board/board.h"
 #include "search/extensions.h"
 #include "search/search_harness.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 namespace {
@@ -21,14 +23,14 @@ protected:
     EntryResult entryOf(const char* fen, std::initializer_list<const char*> line,
                         const std::function<void()>& tweak = {}, int depth = 1, int alpha = -9999) {
         setFen(fen);
-        prepareSearch(pos.sideToMove, 4);
+        prepareSearch(mainSearch.pos.sideToMove, 4);
         const int p = int(line.size()) + 1;
-        const int nodeSide = (pos.sideToMove + line.size()) & 1;
+        const int nodeSide = (mainSearch.pos.sideToMove + line.size()) & 1;
         searchAfterLine(line, depth, alpha, 9999, 0, 0, [&] {
             if (tweak) tweak();
-            storeHash(nodeSide, 0, 60, 0, false, BoundExact);
+            mainSearch.storeHash(nodeSide, 0, 60, 0, false, BoundExact);
         });
-        return {searchState.extensionCount[p], int(searchState.recaptureExtended[p]), searchState.nodeFlags[p]};
+        return {mainSearch.searchState.extensionCount[p], int(mainSearch.searchState.recaptureExtended[p]), mainSearch.searchState.nodeFlags[p]};
     }
 };
 
@@ -45,7 +47,7 @@ TEST_F(ExtensionTest, EvenRecaptureIsExtendedOnce) {
 
 TEST_F(ExtensionTest, SecondRecaptureRightAfterAnExtendedOneIsNot) {
     const EntryResult extendedBefore =
-        entryOf(KnightTrade, {"c3d5", "b6d5", "f4d5"}, [] { searchState.recaptureExtended[3] = 1; });
+        entryOf(KnightTrade, {"c3d5", "b6d5", "f4d5"}, [] { mainSearch.searchState.recaptureExtended[3] = 1; });
     EXPECT_EQ(extendedBefore.extensions, 0);
     const EntryResult notBefore = entryOf(KnightTrade, {"c3d5", "b6d5", "f4d5"});
     EXPECT_EQ(notBefore.extensions, 1);
@@ -73,7 +75,7 @@ TEST_F(ExtensionTest, UnevenRecaptureNextToTheKingOrAfterLosingMaterial) {
     };
     for (const Case& c : cases) {
         const EntryResult r =
-            entryOf(c.fen, c.line, [&] { driver.iterationDepth = int8_t(c.iterationDepth); });
+            entryOf(c.fen, c.line, [&] { mainSearch.driver.iterationDepth = int8_t(c.iterationDepth); });
         EXPECT_EQ(r.extensions, c.extensions) << c.name;
         EXPECT_EQ(r.recapture, c.extensions) << c.name;
     }
@@ -86,12 +88,12 @@ TEST_F(ExtensionTest, FourthCaptureOnOneSquareMatchesTheFirst) {
     const char* const fen = "4k2b/8/1n2p3/3n4/5N2/2N5/7B/4K3 w - - 0 1";
     const std::initializer_list<const char*> line = {"c3d5", "b6d5", "f4d5", "e6d5"};
     EXPECT_EQ(entryOf(fen, line).extensions, 1);
-    const EntryResult matched = entryOf(fen, line, [] { searchState.recaptureExtended[4] = 1; });
+    const EntryResult matched = entryOf(fen, line, [] { mainSearch.searchState.recaptureExtended[4] = 1; });
     EXPECT_EQ(matched.extensions, 1);
     EXPECT_EQ(matched.recapture, 1);
     const EntryResult spent = entryOf(fen, line, [] {
-        searchState.recaptureExtended[4] = 1;
-        searchState.recaptureExtended[3] = 1;
+        mainSearch.searchState.recaptureExtended[4] = 1;
+        mainSearch.searchState.recaptureExtended[3] = 1;
     });
     EXPECT_EQ(spent.extensions, 0);
 }
@@ -102,7 +104,7 @@ TEST_F(ExtensionTest, TwoEqualCapturesOnDifferentSquares) {
     const EntryResult r = entryOf(fen, {"c3d5", "e6f4"});
     EXPECT_EQ(r.extensions, 1);
     EXPECT_EQ(r.recapture, 1);
-    EXPECT_EQ(entryOf(fen, {"c3d5", "e6f4"}, [] { searchState.recaptureExtended[2] = 1; }).extensions, 0);
+    EXPECT_EQ(entryOf(fen, {"c3d5", "e6f4"}, [] { mainSearch.searchState.recaptureExtended[2] = 1; }).extensions, 0);
     // A pawn for a pawn is not enough.
     EXPECT_EQ(entryOf("4k3/8/8/3p1p2/4P1P1/8/8/4K3 w - - 0 1", {"e4d5", "f5g4"}).extensions, 0);
 }
@@ -110,16 +112,16 @@ TEST_F(ExtensionTest, TwoEqualCapturesOnDifferentSquares) {
 TEST_F(ExtensionTest, RestrictedRecaptureBeyondTheLimit) {
     // At the limit only an even recapture after an unextended ply counts,
     // and only up to twice the iteration depth.
-    const EntryResult r = entryOf(KnightTrade, {"c3d5", "b6d5"}, [] { searchState.extensionLimit = 3; });
+    const EntryResult r = entryOf(KnightTrade, {"c3d5", "b6d5"}, [] { mainSearch.searchState.extensionLimit = 3; });
     EXPECT_EQ(r.extensions, 1);
     const EntryResult late = entryOf(KnightTrade, {"c3d5", "b6d5"}, [] {
-        searchState.extensionLimit = 3;
-        driver.iterationDepth = 1;
+        mainSearch.searchState.extensionLimit = 3;
+        mainSearch.driver.iterationDepth = 1;
     });
     EXPECT_EQ(late.extensions, 0);
     const EntryResult afterExtension = entryOf(KnightTrade, {"c3d5", "b6d5"}, [] {
-        searchState.extensionLimit = 3;
-        searchState.extensionCount[2] = 1;
+        mainSearch.searchState.extensionLimit = 3;
+        mainSearch.searchState.extensionCount[2] = 1;
     });
     EXPECT_EQ(afterExtension.extensions, 0);
 }
@@ -160,7 +162,7 @@ TEST_F(ExtensionTest, QueenNextToTheKingThatCannotBeTaken) {
         {"7k/p7/8/8/8/5Q2/8/K7 w - - 0 1", "f3f5", 10, 0, false},   // too far
     };
     for (const Case& c : cases) {
-        const EntryResult r = entryOf(c.fen, {c.move}, [&] { searchState.extensionLimit = int8_t(c.limit); });
+        const EntryResult r = entryOf(c.fen, {c.move}, [&] { mainSearch.searchState.extensionLimit = int8_t(c.limit); });
         EXPECT_EQ(r.extensions, c.extensions) << c.fen << " " << c.move;
         EXPECT_EQ((r.flags & InCheck) != 0, c.check) << c.fen << " " << c.move;
     }
@@ -190,8 +192,8 @@ TEST_F(ExtensionTest, AdvancedSafePawnExtendsWhenTheScoreHoldsUp) {
     };
     for (const Case& c : cases) {
         const EntryResult r = entryOf(c.fen, {c.move}, [&] {
-            searchState.extensionLimit = int8_t(c.limit);
-            searchValues.rootThreshold[0] = int16_t(c.threshold);
+            mainSearch.searchState.extensionLimit = int8_t(c.limit);
+            mainSearch.searchValues.rootThreshold[0] = int16_t(c.threshold);
         });
         EXPECT_EQ(r.extensions, c.extensions) << c.fen << " limit " << c.limit;
         EXPECT_EQ((r.flags & PawnPush) != 0, c.pushFlag) << c.fen << " limit " << c.limit;
@@ -200,15 +202,15 @@ TEST_F(ExtensionTest, AdvancedSafePawnExtendsWhenTheScoreHoldsUp) {
 
 TEST_F(ExtensionTest, SafePawnRanksForBothColours) {
     setFen("4k3/8/8/8/8/8/3p4/4K3 b - - 0 1");
-    EXPECT_TRUE(safePawn(square("d2"), White, Black));  // black's 7th rank
+    EXPECT_TRUE(mainSearch.safePawn(square("d2"), White, Black));  // black's 7th rank
     setFen("4k3/8/8/8/8/3p4/8/4K3 b - - 0 1");
-    EXPECT_TRUE(safePawn(square("d3"), White, Black));
+    EXPECT_TRUE(mainSearch.safePawn(square("d3"), White, Black));
     setFen("4k3/8/8/8/8/3p4/3P4/4K3 b - - 0 1");
-    EXPECT_FALSE(safePawn(square("d3"), White, Black));  // blocked
+    EXPECT_FALSE(mainSearch.safePawn(square("d3"), White, Black));  // blocked
     setFen("4k3/8/8/8/8/3p4/2P1P3/4K3 b - - 0 1");
-    EXPECT_FALSE(safePawn(square("d3"), White, Black));  // two attackers, no defender
+    EXPECT_FALSE(mainSearch.safePawn(square("d3"), White, Black));  // two attackers, no defender
     setFen("4k3/8/8/3p4/8/8/8/4K3 b - - 0 1");
-    EXPECT_FALSE(safePawn(square("d5"), White, Black));  // not advanced
+    EXPECT_FALSE(mainSearch.safePawn(square("d5"), White, Black));  // not advanced
 }
 
 // ---- Interposition and horizon -------------------------------------------------------------
@@ -257,10 +259,10 @@ TEST_F(ExtensionTest, EvasionBeyondTheLimitNeedsARunOfChecks) {
             "4k3/p7/8/5p2/8/2n5/8/R4K2 w - - 0 1",
             {"f1g1", "a7a6", "g1f1", "a6a5", "f1g1", "a5a4", "a1e1", "c3e4"},
             [&] {
-                searchState.extensionLimit = int8_t(c.limit);
-                searchState.checkCount[8] = int8_t(c.checkCount);
+                mainSearch.searchState.extensionLimit = int8_t(c.limit);
+                mainSearch.searchState.checkCount[8] = int8_t(c.checkCount);
                 if (c.earlierChecks)
-                    for (int q : {2, 4, 6}) searchState.nodeFlags[q] |= InCheck;
+                    for (int q : {2, 4, 6}) mainSearch.searchState.nodeFlags[q] |= InCheck;
             },
             0);
         EXPECT_EQ(r.extensions, c.extensions) << c.name;
@@ -279,26 +281,26 @@ protected:
         prepareSearch(White, 10);
         const PositionSnapshot before = PositionSnapshot::take();
         const int p = 20, G = 40;
-        pos.gameCount = G;
-        pos.lastIrreversible = G - 2;  // no repetition scan
-        for (int i = G - 19; i <= G; ++i) gameHistory[i] = GameEntry{};
+        mainSearch.pos.gameCount = G;
+        mainSearch.pos.lastIrreversible = G - 2;  // no repetition scan
+        for (int i = G - 19; i <= G; ++i) mainSearch.gameHistory[i] = GameEntry{};
         // Checking moves at G-9, G-7, ..., G-1, each starting where the last ended.
         for (int k = 9, sq = 0; k >= 1; k -= 2, sq += 9)
-            gameHistory[G - k].move = moveKeyOf(sq, sq + 9);
-        if (!chained) gameHistory[G - 5].move = moveKeyOf(63, 62);
+            mainSearch.gameHistory[G - k].move = moveKeyOf(sq, sq + 9);
+        if (!chained) mainSearch.gameHistory[G - 5].move = moveKeyOf(63, 62);
         for (int q = p - 1; q >= 1 && q > p - 1 - 2 * checks; q -= 2) {
-            searchState.nodeFlags[q] = InCheck;
-            searchState.captureMark[q] = 0;
+            mainSearch.searchState.nodeFlags[q] = InCheck;
+            mainSearch.searchState.captureMark[q] = 0;
         }
-        if (captures) searchState.captureMark[p - 5] = 10;
-        searchState.checkCount[p - 1] = int8_t(checks);
-        pos.ply = int8_t(p);
-        const uint32_t nodes = control.nodeCount;
-        const int v = search(White, 2, alpha, 300, 0, 0);
-        nodesAtNode = control.nodeCount - nodes;
-        pos.ply = 1;
-        pos.gameCount = before.gameCount;
-        pos.lastIrreversible = before.lastIrreversible;
+        if (captures) mainSearch.searchState.captureMark[p - 5] = 10;
+        mainSearch.searchState.checkCount[p - 1] = int8_t(checks);
+        mainSearch.pos.ply = int8_t(p);
+        const uint32_t nodes = mainSearch.nodeCount;
+        const int v = mainSearch.search(White, 2, alpha, 300, 0, 0);
+        nodesAtNode = mainSearch.nodeCount - nodes;
+        mainSearch.pos.ply = 1;
+        mainSearch.pos.gameCount = before.gameCount;
+        mainSearch.pos.lastIrreversible = before.lastIrreversible;
         before.expectUnchanged("perpetual check");
         return v;
     }
@@ -345,8 +347,8 @@ TEST_F(ExtensionTest, SingularMoveIsSearchedOnePlyDeeper) {
         setFen(c.fen);
         prepareSearch(Black, 8);
         searchAfterLine({"a7a6"}, 6, 300, 9999);
-        EXPECT_EQ(searchValues.singularReSearches[2], c.expected) << c.fen;
-        EXPECT_EQ(searchValues.threatReSearches[2], 0u) << c.fen;
+        EXPECT_EQ(mainSearch.searchValues.singularReSearches[2], c.expected) << c.fen;
+        EXPECT_EQ(mainSearch.searchValues.threatReSearches[2], 0u) << c.fen;
     }
 }
 
@@ -356,8 +358,8 @@ TEST_F(ExtensionTest, MateThreatSendsAlphaRaisingMovesDeeper) {
     setFen("r5k1/1B3ppp/8/8/3N4/8/5PPP/6K1 b - - 0 1");
     prepareSearch(Black, 8);
     searchAfterLine({"h7h6"}, 4, -9999, 9999);
-    EXPECT_GT(searchValues.threatReSearches[2], 0u);
-    EXPECT_TRUE(searchState.nodeFlags[2] & MateThreat);
+    EXPECT_GT(mainSearch.searchValues.threatReSearches[2], 0u);
+    EXPECT_TRUE(mainSearch.searchState.nodeFlags[2] & MateThreat);
     // The root move that allowed the threat carries the mark for the driver.
     const Move* rootMoveMarked = rootMove(square("h7"), square("h6"));
     ASSERT_NE(rootMoveMarked, nullptr);
@@ -375,14 +377,14 @@ TEST_F(ExtensionTest, KnownThreatEndsTheFirstPlyOfAReducedSearch) {
         setFen(ManyPiecesForThreats);
         prepareSearch(White, 8);
         const int v = searchAfterLine({"a2a3"}, 3, -40, 60, 0, 0, [&] {
-            HashEntry& e = hashEntryAt(Black, pos.hashKey & hashTables.mask);
-            e.lock = pos.hashLock;
+            HashEntry& e = hashEntryAt(Black, mainSearch.pos.hashKey & hashTables.mask);
+            e.lock = mainSearch.pos.hashLock;
             e.move = 0;
             e.score = -5000;  // an upper bound far below: no cutoff at -40
             e.flags = c.entryFlags;
             e.depth = 1;
             e.age = hashTables.hashAge;
-            if (c.belowReducedSearch) searchState.threatPly[2] = 1;
+            if (c.belowReducedSearch) mainSearch.searchState.threatPly[2] = 1;
         });
         if (c.endsAtAlpha) {
             EXPECT_EQ(v, -40) << int(c.entryFlags);
@@ -391,10 +393,10 @@ TEST_F(ExtensionTest, KnownThreatEndsTheFirstPlyOfAReducedSearch) {
             EXPECT_GT(nodesAtNode, 0u) << int(c.entryFlags);
         }
         if (c.entryFlags & HashThreat) {
-            EXPECT_TRUE(searchState.nodeFlags[2] & Threat);
+            EXPECT_TRUE(mainSearch.searchState.nodeFlags[2] & Threat);
         }
         if (c.entryFlags & HashMateThreat) {
-            EXPECT_TRUE(searchState.nodeFlags[2] & MateThreat);
+            EXPECT_TRUE(mainSearch.searchState.nodeFlags[2] & MateThreat);
         }
     }
 }
@@ -402,9 +404,9 @@ TEST_F(ExtensionTest, KnownThreatEndsTheFirstPlyOfAReducedSearch) {
 TEST_F(ExtensionTest, NoReSearchNearTheExtensionLimit) {
     setFen("r5k1/1B3ppp/8/8/3N4/8/5PPP/6K1 b - - 0 1");
     prepareSearch(Black, 8);
-    searchAfterLine({"h7h6"}, 4, -9999, 9999, 0, 0, [] { searchState.extensionLimit = 4; });
-    EXPECT_EQ(searchValues.threatReSearches[2], 0u);
-    EXPECT_EQ(searchValues.singularReSearches[2], 0u);
+    searchAfterLine({"h7h6"}, 4, -9999, 9999, 0, 0, [] { mainSearch.searchState.extensionLimit = 4; });
+    EXPECT_EQ(mainSearch.searchValues.threatReSearches[2], 0u);
+    EXPECT_EQ(mainSearch.searchValues.singularReSearches[2], 0u);
 }
 
 }  // namespace

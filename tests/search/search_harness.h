@@ -11,10 +11,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "board/board.h"
 #include "board/invariants.h"
+#include "search/quiesce.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
-#include "search/quiesce.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 
@@ -27,30 +29,30 @@ struct PositionSnapshot {
 
     static PositionSnapshot take() {
         PositionSnapshot s;
-        s.gameCount = pos.gameCount;
-        s.lastIrreversible = pos.lastIrreversible;
-        s.ply = pos.ply;
-        s.epSquare = pos.epSquare;
-        s.hashKey = pos.hashKey;
-        s.hashLock = pos.hashLock;
-        s.pawnHash = pos.pawnHash;
-        std::memcpy(s.piece, pos.piece, sizeof s.piece);
-        std::memcpy(s.color, pos.color, sizeof s.color);
+        s.gameCount = mainSearch.pos.gameCount;
+        s.lastIrreversible = mainSearch.pos.lastIrreversible;
+        s.ply = mainSearch.pos.ply;
+        s.epSquare = mainSearch.pos.epSquare;
+        s.hashKey = mainSearch.pos.hashKey;
+        s.hashLock = mainSearch.pos.hashLock;
+        s.pawnHash = mainSearch.pos.pawnHash;
+        std::memcpy(s.piece, mainSearch.pos.piece, sizeof s.piece);
+        std::memcpy(s.color, mainSearch.pos.color, sizeof s.color);
         return s;
     }
 
     void expectUnchanged(const char* where) const {
-        BRENNIK_CHECK_POSITION(where);
-        EXPECT_EQ(positionFaults(), "") << where;
-        EXPECT_EQ(pos.gameCount, gameCount) << where;
-        EXPECT_EQ(pos.lastIrreversible, lastIrreversible) << where;
-        EXPECT_EQ(pos.ply, ply) << where;
-        EXPECT_EQ(pos.epSquare, epSquare) << where;
-        EXPECT_EQ(pos.hashKey, hashKey) << where;
-        EXPECT_EQ(pos.hashLock, hashLock) << where;
-        EXPECT_EQ(pos.pawnHash, pawnHash) << where;
-        EXPECT_EQ(std::memcmp(pos.piece, piece, sizeof piece), 0) << where;
-        EXPECT_EQ(std::memcmp(pos.color, color, sizeof color), 0) << where;
+        BRENNIK_CHECK_POSITION(mainSearch, where);
+        EXPECT_EQ(mainSearch.positionFaults(), "") << where;
+        EXPECT_EQ(mainSearch.pos.gameCount, gameCount) << where;
+        EXPECT_EQ(mainSearch.pos.lastIrreversible, lastIrreversible) << where;
+        EXPECT_EQ(mainSearch.pos.ply, ply) << where;
+        EXPECT_EQ(mainSearch.pos.epSquare, epSquare) << where;
+        EXPECT_EQ(mainSearch.pos.hashKey, hashKey) << where;
+        EXPECT_EQ(mainSearch.pos.hashLock, hashLock) << where;
+        EXPECT_EQ(mainSearch.pos.pawnHash, pawnHash) << where;
+        EXPECT_EQ(std::memcmp(mainSearch.pos.piece, piece, sizeof piece), 0) << where;
+        EXPECT_EQ(std::memcmp(mainSearch.pos.color, color, sizeof color), 0) << where;
     }
 };
 
@@ -77,41 +79,42 @@ protected:
     // ordering, per-ply records, evaluation, the root records of ply 1.
     void prepareSearch(int side, int iterationDepth) {
         control = SearchControl{};
-        control.nextPoll = 0xFFFFFFFFu;
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
+        mainSearch.nextPoll = 0xFFFFFFFFu;
         // Fixed depth: no clock stops these searches.
-        timeLimits.Responsetime = timeLimits.hardLimit = 0x7FFFFFFF;
-        resetOrdering();
-        clearSearchState();
-        clearSearchStatistics();
+        mainSearch.timeLimits.Responsetime = mainSearch.timeLimits.hardLimit = 0x7FFFFFFF;
+        mainSearch.resetOrdering();
+        mainSearch.clearSearchState();
+        mainSearch.clearSearchStatistics();
         clearHashTable();
         clearScoreTable();
-        clearPawnTable();
-        clearPrincipalVariation();
-        hashMove = 0;
-        searchValues = SearchValues{};
+        mainSearch.clearPawnTable();
+        mainSearch.clearPrincipalVariation();
+        mainSearch.hashMove = 0;
+        mainSearch.searchValues = SearchValues{};
         // The entry before the game holds no capture.
-        if (pos.gameCount == 0) gameHistory[0] = GameEntry{};
-        for (auto& b : driver.rootMoveBonus) b = 0;
-        driver.engineSide = side;
-        driver.iterationDepth = iterationDepth;
-        pos.ply = 1;
-        pos.lastTo = -1;
-        prepareEvaluation();
-        const int e = evaluate(side, 0, -9999, 9999);
-        searchState.materialBalance[0] = searchState.materialBalance[1] = int16_t(e);
-        searchState.maxPlyReached = int8_t(iterationDepth);
-        searchState.extensionLimit = int8_t(iterationDepth + 4);
-        if (isAttacked(pos.pieceList[side][0], side ^ 1)) {
-            searchState.nodeFlags[1] = InCheck;
-            searchState.checkCount[1] = 1;
+        if (mainSearch.pos.gameCount == 0) mainSearch.gameHistory[0] = GameEntry{};
+        for (auto& b : mainSearch.driver.rootMoveBonus) b = 0;
+        mainSearch.driver.engineSide = side;
+        mainSearch.driver.iterationDepth = iterationDepth;
+        mainSearch.pos.ply = 1;
+        mainSearch.pos.lastTo = -1;
+        mainSearch.prepareEvaluation();
+        const int e = mainSearch.evaluate(side, 0, -9999, 9999);
+        mainSearch.materialBalance[0] = mainSearch.materialBalance[1] = int16_t(e);
+        mainSearch.searchState.maxPlyReached = int8_t(iterationDepth);
+        mainSearch.searchState.extensionLimit = int8_t(iterationDepth + 4);
+        if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
+            mainSearch.searchState.nodeFlags[1] = InCheck;
+            mainSearch.searchState.checkCount[1] = 1;
         }
-        moveTree.treeStart[1] = moveTree.treeStart[2] = 0;
+        mainSearch.moveTree.treeStart[1] = mainSearch.moveTree.treeStart[2] = 0;
     }
 
     // Sets the expected root score the way the driver does for a root move.
     static void setRootThresholds(int expected) {
-        searchValues.rootThreshold[1] = int16_t(expected - 75);
-        searchValues.rootThreshold[0] = int16_t(-75 - expected);
+        mainSearch.searchValues.rootThreshold[1] = int16_t(expected - 75);
+        mainSearch.searchValues.rootThreshold[0] = int16_t(-75 - expected);
     }
 
     // Plays root move m for side (ply 1), searches the reply position at
@@ -120,33 +123,33 @@ protected:
     int searchRootMove(int side, const Move& m, int depth, int alpha, int beta, int nullKind = 0,
                        int noMultiCut = 0) {
         const PositionSnapshot before = PositionSnapshot::take();
-        makeMove(side, m);
+        mainSearch.makeMove(side, m);
         int v;
-        if (isAttacked(pos.pieceList[side][0], side ^ 1)) {
+        if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) {
             v = -9999;
         } else {
-            ++control.nodeCount;
-            searchState.captureMark[1] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
-            pos.ply = 2;
-            v = -search(side ^ 1, depth, -beta, -alpha, nullKind, noMultiCut);
-            pos.ply = 1;
+            ++mainSearch.nodeCount;
+            mainSearch.searchState.captureMark[1] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
+            mainSearch.pos.ply = 2;
+            v = -mainSearch.search(side ^ 1, depth, -beta, -alpha, nullKind, noMultiCut);
+            mainSearch.pos.ply = 1;
         }
-        unmakeMove(side, m);
+        mainSearch.unmakeMove(side, m);
         before.expectUnchanged("after a root move search");
         return v;
     }
 
     // Generates the root list of the position on the board for side.
     static void generateRoot(int side) {
-        pos.ply = 1;
-        hashMove = 0;
-        moveTree.treeStart[1] = 0;
-        generateMoves(side);
+        mainSearch.pos.ply = 1;
+        mainSearch.hashMove = 0;
+        mainSearch.moveTree.treeStart[1] = 0;
+        mainSearch.generateMoves(side);
     }
 
     static const Move* rootMove(int from, int to) {
-        for (int i = moveTree.treeStart[1]; i < moveTree.treeStart[2]; ++i) {
-            const Move& m = moveTree.tree[i];
+        for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
+            const Move& m = mainSearch.moveTree.tree[i];
             if (m.from == from && m.to == to) return &m;
         }
         return nullptr;
@@ -155,8 +158,8 @@ protected:
     // The generated move of the current ply for side given as "e2e4" (a
     // promotion as "e7e8q"); fails the test when there is none.
     static Move lineMove(int side, const char* text) {
-        hashMove = 0;
-        generateMoves(side);
+        mainSearch.hashMove = 0;
+        mainSearch.generateMoves(side);
         const int from = (text[1] - '1') * 8 + (text[0] - 'a');
         const int to = (text[3] - '1') * 8 + (text[2] - 'a');
         int promo = 0;
@@ -164,8 +167,8 @@ protected:
         if (text[4] == 'r') promo = Rook;
         if (text[4] == 'b') promo = Bishop;
         if (text[4] == 'n') promo = Knight;
-        for (int i = moveTree.treeStart[pos.ply]; i < moveTree.treeStart[pos.ply + 1]; ++i) {
-            const Move& m = moveTree.tree[i];
+        for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
+            const Move& m = mainSearch.moveTree.tree[i];
             if (m.from == from && m.to == to && (promo == 0 || int(m.flags & FlagPromoKind) == promo)) return m;
         }
         ADD_FAILURE() << "no move " << text;
@@ -184,33 +187,33 @@ protected:
         const PositionSnapshot before = PositionSnapshot::take();
         Move played[MaxPly];
         int count = 0;
-        int side = pos.sideToMove;
-        pos.ply = 1;
+        int side = mainSearch.pos.sideToMove;
+        mainSearch.pos.ply = 1;
         for (const char* text : line) {
-            const int p = pos.ply;
+            const int p = mainSearch.pos.ply;
             if (p > 1) {
-                const bool check = isAttacked(pos.pieceList[side][0], side ^ 1);
-                searchState.nodeFlags[p] = check ? InCheck : 0;
-                searchState.checkCount[p] = int8_t(searchState.checkCount[p - 2] + (check ? 1 : 0));
+                const bool check = mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+                mainSearch.searchState.nodeFlags[p] = check ? InCheck : 0;
+                mainSearch.searchState.checkCount[p] = int8_t(mainSearch.searchState.checkCount[p - 2] + (check ? 1 : 0));
             }
             const Move m = lineMove(side, text);
-            makeMove(side, m);
-            searchState.captureMark[p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
+            mainSearch.makeMove(side, m);
+            mainSearch.searchState.captureMark[p] = int8_t((m.flags & FlagCapture) ? m.to + 1 : 0);
             played[count++] = m;
-            pos.ply = int8_t(p + 1);
+            mainSearch.pos.ply = int8_t(p + 1);
             side ^= 1;
         }
         if (atNode) atNode();
-        const uint32_t nodesBefore = control.nodeCount;
-        const int v = search(side, depth, alpha, beta, nullKind, noMultiCut);
-        nodesAtNode = control.nodeCount - nodesBefore;
+        const uint32_t nodesBefore = mainSearch.nodeCount;
+        const int v = mainSearch.search(side, depth, alpha, beta, nullKind, noMultiCut);
+        nodesAtNode = mainSearch.nodeCount - nodesBefore;
         if (afterNode) afterNode();
         while (count > 0) {
             side ^= 1;
-            pos.ply = int8_t(pos.ply - 1);
-            unmakeMove(side, played[--count]);
+            mainSearch.pos.ply = int8_t(mainSearch.pos.ply - 1);
+            mainSearch.unmakeMove(side, played[--count]);
         }
-        pos.ply = 1;
+        mainSearch.pos.ply = 1;
         before.expectUnchanged("after a search at the end of a line");
         return v;
     }
@@ -224,24 +227,24 @@ protected:
         const PositionSnapshot before = PositionSnapshot::take();
         prepareSearch(side, 1);
         generateRoot(side);
-        const int first = moveTree.treeStart[1], last = moveTree.treeStart[2] - 1;
-        for (int i = first; i <= last; ++i) pickBest(i, last);
+        const int first = mainSearch.moveTree.treeStart[1], last = mainSearch.moveTree.treeStart[2] - 1;
+        for (int i = first; i <= last; ++i) mainSearch.pickBest(i, last);
         RootResult r;
         int prev = 0;
         for (int d = 2; d <= maxIteration; ++d) {
-            driver.iterationDepth = d;
-            searchState.extensionLimit = int8_t(d + 4);
-            if (searchState.maxPlyReached < d) searchState.maxPlyReached = int8_t(d);
+            mainSearch.driver.iterationDepth = d;
+            mainSearch.searchState.extensionLimit = int8_t(d + 4);
+            if (mainSearch.searchState.maxPlyReached < d) mainSearch.searchState.maxPlyReached = int8_t(d);
             int best = -12000;
             int bestIndex = -1;
             bool firstLegal = true;
             for (int i = first; i <= last; ++i) {
-                const Move m = moveTree.tree[i];
-                searchValues.firstRootMove = firstLegal ? 1 : 0;
+                const Move m = mainSearch.moveTree.tree[i];
+                mainSearch.searchValues.firstRootMove = firstLegal ? 1 : 0;
                 setRootThresholds(firstLegal ? prev : best);
                 const int alpha = best > -9999 ? best : -9999;
                 const int v = searchRootMove(side, m, d - 1, alpha, 9999);
-                moveTree.tree[i].score = int16_t(v);
+                mainSearch.moveTree.tree[i].score = int16_t(v);
                 if (v == -9999) continue;
                 firstLegal = false;
                 if (v > best) {
@@ -251,9 +254,9 @@ protected:
             }
             if (bestIndex < 0) break;
             // Best move to the front, the others keep their order.
-            const Move top = moveTree.tree[bestIndex];
-            for (int i = bestIndex; i > first; --i) moveTree.tree[i] = moveTree.tree[i - 1];
-            moveTree.tree[first] = top;
+            const Move top = mainSearch.moveTree.tree[bestIndex];
+            for (int i = bestIndex; i > first; --i) mainSearch.moveTree.tree[i] = mainSearch.moveTree.tree[i - 1];
+            mainSearch.moveTree.tree[first] = top;
             r.from = top.from;
             r.to = top.to;
             r.flags = top.flags;

@@ -3,8 +3,10 @@
 // mate-distance return, mate and stalemate, the single-reply extension,
 // razoring, futility, the null move and its reduction, multi-cut, the
 // pre-search, the reduced searches and the abort.
+#include "board/board.h"
 #include "search/search_harness.h"
 #include "shell/clocks.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 namespace {
@@ -40,10 +42,10 @@ TEST_F(NodeTest, HundredPliesWithoutIrreversibleMoveScoreZero) {
         bool draw;
     };
     for (const Case c : {Case{100, true}, Case{99, false}}) {
-        setStartPosition();
-        pos.gameCount = 150;
-        pos.lastIrreversible = int16_t(151 - c.sinceIrreversible);
-        for (int i = 1; i <= 150; ++i) gameHistory[i].savedHashKey = 0;
+        mainSearch.setStartPosition();
+        mainSearch.pos.gameCount = 150;
+        mainSearch.pos.lastIrreversible = int16_t(151 - c.sinceIrreversible);
+        for (int i = 1; i <= 150; ++i) mainSearch.gameHistory[i].savedHashKey = 0;
         prepareSearch(White, 4);
         const int v = searchAfterLine({"g1f3"}, 2, -50, 50);
         if (c.draw) {
@@ -61,16 +63,16 @@ TEST_F(NodeTest, EveryNodeAtPly48ReturnsBeta) {
     setFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     for (int reached : {10, 48}) {
         prepareSearch(White, 4);
-        searchState.maxPlyReached = int8_t(reached);
+        mainSearch.searchState.maxPlyReached = int8_t(reached);
         const PositionSnapshot before = PositionSnapshot::take();
         generateRoot(White);
         const Move m = *rootMove(square("a1"), square("a2"));
-        makeMove(White, m);
-        searchState.captureMark[1] = 0;
-        pos.ply = 48;
-        EXPECT_EQ(search(Black, 3, -100, 123, 0, 0), 123) << reached;
-        pos.ply = 1;
-        unmakeMove(White, m);
+        mainSearch.makeMove(White, m);
+        mainSearch.searchState.captureMark[1] = 0;
+        mainSearch.pos.ply = 48;
+        EXPECT_EQ(mainSearch.search(Black, 3, -100, 123, 0, 0), 123) << reached;
+        mainSearch.pos.ply = 1;
+        mainSearch.unmakeMove(White, m);
         before.expectUnchanged("ply 48");
     }
 }
@@ -117,10 +119,10 @@ TEST_F(NodeTest, SingleReplyExtendsUnlessTheBalanceIsTooLow) {
         setFen(c.fen);
         prepareSearch(White, 4);
         searchAfterLine({"a1a8"}, 1, -9999, 9999, 0, 0,
-                        [&] { searchState.extensionLimit = int8_t(c.extensionLimit); });
-        EXPECT_EQ(searchState.extensionCount[2], c.extensions) << c.fen << " limit " << c.extensionLimit;
-        EXPECT_TRUE(searchState.nodeFlags[2] & InCheck);
-        EXPECT_EQ(searchState.checkCount[2], 1);
+                        [&] { mainSearch.searchState.extensionLimit = int8_t(c.extensionLimit); });
+        EXPECT_EQ(mainSearch.searchState.extensionCount[2], c.extensions) << c.fen << " limit " << c.extensionLimit;
+        EXPECT_TRUE(mainSearch.searchState.nodeFlags[2] & InCheck);
+        EXPECT_EQ(mainSearch.searchState.checkCount[2], 1);
     }
 }
 
@@ -134,13 +136,13 @@ TEST_F(NodeTest, RazoringAtDepthOneDependsOnTheThreatCode) {
         prepareSearch(Black, 4);
         int full = 0;
         searchAfterLine({"e8e7"}, 0, -9999, 9999, 0, 0, [&] {
-            full = evaluate(White, 0, -9999, 9999);
+            full = mainSearch.evaluate(White, 0, -9999, 9999);
             int16_t cached;
             int8_t old;
-            ASSERT_TRUE(probeScore(scoreKeyOf(White), cached, old));
-            storeScore(scoreKeyOf(White), cached, int8_t(code));
-            ASSERT_EQ(evaluate(White, 0, -9999, 9999), full);
-            ASSERT_EQ(evalState.threatCode, code);
+            ASSERT_TRUE(mainSearch.probeScore(mainSearch.scoreKeyOf(White), cached, old));
+            mainSearch.storeScore(mainSearch.scoreKeyOf(White), cached, int8_t(code));
+            ASSERT_EQ(mainSearch.evaluate(White, 0, -9999, 9999), full);
+            ASSERT_EQ(mainSearch.evalState.threatCode, code);
         });
         const int beta = full - 20;
         const int v = searchAfterLine({"e8e7"}, 1, beta - 1, beta);
@@ -161,9 +163,9 @@ TEST_F(NodeTest, FutilitySkipsQuietMovesThatCannotCheck) {
     prepareSearch(Black, 4);
     int expected = 0, alpha = 0;
     searchAfterLine({"a7a6"}, 0, -9999, 9999, 0, 0, [&] {
-        const int full = evaluate(White, 0, -9999, 9999);
+        const int full = mainSearch.evaluate(White, 0, -9999, 9999);
         alpha = full + 300;
-        const int e = evaluate(White, 0, alpha, alpha + 1);
+        const int e = mainSearch.evaluate(White, 0, alpha, alpha + 1);
         // Black's pieces are worth less than a queen: 60 + 50.
         expected = e + 110;
     });
@@ -177,9 +179,9 @@ TEST_F(NodeTest, FutilitySearchesAQuietCheck) {
     prepareSearch(Black, 4);
     int expected = 0, alpha = 0;
     searchAfterLine({"a7a6"}, 0, -9999, 9999, 0, 0, [&] {
-        const int full = evaluate(White, 0, -9999, 9999);
+        const int full = mainSearch.evaluate(White, 0, -9999, 9999);
         alpha = full + 300;
-        expected = evaluate(White, 0, alpha, alpha + 1) + 110;
+        expected = mainSearch.evaluate(White, 0, alpha, alpha + 1) + 110;
     });
     EXPECT_NE(searchAfterLine({"a7a6"}, 1, alpha, alpha + 1), expected);
 }
@@ -207,16 +209,16 @@ TEST_F(NodeTest, NullMoveReductionByDepthPiecesAndRootMove) {
         setFen(c.fen);
         prepareSearch(White, 4);
         engineOptions.optionBits = c.combination ? OptionCombination : 0;
-        searchValues.firstRootMove = uint8_t(c.firstRootMove);
-        searchValues.nullReduction[0] = searchValues.nullReduction[1] = -1;
+        mainSearch.searchValues.firstRootMove = uint8_t(c.firstRootMove);
+        mainSearch.searchValues.nullReduction[0] = mainSearch.searchValues.nullReduction[1] = -1;
         const int nodeSide = c.plies == 1 ? Black : White;
         // An exact entry ends the node at the probe, right after R is set.
-        const auto stopAtProbe = [&] { storeHash(nodeSide, 7, 60, 0, false, BoundExact); };
+        const auto stopAtProbe = [&] { mainSearch.storeHash(nodeSide, 7, 60, 0, false, BoundExact); };
         if (c.plies == 1)
             searchAfterLine({"a2a3"}, c.depth, -50, 50, 0, 0, stopAtProbe);
         else
             searchAfterLine({"a2a3", "a7a6"}, c.depth, -50, 50, 0, 0, stopAtProbe);
-        EXPECT_EQ(searchValues.nullReduction[nodeSide], c.expected)
+        EXPECT_EQ(mainSearch.searchValues.nullReduction[nodeSide], c.expected)
             << c.fen << " depth " << c.depth << " first " << c.firstRootMove << " comb " << c.combination;
         engineOptions.optionBits = 0;
     }
@@ -234,10 +236,10 @@ TEST_F(NodeTest, NoSidePassesTwiceInARowNorMoreOftenThanTheOther) {
         setFen(ManyPieces);
         prepareSearch(White, 4);
         searchAfterLine({"a2a3", "a7a6"}, 3, -50, 50, c.nullKind, 0, [&] {
-            searchState.nullCount[2] = uint8_t(c.nullsByNodeSide);
-            searchState.nullCount[1] = uint8_t(c.nullsByOtherSide);
+            mainSearch.searchState.nullCount[2] = uint8_t(c.nullsByNodeSide);
+            mainSearch.searchState.nullCount[1] = uint8_t(c.nullsByOtherSide);
         });
-        EXPECT_EQ(searchValues.nullMoves[3], c.tried)
+        EXPECT_EQ(mainSearch.searchValues.nullMoves[3], c.tried)
             << c.nullsByNodeSide << " " << c.nullsByOtherSide << " kind " << c.nullKind;
     }
 }
@@ -245,16 +247,16 @@ TEST_F(NodeTest, NoSidePassesTwiceInARowNorMoreOftenThanTheOther) {
 TEST_F(NodeTest, NullMoveLeavesAPassInTheHistoryAndTakesItBack) {
     setFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
     prepareSearch(Black, 4);
-    pos.ply = 3;
-    pos.lastTo = int8_t(square("e4"));
-    hashMove = 1234;
-    searchState.captureMark[3] = 17;
+    mainSearch.pos.ply = 3;
+    mainSearch.pos.lastTo = int8_t(square("e4"));
+    mainSearch.hashMove = 1234;
+    mainSearch.searchState.captureMark[3] = 17;
     const PositionSnapshot before = PositionSnapshot::take();
-    const uint32_t nodes = control.nodeCount;
+    const uint32_t nodes = mainSearch.nodeCount;
     NullMoveUndo u;
-    makeNullMove(u);
-    const GameEntry& e = gameHistory[pos.gameCount];
-    EXPECT_EQ(pos.gameCount, before.gameCount + 1);
+    mainSearch.makeNullMove(u);
+    const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
+    EXPECT_EQ(mainSearch.pos.gameCount, before.gameCount + 1);
     EXPECT_EQ(e.move, 0);
     EXPECT_EQ(e.flags, 0u);
     EXPECT_EQ(e.capturedKind, 0);
@@ -264,18 +266,18 @@ TEST_F(NodeTest, NullMoveLeavesAPassInTheHistoryAndTakesItBack) {
     EXPECT_EQ(e.savedPawnHash, before.pawnHash);
     EXPECT_EQ(e.savedEpSquare, before.epSquare);
     EXPECT_EQ(e.savedLastIrreversible, before.lastIrreversible);
-    EXPECT_EQ(pos.lastIrreversible, pos.gameCount);  // no repetition across the pass
-    EXPECT_EQ(pos.epSquare, -1);
-    EXPECT_EQ(pos.lastTo, -1);
-    EXPECT_EQ(pos.ply, 4);
-    EXPECT_EQ(searchState.captureMark[3], 0);
-    EXPECT_EQ(control.nodeCount, nodes + 1);
-    hashMove = 99;  // the reply's own probe
-    undoNullMove(u);
-    EXPECT_EQ(hashMove, 1234);
-    EXPECT_EQ(pos.lastTo, square("e4"));
+    EXPECT_EQ(mainSearch.pos.lastIrreversible, mainSearch.pos.gameCount);  // no repetition across the pass
+    EXPECT_EQ(mainSearch.pos.epSquare, -1);
+    EXPECT_EQ(mainSearch.pos.lastTo, -1);
+    EXPECT_EQ(mainSearch.pos.ply, 4);
+    EXPECT_EQ(mainSearch.searchState.captureMark[3], 0);
+    EXPECT_EQ(mainSearch.nodeCount, nodes + 1);
+    mainSearch.hashMove = 99;  // the reply's own probe
+    mainSearch.undoNullMove(u);
+    EXPECT_EQ(mainSearch.hashMove, 1234);
+    EXPECT_EQ(mainSearch.pos.lastTo, square("e4"));
     before.expectUnchanged("after a null move");
-    pos.ply = 1;
+    mainSearch.pos.ply = 1;
 }
 
 TEST_F(NodeTest, TableEntryThatDidNotFailHighAtNullDepthSkipsTheNullMove) {
@@ -298,15 +300,15 @@ TEST_F(NodeTest, TableEntryThatDidNotFailHighAtNullDepthSkipsTheNullMove) {
         setFen(ManyPieces);
         prepareSearch(White, 4);
         searchAfterLine({"a2a3", "a7a6"}, 3, -50, 50, 0, 0, [&] {
-            HashEntry& e = hashEntryAt(White, pos.hashKey & hashTables.mask);
-            e.lock = pos.hashLock;
+            HashEntry& e = hashEntryAt(White, mainSearch.pos.hashKey & hashTables.mask);
+            e.lock = mainSearch.pos.hashLock;
             e.move = 0;
             e.score = int16_t(c.score);
             e.flags = c.flags;
             e.depth = int8_t(c.depth);
             e.age = hashTables.hashAge;
         });
-        EXPECT_EQ(searchValues.nullMoves[3], c.tried)
+        EXPECT_EQ(mainSearch.searchValues.nullMoves[3], c.tried)
             << "flags " << int(c.flags) << " score " << c.score << " depth " << c.depth;
     }
 }
@@ -330,18 +332,18 @@ TEST_F(NodeTest, QuietCutoffMovesBecomeKillersAndEarnHistory) {
         searchAfterLine({c.move}, 2, -9999, -9998, 0, 0,
                         [] {
                             // No null move: black has passed once already.
-                            searchState.nullCount[1] = 1;
-                            searchState.nullCount[0] = 0;
+                            mainSearch.searchState.nullCount[1] = 1;
+                            mainSearch.searchState.nullCount[0] = 0;
                         },
-                        [&] { first = moveTree.tree[moveTree.treeStart[2]]; });
+                        [&] { first = mainSearch.moveTree.tree[mainSearch.moveTree.treeStart[2]]; });
         const uint16_t key = moveKeyOf(first.from, first.to);
         EXPECT_EQ((first.flags & FlagCapture) != 0, c.capture) << c.fen;
         if (c.capture) {
-            EXPECT_EQ(killers.firstKiller[2], 0) << c.fen;
-            EXPECT_EQ(HistoryTable[Black][key], HistoryUntouched) << c.fen;
+            EXPECT_EQ(mainSearch.killers.firstKiller[2], 0) << c.fen;
+            EXPECT_EQ(mainSearch.HistoryTable[Black][key], HistoryUntouched) << c.fen;
         } else {
-            EXPECT_EQ(killers.firstKiller[2], key) << c.fen;
-            EXPECT_EQ(HistoryTable[Black][key], HistoryUntouched + 2 * 2) << c.fen;
+            EXPECT_EQ(mainSearch.killers.firstKiller[2], key) << c.fen;
+            EXPECT_EQ(mainSearch.HistoryTable[Black][key], HistoryUntouched + 2 * 2) << c.fen;
         }
     }
 }
@@ -351,13 +353,13 @@ TEST_F(NodeTest, NullMoveFailHighIsStoredAsLowerBound) {
     prepareSearch(White, 4);
     int stored = 0, flags = 0, depth = 0;
     const int v = searchAfterLine({"a2a3", "a7a6"}, 3, -2000, -1999, 0, 0, {}, [&] {
-        const HashEntry& e = hashEntryAt(White, pos.hashKey & hashTables.mask);
+        const HashEntry& e = hashEntryAt(White, mainSearch.pos.hashKey & hashTables.mask);
         stored = e.score;
         flags = e.flags;
         depth = e.depth;
     });
-    EXPECT_EQ(searchValues.nullTried[White], 1u);
-    EXPECT_EQ(searchValues.nullFailed[White], 0u);
+    EXPECT_EQ(mainSearch.searchValues.nullTried[White], 1u);
+    EXPECT_EQ(mainSearch.searchValues.nullFailed[White], 0u);
     EXPECT_GE(v, -1999);
     EXPECT_EQ(stored, v);
     EXPECT_EQ(flags, BoundLower);
@@ -376,18 +378,18 @@ TEST_F(NodeTest, MultiCutEndsTheNodeOnTheHashMoveAndOneMoreCut) {
             [&] {
                 // A shallow lower bound above beta with a move: the table's
                 // word that this node fails high. No null move here.
-                storeHash(White, 500, 2, moveKeyOf(square("d2"), square("d7")), false, BoundLower);
-                searchState.nullCount[1] = 1;
-                searchState.nullCount[0] = 0;
+                mainSearch.storeHash(White, 500, 2, moveKeyOf(square("d2"), square("d7")), false, BoundLower);
+                mainSearch.searchState.nullCount[1] = 1;
+                mainSearch.searchState.nullCount[0] = 0;
             },
-            [&] { depthAfter = hashEntryAt(White, pos.hashKey & hashTables.mask).depth; });
+            [&] { depthAfter = hashEntryAt(White, mainSearch.pos.hashKey & hashTables.mask).depth; });
         EXPECT_GE(v, 100);
-        EXPECT_EQ(searchValues.nullTried[White], 0u);
+        EXPECT_EQ(mainSearch.searchValues.nullTried[White], 0u);
         if (noMultiCut == 0) {
-            EXPECT_EQ(searchValues.multiCuts[2], 1u);
+            EXPECT_EQ(mainSearch.searchValues.multiCuts[2], 1u);
             EXPECT_EQ(depthAfter, 2);  // multi-cut stores nothing
         } else {
-            EXPECT_EQ(searchValues.multiCuts[2], 0u);
+            EXPECT_EQ(mainSearch.searchValues.multiCuts[2], 0u);
             EXPECT_EQ(depthAfter, 5);
         }
     }
@@ -403,10 +405,10 @@ TEST_F(NodeTest, PreSearchRunsOnlyWhenTheTableKnowsNothingAndDepthIsAboveFour) {
         setFen("4k3/pp6/8/8/8/8/PP6/4K2R w - - 0 1");
         prepareSearch(White, 6);
         searchAfterLine({"h1h3"}, c.depth, -50, 50, 0, 0, [&] {
-            searchState.extensionLimit = 3;
-            if (c.moveKnown) storeHash(Black, -3000, 1, moveKeyOf(square("e8"), square("d8")), false, BoundLower);
+            mainSearch.searchState.extensionLimit = 3;
+            if (c.moveKnown) mainSearch.storeHash(Black, -3000, 1, moveKeyOf(square("e8"), square("d8")), false, BoundLower);
         });
-        EXPECT_EQ(searchValues.preSearches[2], c.expected) << c.depth << " " << c.moveKnown;
+        EXPECT_EQ(mainSearch.searchValues.preSearches[2], c.expected) << c.depth << " " << c.moveKnown;
     }
 }
 
@@ -425,12 +427,12 @@ TEST_F(NodeTest, LaterMovesAreSearchedShallowerFirst) {
     for (const Case& c : cases) {
         setFen(c.fen);
         prepareSearch(White, 6);
-        searchAfterLine({c.move}, c.depth, -50, 50, 0, 0, [] { searchState.extensionLimit = 3; });
+        searchAfterLine({c.move}, c.depth, -50, 50, 0, 0, [] { mainSearch.searchState.extensionLimit = 3; });
         if (c.reduced)
-            EXPECT_GT(searchValues.reducedSearches[2], 0u) << c.move << " " << c.depth;
+            EXPECT_GT(mainSearch.searchValues.reducedSearches[2], 0u) << c.move << " " << c.depth;
         else
-            EXPECT_EQ(searchValues.reducedSearches[2], 0u) << c.move << " " << c.depth;
-        EXPECT_LE(searchValues.fullReSearches[2], searchValues.reducedSearches[2]);
+            EXPECT_EQ(mainSearch.searchValues.reducedSearches[2], 0u) << c.move << " " << c.depth;
+        EXPECT_LE(mainSearch.searchValues.fullReSearches[2], mainSearch.searchValues.reducedSearches[2]);
     }
 }
 
@@ -461,10 +463,10 @@ TEST_F(NodeTest, AbortedSearchUnwindsEveryLevel) {
     timeControl.clockInUse = 1;
     for (uint32_t pollAt : {50u, 400u, 3000u}) {
         prepareSearch(White, 6);
-        timeLimits.Responsetime = timeLimits.hardLimit = 0;
+        mainSearch.timeLimits.Responsetime = mainSearch.timeLimits.hardLimit = 0;
         control.elapsed = -1;  // below the limit until the poll refreshes it
         control.searchStart = 0;
-        control.nextPoll = pollAt;
+        mainSearch.nextPoll = pollAt;
         const int v = searchAfterLine({"e1g1"}, 6, -9999, 9999);
         EXPECT_TRUE(control.searchAborted) << pollAt;
         EXPECT_EQ(v, 0) << pollAt;

@@ -1,7 +1,9 @@
 // Tactics searched to a fixed depth through the full-width search: forced
 // mates and plain winning combinations must yield the known move (checked
 // against an independent engine), with the exact mate distance.
+#include "board/board.h"
 #include "search/search_harness.h"
+#include "shell/mainsearch.h"
 
 namespace brennik::test {
 namespace {
@@ -34,7 +36,7 @@ class SearchTactics : public SearchHarness, public ::testing::WithParamInterface
 TEST_P(SearchTactics, FindsTheKnownMove) {
     const Tactic& t = GetParam();
     setFen(t.fen);
-    const int side = pos.sideToMove;
+    const int side = mainSearch.pos.sideToMove;
     const RootResult r = searchToDepth(side, t.iterations);
     EXPECT_EQ(r.text(), t.best) << t.name << " score " << r.score << " depth " << r.depth;
     if (t.mateIn > 0)
@@ -74,7 +76,7 @@ TEST_F(SearchWalk, MiddlegamesLeaveThePositionIntact) {
         for (const char* fen : fens) {
             setFen(fen);
             engineOptions.optionBits = bits;
-            const RootResult r = searchToDepth(pos.sideToMove, 7);
+            const RootResult r = searchToDepth(mainSearch.pos.sideToMove, 7);
             EXPECT_NE(r.from, -1) << fen;
             EXPECT_EQ(r.depth, 7) << fen;
             EXPECT_LT(r.score, 9000) << fen;

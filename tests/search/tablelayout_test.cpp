@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "board/board.h"
 #include "search/driver_fixture.h"
+#include "shell/mainsearch.h"
 #include "shell/startup.h"
 
 namespace brennik::test {
@@ -93,10 +95,10 @@ TEST_F(TableLayoutTest, BudgetsOfAPowerOfTwoShareOneBlock) {
         EXPECT_EQ(scoreCache.shared, c.shared) << c.megabytes;
         EXPECT_EQ(startup.hashMegabytes, c.megabytes);
         clearSearchTables();
-        storeScore(3, 42, 0);
+        mainSearch.storeScore(3, 42, 0);
         int16_t score = 0;
         int8_t threat = 0;
-        EXPECT_TRUE(probeScore(3, score, threat)) << c.megabytes;
+        EXPECT_TRUE(mainSearch.probeScore(3, score, threat)) << c.megabytes;
         EXPECT_EQ(score, 42);
     }
     // Releasing in either order leaves nothing behind.
@@ -133,11 +135,11 @@ TEST_F(TableLayoutTest, TheSearchCannotTellTheLayoutsApart) {
             if (layout) shared(0xFFF);
             else separate(0xFFF);
             clearSearchTables();
-            clearPawnTable();
-            resetOrdering();
+            mainSearch.clearPawnTable();
+            mainSearch.resetOrdering();
             setFen(fen);
             text[layout] = withoutTimes(think(4));
-            nodes[layout] = control.nodeCount;
+            nodes[layout] = mainSearch.nodeCount;
         }
         EXPECT_EQ(nodes[0], nodes[1]) << fen;
         EXPECT_EQ(text[0], text[1]) << fen;

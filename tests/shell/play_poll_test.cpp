@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/board.h"
 #include "board/position.h"
 #include "board/setup.h"
 #include "platform/platform.h"
@@ -18,6 +19,7 @@
 #include "shell/clocks.h"
 #include "shell/commands.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
 
@@ -100,25 +102,27 @@ protected:
         static bool built = false;
         if (!built) buildBoardTables();
         built = true;
-        setStartPosition();
+        mainSearch.setStartPosition();
         clearInput();
         protocol = ProtocolFlags{};
         control = SearchControl{};
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
         timeControl = TimeControl{};
-        timeLimits = TimeLimits{};
-        driver.iterationDepth = 6;
-        driver.engineSide = White;
-        driver.rootMoveCount = 20;
-        driver.rootMoveIndex = 5;
+        mainSearch.timeLimits = TimeLimits{};
+        mainSearch.driver.iterationDepth = 6;
+        mainSearch.driver.engineSide = White;
+        mainSearch.driver.rootMoveCount = 20;
+        mainSearch.driver.rootMoveIndex = 5;
     }
     void TearDown() override {
         clearInput();
         protocol = ProtocolFlags{};
         control = SearchControl{};
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
         timeControl = TimeControl{};
-        timeLimits = TimeLimits{};
-        driver.maxDepth = 48;
-        driver.iterationDepth = 0;
+        mainSearch.timeLimits = TimeLimits{};
+        mainSearch.driver.maxDepth = 48;
+        mainSearch.driver.iterationDepth = 0;
     }
     // Puts lines into CBuf as if they had been read during the search.
     void pending(const std::string& s) {
@@ -140,19 +144,19 @@ TEST_F(PollTest, PonderHitTurnsPonderingIntoTheRealSearch) {
         protocol.ponderMove = moveKeyOf(52, 36);
         control.pondering = 1;
         protocol.ponderHit = 0;
-        timeLimits.Responsetime = r.before;
+        mainSearch.timeLimits.Responsetime = r.before;
         pending("e7e5\n");
-        pollInput(1);
+        pollInput(mainSearch, 1);
         EXPECT_EQ(protocol.ponderHit, 1);
         EXPECT_EQ(control.pondering, 0);
         EXPECT_EQ(control.stopRequested, 0);
-        EXPECT_EQ(timeLimits.Responsetime, r.after);
+        EXPECT_EQ(mainSearch.timeLimits.Responsetime, r.after);
         EXPECT_EQ(buffer(), "");
     }
     // A "?" already waiting stops the search that the hit started.
     control.pondering = 1;
     pending("e7e5\n?\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(protocol.ponderHit, 1);
     EXPECT_EQ(control.stopRequested, 1);
 }
@@ -162,69 +166,71 @@ TEST_F(PollTest, PonderHitKeepsWithinTheFreshClock) {
     // move; the GUI now reports 65 left. Either order of "time" and move.
     for (const char* lines : {"time 65\ne7e5\n", "e7e5\ntime 65\n"}) {
         SCOPED_TRACE(lines);
-        ++driver.searchNumber;
+        ++mainSearch.driver.searchNumber;
         timeControl.timeControlMode = Conventional;
         timeControl.clockInUse = 1;
         protocol.ponderMove = moveKeyOf(52, 36);
         protocol.ponderHit = 0;
         control = SearchControl{};
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
         control.pondering = 1;
         control.searchStart = int32_t(tickCount() / 10);
-        timeLimits.Responsetime = 85;
-        timeLimits.hardLimit = 85;
+        mainSearch.timeLimits.Responsetime = 85;
+        mainSearch.timeLimits.hardLimit = 85;
         pending(lines);
-        pollInput(1);
-        pollInput(1);
+        pollInput(mainSearch, 1);
+        pollInput(mainSearch, 1);
         EXPECT_EQ(protocol.ponderHit, 1);
-        EXPECT_LE(timeLimits.Responsetime, control.elapsed + 32);
-        EXPECT_LE(timeLimits.hardLimit, control.elapsed + 32);
+        EXPECT_LE(mainSearch.timeLimits.Responsetime, control.elapsed + 32);
+        EXPECT_LE(mainSearch.timeLimits.hardLimit, control.elapsed + 32);
         EXPECT_EQ(buffer(), "");
     }
     // A clock with room to spare changes nothing.
-    ++driver.searchNumber;
+    ++mainSearch.driver.searchNumber;
     control = SearchControl{};
+    mainSearch.nodeCount = mainSearch.nextPoll = 0;
     control.pondering = 1;
     control.searchStart = int32_t(tickCount() / 10);
-    timeLimits.Responsetime = 300;
-    timeLimits.hardLimit = 900;
+    mainSearch.timeLimits.Responsetime = 300;
+    mainSearch.timeLimits.hardLimit = 900;
     pending("time 6000\ne7e5\n");
-    pollInput(1);
-    EXPECT_EQ(timeLimits.Responsetime, 400);
-    EXPECT_EQ(timeLimits.hardLimit, 900);
+    pollInput(mainSearch, 1);
+    EXPECT_EQ(mainSearch.timeLimits.Responsetime, 400);
+    EXPECT_EQ(mainSearch.timeLimits.hardLimit, 900);
 }
 
 TEST_F(PollTest, UnexpectedMoveStopsAndWaitsForTheCommandLoop) {
     protocol.ponderMove = moveKeyOf(52, 36);
     control.pondering = 1;
     pending("d7d5 sd 3\nlevel 40 5 0\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(control.stopRequested, 1);
     EXPECT_EQ(protocol.ponderHit, 0);
     // The rest of its line is dropped; the move comes back as a line of its
     // own, ahead of what came after it.
     EXPECT_EQ(buffer(), "d7d5\nlevel 40 5 0\n");
-    EXPECT_EQ(driver.maxDepth, 48);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 48);
     // Once stopped, nothing more is handled.
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(buffer(), "d7d5\nlevel 40 5 0\n");
 }
 
 TEST_F(PollTest, ClockCommandsArePairs) {
     pending("time 12000 otim 11000\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(timeControl.engineClock, 12000);
     EXPECT_EQ(timeControl.opponentClock, 11000);
     EXPECT_EQ(control.stopRequested, 0);
     timeControl.baseSeconds = 9;
     pending("st 5\n");
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(timeControl.timeControlMode, FixedTimePerMove);
     EXPECT_EQ(timeControl.TimeC[0], 500);
     EXPECT_EQ(timeControl.TimeC[1], 500);
     EXPECT_EQ(timeControl.baseSeconds, 9);
     pending("sd 4\n");
-    pollInput(1);
-    EXPECT_EQ(driver.maxDepth, 6);
+    pollInput(mainSearch, 1);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 6);
     EXPECT_EQ(control.stopRequested, 0);
     EXPECT_EQ(buffer(), "");
 }
@@ -253,10 +259,11 @@ TEST_F(PollTest, StopWords) {
         clearInput();
         protocol = ProtocolFlags{};
         control = SearchControl{};
+        mainSearch.nodeCount = mainSearch.nextPoll = 0;
         protocol.analyzeMode = c.analyze;
         control.pondering = c.pondering;
         pending(c.line);
-        pollInput(1);
+        pollInput(mainSearch, 1);
         EXPECT_EQ(control.stopRequested, c.stop);
         EXPECT_EQ(protocol.quitRequested, c.quit);
         EXPECT_EQ(protocol.forceMode, c.force);
@@ -267,43 +274,43 @@ TEST_F(PollTest, StopWords) {
 TEST_F(PollTest, AnalysisStatus) {
     protocol.analyzeMode = 1;
     control.pondering = 1;
-    control.nodeCount = 1234;
+    mainSearch.nodeCount = 1234;
     control.searchStart = int32_t(tickCount() / 10);
     pending(".\n");
     ::testing::internal::CaptureStdout();
-    pollInput(1);
+    pollInput(mainSearch, 1);
     std::string out = ::testing::internal::GetCapturedStdout();
     // elapsed, nodes shown doubled, depth + 2, moves left, moves.
     ASSERT_EQ(out.rfind("stat01: ", 0), 0u) << out;
     EXPECT_NE(out.find(" 2468 8 15 20 \n"), std::string::npos) << out;
     EXPECT_EQ(control.stopRequested, 0);
     // Before iteration 5 it answers nothing.
-    driver.iterationDepth = 4;
+    mainSearch.driver.iterationDepth = 4;
     pending(".\n");
     ::testing::internal::CaptureStdout();
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(PollTest, ModeTwoOnlyKeepsTheClock) {
     control.searchStart = int32_t(tickCount() / 10) + 100000;  // in the future
     pending("?\n");
-    control.nodeCount = 7;
-    pollInput(2);
+    mainSearch.nodeCount = 7;
+    pollInput(mainSearch, 2);
     EXPECT_EQ(control.elapsed, 0);
     EXPECT_EQ(control.stopRequested, 0);
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(control.stopRequested, 1);
-    EXPECT_EQ(control.nextPoll, 50007u);
+    EXPECT_EQ(mainSearch.nextPoll, 50007u);
 }
 
 TEST_F(PollTest, EndOfInputStopsOnlyASearchThatWouldNotEnd) {
     in.closeWriter();
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(protocol.quitRequested, 1);
     EXPECT_EQ(control.stopRequested, 0);
     control.pondering = 1;
-    pollInput(1);
+    pollInput(mainSearch, 1);
     EXPECT_EQ(control.stopRequested, 1);
 }
 

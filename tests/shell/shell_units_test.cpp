@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -23,6 +24,7 @@
 #include "shell/config.h"
 #include "shell/engine_process.h"
 #include "shell/input.h"
+#include "shell/mainsearch.h"
 #include "shell/newgame.h"
 #include "shell/output.h"
 #include "shell/polling.h"
@@ -124,11 +126,11 @@ class Clocks : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = timeControl;
-        savedDepth_ = driver.maxDepth;
+        savedDepth_ = mainSearch.driver.maxDepth;
     }
     void TearDown() override {
         timeControl = saved_;
-        driver.maxDepth = savedDepth_;
+        mainSearch.driver.maxDepth = savedDepth_;
     }
     TimeControl saved_;
     uint8_t savedDepth_ = 48;
@@ -202,7 +204,7 @@ TEST_F(Clocks, FixedTimeAndDepth) {
     EXPECT_EQ(tc.baseSeconds, 7);
 
     sdCommand("4");
-    EXPECT_EQ(driver.maxDepth, 6);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 6);
     EXPECT_EQ(tc.timeControlMode, FixedDepth);
     EXPECT_EQ(tc.clockInUse, 0);
     EXPECT_EQ(tc.TimeC[0], 0);
@@ -210,7 +212,7 @@ TEST_F(Clocks, FixedTimeAndDepth) {
     EXPECT_EQ(tc.clockInUse, 0);
     EXPECT_EQ(tc.engineClock, 0);
     sdCommand("254");  // kept in 8 bits
-    EXPECT_EQ(driver.maxDepth, 0);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 0);
 
     timeCommand("12345", 0);
     otimCommand("x", 1);
@@ -315,8 +317,8 @@ void ensureCaches() {
     if (!hashTables.table[0]) {
         ASSERT_TRUE(allocateHashTables(0xFFF));
     }
-    if (!PawnTable) {
-        ASSERT_TRUE(allocatePawnTable());
+    if (!mainSearch.PawnTable) {
+        ASSERT_TRUE(mainSearch.allocatePawnTable());
     }
     if (!scoreCache.entries) {
         ASSERT_TRUE(allocateScoreTable(4099));
@@ -334,31 +336,31 @@ protected:
         engineOptions.learningEnabled = 0;
         protocol.fritzMode = 0;
         newGame();
-        pos.ply = 1;
+        mainSearch.pos.ply = 1;
     }
     void TearDown() override {
         engineOptions = savedOptions_;
         protocol.fritzMode = 0;
-        setStartPosition();
+        mainSearch.setStartPosition();
     }
     // Plays a move as the command loop does: entry, then the side flips.
     int play(const char* text) {
         char buf[64];
         std::strncpy(buf, text, sizeof buf - 1);
         buf[sizeof buf - 1] = '\0';
-        pos.ply = 1;
+        mainSearch.pos.ply = 1;
         int ok = enterUserMove(buf);
-        if (ok) pos.sideToMove ^= 1;
+        if (ok) mainSearch.pos.sideToMove ^= 1;
         return ok;
     }
     EngineOptions savedOptions_;
 };
 
 TEST_F(ShellGame, NewGameValues) {
-    EXPECT_EQ(pos.material[0], 4120);
-    EXPECT_EQ(pos.material[1], 4120);
-    EXPECT_EQ(pos.gameCount, 0);
-    EXPECT_EQ(pos.sideToMove, White);
+    EXPECT_EQ(mainSearch.pos.material[0], 4120);
+    EXPECT_EQ(mainSearch.pos.material[1], 4120);
+    EXPECT_EQ(mainSearch.pos.gameCount, 0);
+    EXPECT_EQ(mainSearch.pos.sideToMove, White);
     EXPECT_EQ(protocol.ponderMove, 0);
     EXPECT_EQ(gameStatus.fromStartPosition, 1);
 
@@ -372,36 +374,36 @@ TEST_F(ShellGame, NewGameValues) {
     }
     engineOptions.optionBits = 0;
 
-    driver.maxDepth = 7;
+    mainSearch.driver.maxDepth = 7;
     newGame();
-    EXPECT_EQ(driver.maxDepth, 7);
-    driver.maxDepth = 0;
+    EXPECT_EQ(mainSearch.driver.maxDepth, 7);
+    mainSearch.driver.maxDepth = 0;
     newGame();
-    EXPECT_EQ(driver.maxDepth, 48);
+    EXPECT_EQ(mainSearch.driver.maxDepth, 48);
 }
 
 TEST_F(ShellGame, MoveFormsAndRejections) {
     for (const char* text : {"e2e4", "e4"}) {
         newGame();
         EXPECT_EQ(play(text), 1) << text;
-        EXPECT_EQ(pos.piece[28], Pawn);
+        EXPECT_EQ(mainSearch.pos.piece[28], Pawn);
     }
     for (const char* text : {"g1f3", "Sf3", "S1f3", "Sgf3"}) {
         newGame();
         EXPECT_EQ(play(text), 1) << text;
-        EXPECT_EQ(pos.piece[21], Knight);
+        EXPECT_EQ(mainSearch.pos.piece[21], Knight);
     }
     newGame();
     for (const char* text : {"e2e5", "Nf3", "", "o-o", "e2e4x"}) EXPECT_EQ(play(text), 0) << text;
-    EXPECT_EQ(pos.gameCount, 0);
+    EXPECT_EQ(mainSearch.pos.gameCount, 0);
 
     // 1. e4 e5 2. d4 Bb4+ 3. Nc3: the knight is pinned.
     for (const char* text : {"e2e4", "e7e5", "d2d4", "f8b4", "b1c3", "g8f6"}) ASSERT_EQ(play(text), 1) << text;
-    Position before = pos;
+    Position before = mainSearch.pos;
     EXPECT_EQ(play("c3d5"), 0);
-    EXPECT_EQ(std::memcmp(pos.piece, before.piece, sizeof pos.piece), 0);
-    EXPECT_EQ(pos.hashKey, before.hashKey);
-    EXPECT_EQ(pos.gameCount, before.gameCount);
+    EXPECT_EQ(std::memcmp(mainSearch.pos.piece, before.piece, sizeof mainSearch.pos.piece), 0);
+    EXPECT_EQ(mainSearch.pos.hashKey, before.hashKey);
+    EXPECT_EQ(mainSearch.pos.gameCount, before.gameCount);
 }
 
 TEST_F(ShellGame, RemoveRestoresTheStartAndMovesToGo) {
@@ -409,34 +411,34 @@ TEST_F(ShellGame, RemoveRestoresTheStartAndMovesToGo) {
     levelCommand("40", "5", "0");
     timeControl.movesToGo[0] = 39;
     timeControl.movesToGo[1] = 39;
-    Position start = pos;
+    Position start = mainSearch.pos;
     ASSERT_EQ(play("e2e4"), 1);
     ASSERT_EQ(play("e7e5"), 1);
     takeBackMove();
     takeBackMove();
-    EXPECT_EQ(pos.sideToMove, White);
-    EXPECT_EQ(pos.gameCount, 0);
-    EXPECT_EQ(std::memcmp(pos.piece, start.piece, sizeof pos.piece), 0);
-    EXPECT_EQ(pos.hashKey, start.hashKey);
+    EXPECT_EQ(mainSearch.pos.sideToMove, White);
+    EXPECT_EQ(mainSearch.pos.gameCount, 0);
+    EXPECT_EQ(std::memcmp(mainSearch.pos.piece, start.piece, sizeof mainSearch.pos.piece), 0);
+    EXPECT_EQ(mainSearch.pos.hashKey, start.hashKey);
     EXPECT_EQ(timeControl.movesToGo[0], 40);
     EXPECT_EQ(timeControl.movesToGo[1], 40);
     takeBackMove();  // nothing left to take back
-    EXPECT_EQ(pos.gameCount, 0);
+    EXPECT_EQ(mainSearch.pos.gameCount, 0);
     timeControl = saved;
 }
 
 TEST_F(ShellGame, FritzPromotionLetters) {
-    ASSERT_TRUE(readPosition("setboard 4k3/P7/8/8/8/8/8/4K3 w"));
-    countKinds();
+    ASSERT_TRUE(mainSearch.readPosition("setboard 4k3/P7/8/8/8/8/8/4K3 w"));
+    mainSearch.countKinds();
     EXPECT_EQ(play("a7a8Q"), 0);
     EXPECT_EQ(play("a7a8q"), 1);
-    EXPECT_EQ(pos.piece[56], Queen);
-    ASSERT_TRUE(readPosition("setboard 4k3/P7/8/8/8/8/8/4K3 w"));
-    countKinds();
-    pos.gameCount = 0;
+    EXPECT_EQ(mainSearch.pos.piece[56], Queen);
+    ASSERT_TRUE(mainSearch.readPosition("setboard 4k3/P7/8/8/8/8/8/4K3 w"));
+    mainSearch.countKinds();
+    mainSearch.pos.gameCount = 0;
     protocol.fritzMode = 1;
     EXPECT_EQ(play("a7a8n"), 1);
-    EXPECT_EQ(pos.piece[56], Knight);
+    EXPECT_EQ(mainSearch.pos.piece[56], Knight);
 }
 
 TEST_F(ShellGame, UserMoveAdvancesTheTableAge) {
@@ -457,7 +459,7 @@ TEST_F(ShellGame, EditModeStartsAFreshGame) {
     ensureCaches();
     ASSERT_EQ(play("e2e4"), 1);
     ASSERT_EQ(play("e7e5"), 1);
-    driver.iterationDepth = 5;
+    mainSearch.driver.iterationDepth = 5;
     hashEntryAt(0, 9) = HashEntry{123, 77, 10, BoundExact, 3, 9};
     {
         // Pz9 names no square; xa1 empties a1; castle -w00 takes the
@@ -472,29 +474,29 @@ TEST_F(ShellGame, EditModeStartsAFreshGame) {
         int square, kind, color;
     } placed[] = {{4, King, White}, {7, Rook, White}, {3, Queen, White}, {60, King, Black}, {35, Pawn, Black}};
     int pieces = 0;
-    for (int s = 0; s < 64; ++s) pieces += pos.color[s] != Empty;
+    for (int s = 0; s < 64; ++s) pieces += mainSearch.pos.color[s] != Empty;
     EXPECT_EQ(pieces, 5);
     for (const auto& p : placed) {
-        EXPECT_EQ(pos.piece[p.square], p.kind) << p.square;
-        EXPECT_EQ(pos.color[p.square], p.color) << p.square;
+        EXPECT_EQ(mainSearch.pos.piece[p.square], p.kind) << p.square;
+        EXPECT_EQ(mainSearch.pos.color[p.square], p.color) << p.square;
     }
-    EXPECT_EQ(pos.sideToMove, White) << "the GUI sets the side with white/black";
-    EXPECT_EQ(pos.gameCount, 0);
-    EXPECT_EQ(pos.lastIrreversible, 1);
-    EXPECT_EQ(pos.epSquare, 43);
-    EXPECT_EQ(pos.moveCount[7], 1);
-    EXPECT_EQ(pos.moveCount[4], 0);
-    EXPECT_EQ(driver.iterationDepth, 0);
+    EXPECT_EQ(mainSearch.pos.sideToMove, White) << "the GUI sets the side with white/black";
+    EXPECT_EQ(mainSearch.pos.gameCount, 0);
+    EXPECT_EQ(mainSearch.pos.lastIrreversible, 1);
+    EXPECT_EQ(mainSearch.pos.epSquare, 43);
+    EXPECT_EQ(mainSearch.pos.moveCount[7], 1);
+    EXPECT_EQ(mainSearch.pos.moveCount[4], 0);
+    EXPECT_EQ(mainSearch.driver.iterationDepth, 0);
     EXPECT_EQ(gameStatus.fromStartPosition, 0) << "the book is not consulted after an edit";
     EXPECT_EQ(hashEntryAt(0, 9).depth, EmptyDepth) << "the tables are cleared";
-    EXPECT_EQ(pos.material[White], PieceValue[Rook] + PieceValue[Queen]);
+    EXPECT_EQ(mainSearch.pos.material[White], PieceValue[Rook] + PieceValue[Queen]);
 }
 
 TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
     ensureCaches();
     auto fill = [] {
         hashEntryAt(1, 5) = HashEntry{123, 77, 10, BoundExact, 3, 9};
-        PawnTable[3].key = 42;
+        mainSearch.PawnTable[3].key = 42;
         scoreEntryAt(2).scoreKey = 7;
         hashTables.hashAge = 30;
     };
@@ -506,7 +508,7 @@ TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
     EXPECT_EQ(e.move, 77);
     EXPECT_EQ(e.depth, 3);
     EXPECT_EQ(e.age, 0);
-    EXPECT_EQ(PawnTable[3].key, 42u);
+    EXPECT_EQ(mainSearch.PawnTable[3].key, 42u);
     EXPECT_EQ(scoreEntryAt(2).scoreKey, 7);
     EXPECT_EQ(hashTables.hashAge, 0);
 
@@ -517,7 +519,7 @@ TEST_F(ShellGame, NewGameKeepsTheTablesOnlyInFritzMode) {
     EXPECT_EQ(e.move, 0);
     EXPECT_EQ(e.depth, EmptyDepth);
     EXPECT_EQ(e.age, 1);
-    EXPECT_EQ(PawnTable[3].key, 0u);
+    EXPECT_EQ(mainSearch.PawnTable[3].key, 0u);
     EXPECT_EQ(scoreEntryAt(2).scoreKey, 0xFF);
     EXPECT_EQ(hashTables.hashAge, 0);
 }
@@ -526,41 +528,46 @@ class Output : public ShellGame {
 protected:
     void SetUp() override {
         ShellGame::SetUp();
-        savedDriver_ = driver;
+        savedDriver_ = mainSearch.driver;
         savedControl_ = control;
+        savedNodes_[0] = mainSearch.nodeCount;
+        savedNodes_[1] = mainSearch.nextPoll;
         savedStartup_ = startup.cmdlineSearch;
         thinking.thinkingPrinted = 0;
     }
     void TearDown() override {
-        driver = savedDriver_;
+        mainSearch.driver = savedDriver_;
         control = savedControl_;
+        mainSearch.nodeCount = savedNodes_[0];
+        mainSearch.nextPoll = savedNodes_[1];
         startup.cmdlineSearch = savedStartup_;
         ShellGame::TearDown();
     }
     std::string line(int score, int kind) {
         ::testing::internal::CaptureStdout();
-        printThinkingLine(score, pv_, pvFlags_, kind);
+        printThinkingLine(mainSearch, score, pv_, pvFlags_, kind);
         return ::testing::internal::GetCapturedStdout();
     }
     DriverState savedDriver_;
     SearchControl savedControl_;
+    uint32_t savedNodes_[2] = {};
     uint8_t savedStartup_ = 0;
     uint16_t pv_[49] = {0, moveKeyOf(12, 28), moveKeyOf(52, 36), moveKeyOf(6, 21), 0};
     uint16_t pvFlags_[49] = {};
 };
 
 TEST_F(Output, ThinkingLineFormatAndFilters) {
-    driver.iterationDepth = 6;
+    mainSearch.driver.iterationDepth = 6;
     control.elapsed = 1234;
-    control.nodeCount = 512000;
+    mainSearch.nodeCount = 512000;
     EXPECT_EQ(line(35, 0), "8 35 1234 1024000 e2e4 e7e5 g1f3 \n");
     EXPECT_EQ(thinking.thinkingPrinted, 1);
 
-    driver.iterationDepth = 3;
+    mainSearch.driver.iterationDepth = 3;
     EXPECT_EQ(line(35, 0), "");
     EXPECT_EQ(line(9500, 0), "5 9500 1234 1024000 e2e4 e7e5 g1f3 \n");
 
-    driver.iterationDepth = 6;
+    mainSearch.driver.iterationDepth = 6;
     EXPECT_EQ(line(-12000, 5), "");
     thinking.thinkingPrinted = ForceThinkingLine;
     EXPECT_EQ(line(-12000, 5), "8 -12000 1234 1024000 e2e4 e7e5 g1f3 \n");
@@ -592,15 +599,15 @@ TEST_F(Output, ThinkingLineFormatAndFilters) {
 
 TEST_F(Output, AnnouncementCountsHalfMoves) {
     ASSERT_EQ(play("e2e4"), 1);
-    moveToText(12, 28, 0);
+    mainSearch.moveToText(12, 28, 0);
     ::testing::internal::CaptureStdout();
-    announceMove(12, 28);
+    announceMove(mainSearch, 12, 28);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1. ... e2e4\n");
     ASSERT_EQ(play("e7e5"), 1);
     ASSERT_EQ(play("g1f3"), 1);
-    moveToText(6, 21, 0);
+    mainSearch.moveToText(6, 21, 0);
     ::testing::internal::CaptureStdout();
-    announceMove(6, 21);
+    announceMove(mainSearch, 6, 21);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "3. ... g1f3\n");
 }
 
