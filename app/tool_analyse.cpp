@@ -18,6 +18,7 @@
 #include "app/tool.h"
 #include "game/pgnreader.h"
 #include "platform/platform.h"
+#include "search/helpers.h"
 #include "version.h"
 
 using namespace brennik;
@@ -31,7 +32,8 @@ constexpr int MaxJobs = 64;
 
 struct Options {
     JudgeSettings judge;
-    int jobs = 0;  // 0: one per processor
+    int jobs = 0;     // 0: one per processor
+    int threads = 1;  // search threads of each job
     bool strip = false;
     JudgeRule rule = JudgeRule::WinningChances;
     std::string out, svgDir;
@@ -47,7 +49,7 @@ std::vector<PgnGame> games;
 
 int analyseUsage() {
     std::fprintf(stderr,
-                 "usage: brennik-tool analyse [--depth D | --time SECONDS] [--jobs N] [--out FILE.pgn]\n"
+                 "usage: brennik-tool analyse [--depth D | --time SECONDS] [--jobs N] [--threads N] [--out FILE.pgn]\n"
                  "                            [--svg DIR] [--strip] [--rule chances|centipawns] [--no-explain]\n"
                  "                            FILE.pgn...\n");
     return 2;
@@ -75,7 +77,7 @@ int readOptions(int argc, char** argv) {
             options.strip = true;
         } else if (a == "--no-explain") {
             options.judge.explain = false;
-        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--out" || a == "--svg" || a == "--rule") {
+        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--threads" || a == "--out" || a == "--svg" || a == "--rule") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "brennik-tool: %s needs a value\n", a.c_str());
                 return analyseUsage();
@@ -88,6 +90,8 @@ int readOptions(int argc, char** argv) {
                 ok = readNumber("--time", v, 1, 3600, options.judge.seconds), timeGiven = true;
             else if (a == "--jobs")
                 ok = readNumber("--jobs", v, 1, MaxJobs, options.jobs);
+            else if (a == "--threads")
+                ok = readNumber("--threads", v, 1, MaxThreads, options.threads);
             else if (a == "--out")
                 options.out = v;
             else if (a == "--rule") {
@@ -115,6 +119,10 @@ int readOptions(int argc, char** argv) {
         return analyseUsage();
     }
     if (options.jobs == 0) options.jobs = std::min(processorCount(), MaxJobs);
+    // Each job (a worker process, or this one) starts its threads at its
+    // first search, after the workers are made: a copied process keeps none
+    // of its parent's threads.
+    setSearchThreads(options.threads);
     return 0;
 }
 

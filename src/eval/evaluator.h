@@ -39,6 +39,9 @@ public:
     // object has its own.
     PawnEntry* PawnTable = nullptr;
     PawnTableStats pawnTableStats{};
+    // Counts the clears of the pawn table, so that a helper search can tell
+    // when the main search's table was cleared (new piece values).
+    uint32_t pawnTableClears = 0;
     // The material balance of each ply, written by every evaluation and
     // read by the search.
     int16_t materialBalance[MaxPly + 2]{};

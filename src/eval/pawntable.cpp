@@ -28,6 +28,7 @@ void Evaluator::releasePawnTable() {
 }
 
 void Evaluator::clearPawnTable() {
+    ++pawnTableClears;
     if (!PawnTable) return;
     for (uint32_t i = 0; i <= PawnTableMask; ++i) PawnTable[i].key = 0;
 }

@@ -19,6 +19,7 @@
 #include "eval/evaluate.h"
 #include "platform/platform.h"
 #include "search/hashtable.h"
+#include "search/helpers.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/searchlinks.h"
@@ -66,6 +67,7 @@ void Search::sortRoot() {
 }
 
 void Search::think(int score, int kind) {
+    if (helperIndex != 0) return;
     searchLinks.printThinkingLine(*this, score, pvLine.principalVariation, pvLine.pvFlags, kind);
 }
 
@@ -78,30 +80,37 @@ int Search::childSearch(int depth, int alpha, int beta, int noMultiCut) {
 }
 
 void Search::resetSearch(int side, int mode) {
-    control.searchAborted = 0;
-    control.stopRequested = 0;
+    const bool main = helperIndex == 0;
+    if (main) {
+        control.searchAborted = 0;
+        control.stopRequested = 0;
+    }
     hashMove = 0;
     timeLimits.rootFailLow = 0;
     timeAlloc.grantUsed = 0;
-    control.pondering = (mode == ModePonder || *searchLinks.analyzeMode) ? 1 : 0;
-    *searchLinks.thinkingPrinted = 0;
+    if (main) {
+        control.pondering = (mode == ModePonder || *searchLinks.analyzeMode) ? 1 : 0;
+        *searchLinks.thinkingPrinted = 0;
+    }
     clearSearchState();
     for (auto& b : driver.rootMoveBonus) b = 0;
     evalState.threatCode = 0;
     clearPrincipalVariation();
     resetOrdering();
     for (auto& t : moveTree.treeStart) t = 0;
-    searchLinks.clearBookCandidates();
+    if (main) searchLinks.clearBookCandidates();
     pos.ply = 1;
     driver.rootMoveCount = 0;
     driver.rootMoveIndex = 0;
     for (auto& c : driver.destinationCount) c = 0;
     pos.lastTo = -1;
-    if (mode == ModeThink) *searchLinks.ponderMove = 0;
+    if (mode == ModeThink && main) *searchLinks.ponderMove = 0;
     driver.engineSide = side;
     ++driver.searchNumber;
-    control.searchStart = int32_t(tickCount() / 10);
-    control.elapsed = 0;
+    if (main) {
+        control.searchStart = int32_t(tickCount() / 10);
+        control.elapsed = 0;
+    }
 }
 
 // The book move, when the book accepted a candidate: listed (mode 3), or put
@@ -143,7 +152,7 @@ void Search::buildRootList(int mode) {
             m.score = IllegalScore;
         } else {
             ++driver.rootMoveIndex;
-            if (searchLinks.bookGateOpen(*this, mode)) searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
+            if (helperIndex == 0 && searchLinks.bookGateOpen(*this, mode)) searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
             // A quiet move whose history entry is untouched would sort below
             // every illegal move.
             if (m.score < -10000) m.score = int16_t(m.score + 32000);
@@ -229,13 +238,13 @@ void Search::searchFirstMove(int i) {
         return;
     }
     if (v <= root.alpha0) {
-        if (d > 5 && root.prevScore > -250 && root.prevScore < 500 &&
+        if (d > 5 && root.prevScore > -250 && root.prevScore < 500 && helperIndex == 0 &&
             searchLinks.clocks->timeControlMode != FixedTimePerMove) {
             timeLimits.rootFailLow = 1;
             searchLinks.logPrintf("fail low!\n");
         }
         think(v, 1);
-        searchLinks.pollInput(*this, 2);
+        if (helperIndex == 0) searchLinks.pollInput(*this, 2);
         int w = childSearch(d - 1, -v - 1, ScoreLimit);
         m.score = int16_t(w);
         if (control.searchAborted) {
@@ -282,7 +291,7 @@ void Search::searchOtherMove(int i, int k) {
     }
     uint16_t alone[3] = {0, keyOf(m), 0};
     uint16_t aloneFlags[3] = {0, uint16_t(m.flags), 0};
-    searchLinks.printThinkingLine(*this, v, alone, aloneFlags, 4);
+    if (helperIndex == 0) searchLinks.printThinkingLine(*this, v, alone, aloneFlags, 4);
     int w;
     if (v < MateBound) {
         w = childSearch(d - 1, -(v + 100), 1 - v);
@@ -459,6 +468,7 @@ void Search::styleBonus(const Move& m) {
 
 void Search::iterate() {
     SearchState& ss = searchState;
+    const bool main = helperIndex == 0;
     while (!control.searchAborted && driver.iterationDepth < 48) {
         ++driver.iterationDepth;
         ss.maxPlyReached = int8_t(std::max<int>(ss.maxPlyReached, driver.iterationDepth));
@@ -486,7 +496,7 @@ void Search::iterate() {
             ss.captureMark[1] = int8_t(captureMarkOf(m));
             styleBonus(m);
             ++nodeCount;
-            if (*searchLinks.uciMode) searchLinks.uciRootMove(*this, m, driver.rootMoveIndex);
+            if (main && *searchLinks.uciMode) searchLinks.uciRootMove(*this, m, driver.rootMoveIndex);
             int searched = NoScore;
             if (k == 0) {
                 searchFirstMove(i);
@@ -499,12 +509,14 @@ void Search::iterate() {
             markRootDraw(m);
             if (root.lines > 1 && searched != NoScore) keepLine(m, searched);
             unmakeMove(root.side, m);
-            searchLinks.pollInput(*this, 2);
-            if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
+            if (main) {
+                searchLinks.pollInput(*this, 2);
+                if (driver.iterationDepth > 4) rootTimeRules(k, m.score, root.prevScore, m.to);
+            }
             if (driver.iterationDepth > 3 && control.searchAborted) break;
         }
 
-        if (driver.rootMoveCount == 1 && driver.iterationDepth > 3 && control.pondering == 0)
+        if (main && driver.rootMoveCount == 1 && driver.iterationDepth > 3 && control.pondering == 0)
             control.searchAborted = 1;
         if (root.lines > 1 && !control.searchAborted) {
             const Move best = tree()[root.bestIndex];
@@ -517,6 +529,17 @@ void Search::iterate() {
         if (!control.searchAborted) storeHash(root.side, front.score, driver.iterationDepth, keyOf(front), false, BoundExact);
         const Move& toPlay = tree()[indexOfKey(pvLine.principalVariation[1])];
         const int score = toPlay.score;
+        if (!main) {
+            // A helper goes on until the main search stops, or a mate ends
+            // its own.
+            if (control.searchAborted || score > MateBound || score <= -MatesAtOnce) break;
+            refreshKillers(pvLine.principalVariation);
+            root.alpha0 = score - 30;
+            root.beta0 = score + 30;
+            root.prevScore = score;
+            root.best = NoScore;
+            continue;
+        }
         searchLinks.pollInput(*this, 2);
         if (!control.searchAborted &&
             (control.stopRequested || driver.iterationDepth >= driver.maxDepth ||
@@ -548,7 +571,7 @@ void Search::selectMove(int side, int mode) {
     driver.rootEval = evaluate(side, 0, -ScoreLimit, ScoreLimit);
     materialBalance[0] = materialBalance[1] = driver.rootEval;
     timeAlloc.rootStage = evalState.GameStage;
-    if (mode == ModeThink || mode == ModePonder) {
+    if ((mode == ModeThink || mode == ModePonder) && helperIndex == 0) {
         advanceHashAge();
         allocateTime(side);
     }
@@ -557,8 +580,13 @@ void Search::selectMove(int side, int mode) {
     root.lines = std::clamp<int>(std::min<int>(driver.multiPv, driver.rootMoveCount), 1, MaxLines);
     driver.lineShown = root.lines > 1 ? 1 : 0;
     bool fromBook = false;
-    if (driver.rootMoveCount == 0) control.searchAborted = 1;
-    else if (bookChooses(mode)) fromBook = true;
+    if (helperIndex != 0) {
+        if (driver.rootMoveCount == 0) return;
+    } else if (driver.rootMoveCount == 0) {
+        control.searchAborted = 1;
+    } else if (bookChooses(mode)) {
+        fromBook = true;
+    }
     if (mode == ModeBook) return;
 
     driver.preferredMove = preferredMoveFor(pos.hashLock);
@@ -568,6 +596,8 @@ void Search::selectMove(int side, int mode) {
     }
 
     driver.passBest = NoScore;
+    const bool helped = helperIndex == 0 && !fromBook && !control.searchAborted;
+    if (helped) startHelpers(*this, side);
     if (!fromBook && !control.searchAborted) {
         int best = preliminaryPass();
         driver.passBest = int16_t(best);
@@ -581,8 +611,12 @@ void Search::selectMove(int side, int mode) {
             root.beta0 = -MateBound;
         }
         root.best = NoScore;
+        // The odd helpers run one iteration ahead.
+        if (helperIndex & 1) ++driver.iterationDepth;
         iterate();
     }
+    if (helperIndex != 0) return;
+    if (helped) stopHelpers();
 
     if (*searchLinks.uciMode)
         searchLinks.uciAwaitRelease();  // a UCI ponder or infinite search answers even when stopped

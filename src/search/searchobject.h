@@ -9,6 +9,7 @@
 // a second object searches beside the first without touching it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/position.h"
@@ -24,6 +25,9 @@
 
 namespace brennik {
 
+// Nodes between the updates of a helper's nodesSoFar.
+constexpr uint32_t HelperPublishInterval = 4096;
+
 class Search : public Evaluator {
 public:
     SearchState searchState{};
@@ -36,6 +40,14 @@ public:
     RootState root{};
     PrincipalVariation pvLine{};
     TimeAllocation timeAlloc{};
+    // 0 for the session's search; a helper of a search on several threads
+    // has its number from 1 on (search/helpers.h). A helper prints, polls,
+    // consults and plays nothing, keeps no time, and stops when the main
+    // search sets searchAborted.
+    uint8_t helperIndex = 0;
+    // A helper's node count as the main search may read it, brought up to
+    // date at each of the helper's poll marks.
+    std::atomic<uint32_t> nodesSoFar = 0;
 
     constexpr Search() : Evaluator(&driver) {}
 
@@ -228,8 +240,15 @@ private:
 };
 
 inline bool Search::pollAndTestClock() {
-    if (nodeCount > nextPoll) searchLinks.pollInput(*this, 1);
-    if (driver.iterationDepth <= 3) return false;
+    if (nodeCount > nextPoll) {
+        if (helperIndex == 0) {
+            searchLinks.pollInput(*this, 1);
+        } else {
+            nodesSoFar.store(nodeCount, std::memory_order_relaxed);
+            nextPoll = nodeCount + HelperPublishInterval;
+        }
+    }
+    if (driver.iterationDepth <= 3 || helperIndex != 0) return false;
     if (control.stopRequested) {
         control.searchAborted = 1;
         control.stopRequested = 0;

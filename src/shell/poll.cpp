@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "platform/platform.h"
 #include "search/driver.h"
+#include "search/helpers.h"
 #include "search/searchstate.h"
 #include "shell/clocks.h"
 #include "shell/commands.h"
@@ -52,7 +53,7 @@ void inputEnded() {
 
 void analysisStatus() {
     pollInput(mainSearch, 1);
-    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * mainSearch.nodeCount),
+    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * uint32_t(mainSearch.nodeCount + helperNodes())),
                 mainSearch.driver.iterationDepth + 2, mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
     std::fflush(stdout);
 }
@@ -185,7 +186,7 @@ bool handleLine(char* line) {
                     count = tokenize(line);
                 } else {
                     std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed),
-                                (unsigned long)(2u * mainSearch.nodeCount), mainSearch.driver.iterationDepth + 2,
+                                (unsigned long)(2u * uint32_t(mainSearch.nodeCount + helperNodes())), mainSearch.driver.iterationDepth + 2,
                                 mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
                     std::fflush(stdout);
                 }

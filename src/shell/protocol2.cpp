@@ -23,6 +23,7 @@
 #include "eval/pawntable.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
+#include "search/helpers.h"
 #include "shell/config.h"
 #include "shell/input.h"
 #include "shell/polling.h"
@@ -116,7 +117,7 @@ const XboardOption Options[] = {
 
 void announceFeatures() {
     say("feature myname=\"Brennik %s\" ping=1 setboard=1 usermove=0 san=0 time=1 draw=0", BrennikVersion);
-    say("feature sigint=0 sigterm=0 reuse=1 analyze=1 colors=1 variants=\"normal\" memory=1");
+    say("feature sigint=0 sigterm=0 reuse=1 analyze=1 colors=1 variants=\"normal\" memory=1 smp=1");
     for (const XboardOption& o : Options) {
         if (o.kind == OptionKind::Check)
             say("feature option=\"%s -check %d\"", o.name, o.value());
@@ -181,6 +182,9 @@ void coresCommand(const char* text) {
         return;
     }
     xboardSession.cores = int32_t(v > MaxCores ? MaxCores : v);
+    // The search takes as many threads as it can of those offered; a change
+    // during a search holds from the next one on.
+    setSearchThreads(int(xboardSession.cores > MaxThreads ? MaxThreads : xboardSession.cores));
 }
 
 // ---- setboard ----

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
+#include "search/helpers.h"
 #include "search/searchstate.h"
 #include "shell/mainsearch.h"
 #include "shell/output.h"
@@ -67,7 +68,8 @@ int selectiveDepth(Search& search, int depth) { return std::max<int>(search.sear
 void uciInfoText(Search& search, char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
     const uint64_t us = searchMicroseconds();
     const unsigned ms = unsigned(us / 1000);
-    const unsigned long long nodes = 2ull * search.nodeCount;
+    // With several threads, the helpers' nodes count too.
+    const unsigned long long nodes = 2ull * (search.nodeCount + helperNodes());
     // Under a microsecond nothing can be said of the speed.
     const unsigned long long nps = us > 0 ? nodes * 1000000ull / us : 0;
     // A plain line marks the start of an iteration; its score is the last

@@ -11,6 +11,7 @@
 #include "eval/scoretable.h"
 #include "game/learning.h"
 #include "search/driver.h"
+#include "search/helpers.h"
 #include "search/hashtable.h"
 #include "shell/config.h"
 #include "shell/input.h"
@@ -40,7 +41,8 @@ enum class Id {
     Knowledge,
     MoveOverhead,
     AnalyseMode,
-    MultiPv
+    MultiPv,
+    Threads
 };
 
 struct OptionSpec {
@@ -66,6 +68,7 @@ constexpr OptionSpec Options[] = {
     {"Move Overhead", Id::MoveOverhead, Kind::Spin, 0, 5000},
     {"UCI_AnalyseMode", Id::AnalyseMode, Kind::Check, 0, 1},
     {"MultiPV", Id::MultiPv, Kind::Spin, 1, MaxLines},
+    {"Threads", Id::Threads, Kind::Spin, 1, MaxThreads},
 };
 
 // The engine reads only the letters CA and RI from the SELECTIVITY line,
@@ -88,6 +91,7 @@ int valueOf(Id id) {
     case Id::MoveOverhead: return uciMoveOverhead;
     case Id::AnalyseMode: return analyseMode;
     case Id::MultiPv: return mainSearch.driver.multiPv;
+    case Id::Threads: return searchThreads();
     case Id::ClearHash: break;
     }
     return 0;
@@ -165,6 +169,9 @@ void apply(Id id, int v) {
         break;
     case Id::MultiPv:
         mainSearch.driver.multiPv = uint8_t(v);
+        break;
+    case Id::Threads:
+        setSearchThreads(v);
         break;
     }
 }

@@ -51,9 +51,8 @@ TEST(Protocol2, FeaturesAnswerProtoverAndEndWithDone) {
     for (const auto& f : features) all += f + "\n";
     EXPECT_TRUE(std::regex_search(all, std::regex(R"(myname="Brennik [^"]+")"))) << all;
     for (const char* f : {"ping=1", "setboard=1", "usermove=0", "san=0", "time=1", "draw=0", "sigint=0", "sigterm=0",
-                          "reuse=1", "analyze=1", "colors=1", "variants=\"normal\"", "memory=1"})
+                          "reuse=1", "analyze=1", "colors=1", "variants=\"normal\"", "memory=1", "smp=1"})
         EXPECT_TRUE(has(all, std::string(" ") + f)) << f << "\n" << all;
-    EXPECT_FALSE(has(all, "smp=1")) << all;
     // The options with the values of brennik.ini (no book files here: off).
     for (const char* o : {"option=\"Book -check 0\"", "option=\"Learning -check 0\"", "option=\"Game log -check 1\"",
                           "option=\"Combination -check 1\"", "option=\"Chess knowledge -check 0\"",
@@ -336,6 +335,35 @@ TEST(Protocol2, MultiPvPrintsTheBestLinesOneAfterAnother) {
     s.send("exit\nquit\n");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_FALSE(lineReports(thinkingLines(s.output()), 3).empty()) << s.output();
+}
+
+// "cores 4": the engine thinks on four threads; it plays on its clock, stops
+// at "?", ponders and answers the opponent's move, and analyses until
+// "exit".
+TEST(Protocol2, FourCoresPlayStopPonderAndAnalyse) {
+    Engine e;
+    PlaySession s(e.dir.path());
+    const std::string move = R"([a-h][1-8][a-h][1-8][qrbn]?)";
+    s.send(std::string(Handshake) + "cores 4\nnew\nst 1\ne2e4\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)2\. \.\.\. )" + move + "\n", 60)) << s.output();
+    // Pondering on the expected reply; the opponent's move (legal after any
+    // reply to e2e4) ends it and the engine answers on its clock.
+    ASSERT_TRUE(s.sees("Hint: " + move + "\n", 60)) << s.output();
+    ASSERT_TRUE(s.sees(R"((^|\n)(7|8|9|\d\d) -?\d+ \d+ \d+ )", 120)) << s.output();
+    s.send("g1f3\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)4\. \.\.\. )" + move + "\n", 60)) << s.output();
+    // A long search stops at "?" with a move.
+    s.send("force\nnew\nst 600\nsd 40\ngo\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)(8|9|\d\d) -?\d+ \d+ \d+ )", 120)) << s.output();
+    s.send("?\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)1\. \.\.\. )" + move + "\n", 30)) << s.output();
+    // Analysis runs until "exit".
+    s.send("force\nnew\ne2e4\nanalyze\n");
+    ASSERT_TRUE(s.sees(R"((^|\n)(9|\d\d) -?\d+ \d+ \d+ )", 120)) << s.output();
+    s.send("exit\nping 3\n");
+    ASSERT_TRUE(s.sees("pong 3\n", 30)) << s.output();
+    s.send("quit\n");
+    EXPECT_EQ(s.finish(), 0);
 }
 
 // The increment of "level" to the centisecond under the second generation;

@@ -227,6 +227,22 @@ TEST(ToolAnalyse, TwoWorkersWriteWhatOneWrites) {
     EXPECT_EQ(two.err, one.err);
 }
 
+// Two workers of two threads each judge every game to its end; their
+// searches differ from one thread's, so only the games and their moves are
+// compared.
+TEST(ToolAnalyse, WorkersOfTwoThreadsJudgeEveryGame) {
+    TempDir dir;
+    dir.write("games.pgn", ScholarMissed + Quiet + FoolsMate + Annotated);
+    const AnalyseRun one = analyse(dir, "--depth 5 --jobs 1 --strip games.pgn");
+    const AnalyseRun two = analyse(dir, "--depth 5 --jobs 2 --threads 2 --strip games.pgn");
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(two.status, 0) << two.err;
+    const auto a = readBack(one.out), b = readBack(two.out);
+    ASSERT_EQ(a.size(), 4u);
+    ASSERT_EQ(b.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(b[i].moves.size(), a[i].moves.size()) << i;
+}
+
 bool have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -282,7 +298,8 @@ TEST(ToolAnalyse, RefusesBadOptionsAndFilesWithStatusTwo) {
     const char* const bad[] = {
         "empty.pgn", "games.pgn nogames.pgn", "--rule bogus games.pgn", "--rule",
         "missing.pgn", "--depth 0 games.pgn", "--depth 41 games.pgn", "--depth x games.pgn", "--depth 3x games.pgn",
-        "--jobs 0 games.pgn", "--jobs 65 games.pgn", "--time 0 games.pgn", "--time -1 games.pgn",
+        "--jobs 0 games.pgn", "--jobs 65 games.pgn", "--threads 0 games.pgn", "--threads 129 games.pgn",
+        "--time 0 games.pgn", "--time -1 games.pgn",
         "--depth 2 --time 1 games.pgn", "--bogus games.pgn", "", "--depth", "games.pgn --out no/such/dir/x.pgn",
     };
     for (const char* args : bad) {

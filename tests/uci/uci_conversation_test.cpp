@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "uci/uci_checks.h"
 #include "uci/uci_session.h"
 #include "version.h"
 
@@ -24,15 +25,6 @@ protected:
     TempDir dir;
 };
 
-// The move must be legal: the engine itself refuses an illegal one in a
-// "position" line (see MalformedInputIsAnsweredAndChangesNothing).
-void expectLegal(UciSession& s, const std::string& position, const std::string& move) {
-    const std::string before = s.output();
-    s.send(position + (position.find(" moves") == std::string::npos ? " moves " : " ") + move + "\n");
-    ASSERT_TRUE(s.ready());
-    EXPECT_EQ(s.output().find("info string", before.size()), std::string::npos)
-        << move << " after " << position << "\n" << s.output().substr(before.size());
-}
 
 TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
     dir.write("brennik.ini", configWith({{1, "HASHSIZE [2 - 384 MB]=6"},
@@ -57,6 +49,7 @@ TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
                                  "option name Move Overhead type spin default 10 min 0 max 5000\n"
                                  "option name UCI_AnalyseMode type check default false\n"
                                  "option name MultiPV type spin default 1 min 1 max 64\n"
+                                 "option name Threads type spin default 1 min 1 max 128\n"
                                  "uciok\n";
     EXPECT_EQ(s.output(), expected);
     // The log records the conversation.

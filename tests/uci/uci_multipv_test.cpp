@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "uci/uci_checks.h"
 #include "uci/uci_session.h"
 
 namespace brennik::test {
@@ -152,15 +153,7 @@ TEST_F(UciMultiPvTest, OneLineSearchesAndReportsAsWithoutTheOption) {
         EXPECT_EQ(s.quit(), 0);
     }
     EXPECT_EQ(outputs[1].find("multipv"), std::string::npos) << outputs[1];
-    const auto a = infoLines(outputs[0]), b = infoLines(outputs[1]);
-    ASSERT_FALSE(a.empty()) << outputs[0];
-    ASSERT_EQ(a.size(), b.size()) << outputs[0] << "\n" << outputs[1];
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].depth, b[i].depth);
-        EXPECT_EQ(a[i].score, b[i].score);
-        EXPECT_EQ(a[i].nodes, b[i].nodes);
-        EXPECT_EQ(a[i].pv, b[i].pv);
-    }
+    expectSameSearch(outputs[0], outputs[1]);
 }
 
 TEST_F(UciMultiPvTest, ValuesOutsideTheRangeAreRefused) {
