@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
+#include "search/helpers.h"
 #include "search/ordering.h"
 #include "search/searchstate.h"
 #include "search/timealloc.h"
@@ -128,6 +129,12 @@ void resetEngineState() {
     protocol = ProtocolFlags{};
     control = SearchControl{};
     mainSearch.nodeCount = mainSearch.nextPoll = 0;
+    // BRENNIK_FUZZ_THREADS=n searches on n threads (1 when unset or bad).
+    static const int threads = [] {
+        const char* n = std::getenv("BRENNIK_FUZZ_THREADS");
+        return n ? std::atoi(n) : 1;
+    }();
+    setSearchThreads(threads);
     timeControl = TimeControl{};
     mainSearch.timeLimits = TimeLimits{};
     mainSearch.timeAlloc = TimeAllocation{};

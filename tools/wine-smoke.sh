@@ -15,7 +15,8 @@
 #     search is answered after the move;
 #   - a UCI session over a pipe: "uci" names the engine, "isready",
 #     "go depth 6" give a legal first move, "isready" is answered during
-#     "go infinite" and "stop" ends it with a legal move, "quit" ends it;
+#     "go infinite" and "stop" ends it with a legal move, the same on four
+#     threads ("setoption name Threads value 4"), "quit" ends it;
 #   - brennik-tool.exe perft 4 prints 197281;
 #   - crew-check.exe (tools/crew_check.cpp) runs the platform's threads,
 #     lock and condition with the helper crew and prints "crew-check: ok"
@@ -225,6 +226,18 @@ send stop
 expect_line "$bestPattern" 60 "bestmove after stop"
 [[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched"
 say "stopped infinite search: $matched"
+# The same on four threads, the Windows ones.
+send "setoption name Threads value 4" "position startpos" "go depth 8"
+expect_line "$bestPattern" 120 "bestmove after go depth 8 on four threads"
+[[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched on four threads"
+send "position startpos" "go infinite"
+sleep 3
+send isready
+expect_line '^(readyok)$' 60 "readyok during an infinite search on four threads"
+send stop
+expect_line "$bestPattern" 60 "bestmove after stop on four threads"
+[[ $firstMoves == *" $matched "* ]] || fail "illegal first move $matched on four threads"
+say "four threads: go depth 8 and a stopped infinite search: $matched"
 end_session " in UCI"
 grep -q $'^readyok\r$' BRN_LOG.002 || fail "the UCI session's game log BRN_LOG.002 lacks its readyok lines"
 say "quit ended the UCI session"
