@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "search/driver.h"
+#include "search/helpers.h"
 #include "shell/input.h"
 #include "shell/mainsearch.h"
 #include "shell/output.h"
@@ -216,8 +217,9 @@ void uciAwaitRelease() {
 uint32_t uciNextPoll(Search& search) {
     uint32_t next = search.nodeCount + UciPollInterval;
     if (uciSearch.nodeLimit != 0) {
-        // The limit counts nodes as the info lines show them, twice the counter.
-        const uint64_t counted = 2ull * search.nodeCount;
+        // The limit counts nodes as the info lines show them: twice the
+        // counter, with the helpers' nodes.
+        const uint64_t counted = 2ull * (search.nodeCount + helperNodes());
         if (counted >= uciSearch.nodeLimit) {
             control.stopRequested = 1;
         } else {

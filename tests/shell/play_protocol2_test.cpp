@@ -352,13 +352,18 @@ TEST(Protocol2, FourCoresPlayStopPonderAndAnalyse) {
     ASSERT_TRUE(s.sees(R"((^|\n)(7|8|9|\d\d) -?\d+ \d+ \d+ )", 120)) << s.output();
     s.send("g1f3\n");
     ASSERT_TRUE(s.sees(R"((^|\n)4\. \.\.\. )" + move + "\n", 60)) << s.output();
-    // A long search stops at "?" with a move.
-    s.send("force\nnew\nst 600\nsd 40\ngo\n");
+    // A long search stops at "?" with a move. The pong says that the
+    // pondering has ended, so that the deep line is the new search's.
+    s.send("force\nnew\nping 1\n");
+    ASSERT_TRUE(s.sees("pong 1\n", 30)) << s.output();
+    s.send("st 600\nsd 40\ngo\n");
     ASSERT_TRUE(s.sees(R"((^|\n)(8|9|\d\d) -?\d+ \d+ \d+ )", 120)) << s.output();
     s.send("?\n");
     ASSERT_TRUE(s.sees(R"((^|\n)1\. \.\.\. )" + move + "\n", 30)) << s.output();
     // Analysis runs until "exit".
-    s.send("force\nnew\ne2e4\nanalyze\n");
+    s.send("force\nnew\nping 2\n");
+    ASSERT_TRUE(s.sees("pong 2\n", 30)) << s.output();
+    s.send("e2e4\nanalyze\n");
     ASSERT_TRUE(s.sees(R"((^|\n)(9|\d\d) -?\d+ \d+ \d+ )", 120)) << s.output();
     s.send("exit\nping 3\n");
     ASSERT_TRUE(s.sees("pong 3\n", 30)) << s.output();

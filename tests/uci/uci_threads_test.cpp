@@ -99,6 +99,16 @@ TEST_F(UciThreadsTest, InfoLinesCountTheHelpersNodes) {
     }
     ASSERT_GT(nodes[0], 0);
     EXPECT_GT(nodes[1], nodes[0]);
+
+    // A node limit counts them too: four threads stop near it.
+    UciSession s(dir.path());
+    ASSERT_TRUE(s.ready("setoption name Threads value 4\n"));
+    const std::string out = s.search(Middlegame, "go nodes 300000");
+    const std::vector<InfoLine> info = infoLines(out);
+    ASSERT_FALSE(info.empty()) << out;
+    EXPECT_LE(info.back().nodes, 300000 + 100000) << out;
+    EXPECT_GE(info.back().nodes, 150000) << out;
+    EXPECT_EQ(s.quit(), 0);
 }
 
 TEST_F(UciThreadsTest, BackToOneThreadSearchesAsOneThreadAlways) {
