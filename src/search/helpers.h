@@ -7,7 +7,8 @@
 // so that they do not all search the same tree in step. The helpers print,
 // poll and play nothing: the main search keeps the clock, the output and
 // the move, and the helpers stop when it sets searchAborted. The threads
-// are started when the count is set and kept between searches.
+// are started by the first search after the count is set and kept between
+// searches.
 #pragma once
 
 #include <cstdint>
