@@ -143,7 +143,8 @@ void Search::buildRootList(int mode) {
             m.score = IllegalScore;
         } else {
             ++driver.rootMoveIndex;
-            if (searchLinks.bookGateOpen(*this, mode)) searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
+            if (searchLinks.bookGateOpen(*this, mode))
+                searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
             // A quiet move whose history entry is untouched would sort below
             // every illegal move.
             if (m.score < -10000) m.score = int16_t(m.score + 32000);

@@ -53,7 +53,8 @@ void inputEnded() {
 void analysisStatus() {
     pollInput(mainSearch, 1);
     std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * mainSearch.nodeCount),
-                mainSearch.driver.iterationDepth + 2, mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
+                mainSearch.driver.iterationDepth + 2, mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex,
+                int(mainSearch.driver.rootMoveCount));
     std::fflush(stdout);
 }
 
@@ -71,8 +72,8 @@ bool holding = false;
 
 void keepWithinFreshClock() {
     const TimeControl& tc = timeControl;
-    if (clockSeenIn != mainSearch.driver.searchNumber || hitIn != mainSearch.driver.searchNumber || tc.clockInUse != 1 ||
-        tc.timeControlMode == FixedTimePerMove)
+    if (clockSeenIn != mainSearch.driver.searchNumber || hitIn != mainSearch.driver.searchNumber ||
+        tc.clockInUse != 1 || tc.timeControlMode == FixedTimePerMove)
         return;
     int32_t limit = control.elapsed + tc.engineClock / 2;
     if (mainSearch.timeLimits.Responsetime > limit) mainSearch.timeLimits.Responsetime = limit;
@@ -186,7 +187,8 @@ bool handleLine(char* line) {
                 } else {
                     std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed),
                                 (unsigned long)(2u * mainSearch.nodeCount), mainSearch.driver.iterationDepth + 2,
-                                mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
+                                mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex,
+                                int(mainSearch.driver.rootMoveCount));
                     std::fflush(stdout);
                 }
             }
