@@ -1,4 +1,5 @@
 // The move-selection driver: iterative deepening over the root moves.
+// selectMove is a member of the search object (search/searchobject.h).
 #pragma once
 
 #include <cstdint>
