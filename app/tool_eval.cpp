@@ -41,7 +41,8 @@ PieceTrace replayPieceTerms() {
     for (int c = 0; c < 2; ++c) {
         for (int i = mainSearch.pos.lastPiece[c]; i >= 1; --i) {
             const int s = mainSearch.pos.pieceList[c][i];
-            if (mainSearch.pos.piece[s] >= Knight && mainSearch.pos.piece[s] <= Queen) t.kinds[c][mainSearch.pos.piece[s] - Knight] += mainSearch.pieceTerm(c, s);
+            if (mainSearch.pos.piece[s] >= Knight && mainSearch.pos.piece[s] <= Queen)
+                t.kinds[c][mainSearch.pos.piece[s] - Knight] += mainSearch.pieceTerm(c, s);
         }
     }
     for (int c = 0; c < 2; ++c) t.safety[c] = mainSearch.kingSafety(c);
@@ -145,7 +146,8 @@ int runEval(int argc, char** argv) {
         row("KingTropism", pt.KingTropism[White], pt.KingTropism[Black]);
         row("RooksOnSeventh", pt.RooksOnSeventh[White], pt.RooksOnSeventh[Black]);
         row("KingSafety", p.safety[White], p.safety[Black]);
-        row("CastlingPending", mainSearch.kingSafetyState.CastlingPending[White], mainSearch.kingSafetyState.CastlingPending[Black]);
+        row("CastlingPending", mainSearch.kingSafetyState.CastlingPending[White],
+            mainSearch.kingSafetyState.CastlingPending[Black]);
     }
 
     // Passed pawns and the endgame branch.
@@ -159,8 +161,10 @@ int runEval(int argc, char** argv) {
                 std::snprintf(text[c], sizeof text[c], "%c%c", 'a' + (squares[c] & 7), '1' + (squares[c] >> 3));
         std::printf("%-20s %6s %6s\n", name, text[0], text[1]);
     };
-    squareRow("QueeningSquare", mainSearch.passedPawns.QueeningSquare[White], mainSearch.passedPawns.QueeningSquare[Black]);
-    squareRow("LastPasserSquare", mainSearch.passedPawns.LastPasserSquare[White], mainSearch.passedPawns.LastPasserSquare[Black]);
+    squareRow("QueeningSquare", mainSearch.passedPawns.QueeningSquare[White],
+              mainSearch.passedPawns.QueeningSquare[Black]);
+    squareRow("LastPasserSquare", mainSearch.passedPawns.LastPasserSquare[White],
+              mainSearch.passedPawns.LastPasserSquare[Black]);
     std::printf("endgame %s\n", ev.GameStage == 3 ? mainSearch.endgameTrace.branch : "none");
     std::printf("endgame rule %s\n", ev.GameStage == 3 ? mainSearch.endgameTrace.rule : "none");
 

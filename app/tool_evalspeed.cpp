@@ -34,7 +34,8 @@ void collect(std::vector<Sample>& out, int side, int depth) {
     out.push_back({mainSearch.pos, side});
     if (depth == 0) return;
     mainSearch.generateMoves(side);
-    const int first = mainSearch.moveTree.treeStart[mainSearch.pos.ply], last = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1];
+    const int first = mainSearch.moveTree.treeStart[mainSearch.pos.ply],
+              last = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1];
     for (int i = first; i < last; ++i) {
         const Move m = mainSearch.moveTree.tree[i];
         mainSearch.makeMove(side, m);

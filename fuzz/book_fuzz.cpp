@@ -64,7 +64,8 @@ void playOpening(const char* line) {
         size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
         Move m;
-        fuzz::require(mainSearch.findSanMove(side, text.substr(at, end - at).c_str(), m) == SanResult::Found, "an opening move");
+        fuzz::require(mainSearch.findSanMove(side, text.substr(at, end - at).c_str(), m) == SanResult::Found,
+                      "an opening move");
         mainSearch.makeMove(side, m);
         mainSearch.gameHistory[mainSearch.pos.gameCount].fromBook = 1;
         side ^= 1;
@@ -167,7 +168,8 @@ void chooseAsTheEngine(int side, const std::vector<Move>& legal) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::prepareBoardProcess();
-    fuzz::require(allocateHashTables(0xFFF) && allocateScoreTable(4099) && mainSearch.allocatePawnTable(), "small tables");
+    fuzz::require(allocateHashTables(0xFFF) && allocateScoreTable(4099) && mainSearch.allocatePawnTable(),
+                  "small tables");
     return 0;
 }
 

@@ -147,7 +147,8 @@ void requireReadable(const BookBuildSummary& s) {
     for (int i = mainSearch.moveTree.treeStart[1]; i < mainSearch.moveTree.treeStart[2]; ++i) {
         const Move m = mainSearch.moveTree.tree[i];
         mainSearch.makeMove(White, m);
-        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[White][0], Black) && bookProbe(mainSearch, m.from, m.to, 1, White))
+        if (!mainSearch.isAttacked(mainSearch.pos.pieceList[White][0], Black) &&
+            bookProbe(mainSearch, m.from, m.to, 1, White))
             afterFirstMove += book.bookCandidates[1].total;
         mainSearch.unmakeMove(White, m);
     }

@@ -215,7 +215,8 @@ void checkEngineState() {
     require(faults.empty(), "the position rebuilds to what make and unmake kept");
     for (int c = 0; c < 2; ++c) {
         int k = mainSearch.pos.pieceList[c][0];
-        require(k >= 0 && k < 64 && mainSearch.pos.piece[k] == King && mainSearch.pos.color[k] == c, "one king a side, first in its list");
+        require(k >= 0 && k < 64 && mainSearch.pos.piece[k] == King && mainSearch.pos.color[k] == c,
+                "one king a side, first in its list");
     }
     require(mainSearch.pos.sideToMove == White || mainSearch.pos.sideToMove == Black, "a side to move");
     require(mainSearch.pos.gameCount >= 0 && mainSearch.pos.gameCount <= MaxGamePlies, "the game inside its history");

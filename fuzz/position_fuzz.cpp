@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     buildDistanceTables();
     buildRayTables();
     fuzz::resetEngineState();
-    fuzz::require(mainSearch.readPosition("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), "the start position");
+    fuzz::require(mainSearch.readPosition("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"),
+                  "the start position");
     return 0;
 }
 
@@ -75,12 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mainSearch.countKinds();
     mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     fuzz::checkEngineState();
-    fuzz::require(mainSearch.pos.epSquare == -1 || rankOf(mainSearch.pos.epSquare) == 2 || rankOf(mainSearch.pos.epSquare) == 5,
-                  "en passant only behind a double step");
+    fuzz::require(
+        mainSearch.pos.epSquare == -1 || rankOf(mainSearch.pos.epSquare) == 2 || rankOf(mainSearch.pos.epSquare) == 5,
+        "en passant only behind a double step");
     for (int s = 0; s < 64; ++s)
-        fuzz::require(mainSearch.pos.piece[s] != Pawn || (rankOf(s) != 0 && rankOf(s) != 7), "no pawn on the first or last rank");
+        fuzz::require(mainSearch.pos.piece[s] != Pawn || (rankOf(s) != 0 && rankOf(s) != 7),
+                      "no pawn on the first or last rank");
     // The engine searches no board on which the side to move could capture
     // the king (making that capture loses the king from its list).
-    if (!mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) walkMoves();
+    if (!mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove))
+        walkMoves();
     return 0;
 }

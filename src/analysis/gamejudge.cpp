@@ -63,7 +63,8 @@ bool startGame(const PgnGame& game, GameJudgement& j, std::string& why) {
         // A position on which the side to move could take the king is none
         // a game can reach, and the search cannot start from it.
         if (!mainSearch.readPosition(("setboard " + fen).c_str()) ||
-            mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) {
+            mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0],
+                                  mainSearch.pos.sideToMove)) {
             newGame();
             why = "the FEN tag gives no position that can be played from";
             return false;
@@ -138,7 +139,8 @@ PositionJudgement judgePosition(int side, const JudgeSettings& s) {
 bool legalMove(int side, const Move& want, Move& found) {
     mainSearch.hashMove = 0;
     mainSearch.generateMoves(side);
-    for (int k = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; k < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++k) {
+    for (int k = mainSearch.moveTree.treeStart[mainSearch.pos.ply];
+         k < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++k) {
         const Move& m = mainSearch.moveTree.tree[k];
         if (m.from != want.from || m.to != want.to) continue;
         if ((m.flags & (FlagPromotion | FlagPromoKind)) != (want.flags & (FlagPromotion | FlagPromoKind))) continue;
@@ -165,7 +167,8 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
     int s = side;
     for (const Move& want : line) {
         Move m;
-        if (mainSearch.pos.gameCount + 2 >= MaxGamePlies || mainSearch.pos.ply + 2 >= MaxPly || !legalMove(s, want, m)) break;
+        if (mainSearch.pos.gameCount + 2 >= MaxGamePlies || mainSearch.pos.ply + 2 >= MaxPly || !legalMove(s, want, m))
+            break;
         if (m.flags & FlagEnPassant) {
             const int taken = m.to + (s == White ? -8 : 8);
             end.captures.push_back({Pawn, s ^ 1, origin[taken], int(made.size())});
@@ -189,7 +192,8 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
     if (!made.empty() && !end.captures.empty() && end.captures.back().ply + 1 == end.plies)
         end.settled = !mainSearch.isAttacked(made.back().to, s);
     for (int sq = 0; sq < 64; ++sq)
-        if (mainSearch.pos.color[sq] == White || mainSearch.pos.color[sq] == Black) ++end.pieces[mainSearch.pos.color[sq]][mainSearch.pos.piece[sq]];
+        if (mainSearch.pos.color[sq] == White || mainSearch.pos.color[sq] == Black)
+            ++end.pieces[mainSearch.pos.color[sq]][mainSearch.pos.piece[sq]];
     if (scoreCache.entries) scoreEntryAt(scoreSlot(mainSearch.pos.hashKey)).scoreKey = 0xFF;
     mainSearch.driver.engineSide = s;
     mainSearch.driver.iterationDepth = 0;

@@ -191,7 +191,9 @@ int Evaluator::walkSlider(int side, int p, const SquareWorth& worth) {
     return addReach(side, reach, PieceControlBit[K], worth);
 }
 
-int Evaluator::walkKnight(int side, int p, const SquareWorth& worth) { return addReach(side, KnightReach[p], ControlKnight, worth); }
+int Evaluator::walkKnight(int side, int p, const SquareWorth& worth) {
+    return addReach(side, KnightReach[p], ControlKnight, worth);
+}
 
 // The pin charge for kind `behind`, lighter when an own pawn protects the
 // pinned piece.

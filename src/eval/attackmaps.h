@@ -1,6 +1,8 @@
 // The pieces' attack maps and the counters filled while judging attacked
 // material: hanging pieces, weak pawns, pawns on dark squares, and the
 // squares around each king.
+// Its functions that read the position are members of the evaluator
+// (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

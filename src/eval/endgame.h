@@ -1,6 +1,7 @@
 // The endgame evaluations of the last game stage. Each one fills
 // PositionalScore (which already holds the side bonus), stores its result in
 // the score cache and returns it, seen from side.
+// Its functions are members of the evaluator (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

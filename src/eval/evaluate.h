@@ -1,6 +1,7 @@
 // The evaluation driver: material-only answers, the side bonus, the score
 // cache, the lazy cut-off and the full evaluation that sums every term; the
 // game stage the terms weight themselves by.
+// Its functions but stageOf are members of the evaluator (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

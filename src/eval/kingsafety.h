@@ -1,5 +1,6 @@
 // King safety: the castling flags it reads and writes, the full judgement of
 // a king and the cheap estimate used by the lazy cut-off.
+// Its functions are members of the evaluator (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

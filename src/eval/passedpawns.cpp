@@ -201,7 +201,9 @@ bool Evaluator::outsidePasser(int c) {
     return mine[1] >= 0 && passedFile(c, mine[1]) && mine[1] >= 4 && mine[1] > theirs[1];
 }
 
-inline void Evaluator::addPassedScore(int c, int v) { evalState.PassedPawnScore[c] = int16_t(evalState.PassedPawnScore[c] + v); }
+inline void Evaluator::addPassedScore(int c, int v) {
+    evalState.PassedPawnScore[c] = int16_t(evalState.PassedPawnScore[c] + v);
+}
 
 // The outside-passer bonus; needs at least two pawns on each side. In pawn
 // endings white's outside passer earns `alone` more when black has no passer.

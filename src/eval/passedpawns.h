@@ -1,5 +1,7 @@
 // Passed pawns: the square rule, their terms with pieces on the board and in
 // pawn endings, and the per-side results beside PassedPawnScore.
+// Its functions that read the position are members of the evaluator
+// (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // What the pawn structure tells the rest of the evaluation: the flags of
 // each side's pawns per file, the passed-pawn summary, the king shelter
 // counts and the files the pawns span.
+// Its functions are members of the evaluator (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

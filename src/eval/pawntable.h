@@ -1,5 +1,6 @@
 // The pawn-structure table, keyed by the pawn hash word; each evaluator
 // allocates its own (eval/evaluator.h).
+// Its functions are members of the evaluator (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

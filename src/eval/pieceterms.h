@@ -1,5 +1,6 @@
 // Knight, bishop, rook and queen terms and the counters they leave for king
 // safety.
+// Its functions are members of the evaluator (eval/evaluator.h).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // The evaluation's score cache, sized at start-up from the memory budget.
+// Its probe and store are members of the evaluator (eval/evaluator.h);
+// allocating and clearing it are not, as every evaluator shares it.
 #pragma once
 
 #include <cstddef>

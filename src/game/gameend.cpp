@@ -44,14 +44,15 @@ bool shouldResign(Search& search, int side, int s, bool fromBook) {
 void resultLines(Search& search, int side, Move& m, int s) {
     const TimeControl& tc = *searchLinks.clocks;
     const int other = side ^ 1;
-    if (!*searchLinks.fritzMode && search.pos.material[White] == search.pos.material[Black] && search.pos.lastPawn[White] == 0 &&
-        search.pos.lastPawn[Black] == 0 && s == 0 && (tc.TimeC[other] > 60 || tc.TimeC[other] > tc.TimeC[side]))
+    if (!*searchLinks.fritzMode && search.pos.material[White] == search.pos.material[Black] &&
+        search.pos.lastPawn[White] == 0 && search.pos.lastPawn[Black] == 0 && s == 0 &&
+        (tc.TimeC[other] > 60 || tc.TimeC[other] > tc.TimeC[side]))
         say("offer draw\n");
     if (s == MatesAtOnce) {
         say(side == White ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
         searchLinks.logPrintf("Checkmate!\n");
-    } else if (search.pos.lastPiece[White] == 0 && search.pos.lastPiece[Black] == 0 && search.pos.lastPawn[White] == 0 &&
-               search.pos.lastPawn[Black] == 0) {
+    } else if (search.pos.lastPiece[White] == 0 && search.pos.lastPiece[Black] == 0 &&
+               search.pos.lastPawn[White] == 0 && search.pos.lastPawn[Black] == 0) {
         m.flags |= FlagGameEnd;
         if (!*searchLinks.fritzMode) say("1/2-1/2 {Insufficient material}\n");
         searchLinks.logPrintf("Insufficient material !!!\n");

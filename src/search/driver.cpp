@@ -152,7 +152,8 @@ void Search::buildRootList(int mode) {
             m.score = IllegalScore;
         } else {
             ++driver.rootMoveIndex;
-            if (helperIndex == 0 && searchLinks.bookGateOpen(*this, mode)) searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
+            if (helperIndex == 0 && searchLinks.bookGateOpen(*this, mode))
+                searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
             // A quiet move whose history entry is untouched would sort below
             // every illegal move.
             if (m.score < -10000) m.score = int16_t(m.score + 32000);

@@ -1,4 +1,5 @@
 // The move-selection driver: iterative deepening over the root moves.
+// selectMove is a member of the search object (search/searchobject.h).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@ constexpr int ModePonder = 2;  // search on the opponent's time
 constexpr int ModeBook = 3;    // list the book moves ("bk")
 
 // iterationDepth, engineSide and rootMoveBonus: the part the evaluation
-// reads (eval/evallinks.h).
+// reads (eval/evallinks.h), through its object's rootReadings, which a
+// search object points at its own driver.
 struct DriverState : RootReadings {
     uint8_t maxDepth = 48;  // last iteration; "sd" sets it, a new game keeps it
     uint8_t gameOver = 0;   // the engine's move ended the game; a take-back clears it

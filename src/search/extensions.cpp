@@ -164,7 +164,8 @@ void Search::horizonExtension(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
     if (!(n.D == 0 && checkedAtPly(p - 1) && n.alpha < 1 && ss.checkCount[p - 1] < 9)) return;
-    const bool longCheckRun = ss.checkCount[p - 1] > 3 && p >= 8 && checkedAtPly(p - 3) && checkedAtPly(p - 5) && checkedAtPly(p - 7);
+    const bool longCheckRun =
+        ss.checkCount[p - 1] > 3 && p >= 8 && checkedAtPly(p - 3) && checkedAtPly(p - 5) && checkedAtPly(p - 7);
     if (!(p <= ss.extensionLimit || longCheckRun)) return;
     const int e = evaluate(n.side, 0, n.alpha, n.beta);
     if (e < n.beta && moveTo(gameHistory[n.G].move) != moveTo(gameHistory[n.G - 1].move)) {
@@ -178,8 +179,8 @@ void Search::interpositionExtension(SearchNode& n) {
     const SearchState& ss = searchState;
     const int p = n.p;
     const int u = pos.lastTo;
-    if (ss.extensionCount[p] == 0 && checkedAtPly(p - 1) && u >= 0 && pos.piece[u] != King && ss.captureMark[p - 1] == 0 &&
-        ss.extensionCount[p - 1] < 2 && n.mb <= 150 && !isAttacked(u, n.other))
+    if (ss.extensionCount[p] == 0 && checkedAtPly(p - 1) && u >= 0 && pos.piece[u] != King &&
+        ss.captureMark[p - 1] == 0 && ss.extensionCount[p - 1] < 2 && n.mb <= 150 && !isAttacked(u, n.other))
         extend(n);
 }
 

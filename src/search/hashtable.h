@@ -1,5 +1,8 @@
 // The two transposition tables (one per side to move), their age counter and
 // the principal variation read back from them.
+// The probes, the stores and the PV walk are members of the search object
+// (search/searchobject.h); allocating and clearing the tables are not, as
+// every search shares them.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The quiescence search at the horizon of the alpha-beta search.
+// Its functions are members of the search object (search/searchobject.h).
 #pragma once
 
 #include <cstdint>

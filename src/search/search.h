@@ -1,6 +1,7 @@
 // The full-width alpha-beta search below the root: the node itself, the
 // search-wide values it shares with the driver, and the node state and move
 // helpers that the extension decisions (extensions.cpp) work on.
+// Its functions are members of the search object (search/searchobject.h).
 #pragma once
 
 #include <cstdint>

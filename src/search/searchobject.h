@@ -256,8 +256,9 @@ inline bool Search::pollAndTestClock() {
     }
     const int32_t elapsed = control.elapsed;
     const TimeLimits& tl = timeLimits;
-    if (elapsed >= tl.Responsetime && searchLinks.clocks->clockInUse == 1 && (tl.rootFailLow == 0 || elapsed >= tl.hardLimit) &&
-        control.pondering == 0 && (driver.iterationDepth > 5 || elapsed >= tl.hardLimit)) {
+    if (elapsed >= tl.Responsetime && searchLinks.clocks->clockInUse == 1 &&
+        (tl.rootFailLow == 0 || elapsed >= tl.hardLimit) && control.pondering == 0 &&
+        (driver.iterationDepth > 5 || elapsed >= tl.hardLimit)) {
         control.searchAborted = 1;
         return true;
     }

@@ -1,6 +1,7 @@
 // The per-ply records of the alpha-beta and quiescence searches, the
 // search-wide depth bookkeeping, and the time limits the searches test;
 // each search object holds one of each (search/searchobject.h).
+// Its functions are members of the search object (search/searchobject.h).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // rules the driver applies after each root move (early stop on an obvious
 // recapture, one grant of extra time when the score drops), the test at the
 // end of an iteration, and the count-down of the moves of a period.
+// Its functions but the clock step are members of the search object
+// (search/searchobject.h).
 #pragma once
 
 #include <cstdint>

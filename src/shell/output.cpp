@@ -61,8 +61,8 @@ void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint
         uciInfoText(search, line, sizeof line, score, pv, pvFlags, kind);
     } else {
         if (protocol.fritzMode && mate) score += score > 0 ? FritzMateShift : -FritzMateShift;
-        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", search.driver.iterationDepth + 2, score, unsigned(control.elapsed),
-                              unsigned(2u * uint32_t(search.nodeCount + helperNodes())));
+        int n = std::snprintf(line, XboardLineRoom, "%d %d %u %u ", search.driver.iterationDepth + 2, score,
+                              unsigned(control.elapsed), unsigned(2u * uint32_t(search.nodeCount + helperNodes())));
         for (int i = 1; i < PvEntries && pv[i] != 0 && n < XboardLineRoom - 8; ++i) {
             search.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
             n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", search.MoveTexts.form[0]);

@@ -53,8 +53,10 @@ void inputEnded() {
 
 void analysisStatus() {
     pollInput(mainSearch, 1);
-    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed), (unsigned long)(2u * uint32_t(mainSearch.nodeCount + helperNodes())),
-                mainSearch.driver.iterationDepth + 2, mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
+    std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed),
+                (unsigned long)(2u * uint32_t(mainSearch.nodeCount + helperNodes())),
+                mainSearch.driver.iterationDepth + 2, mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex,
+                int(mainSearch.driver.rootMoveCount));
     std::fflush(stdout);
 }
 
@@ -72,8 +74,8 @@ bool holding = false;
 
 void keepWithinFreshClock() {
     const TimeControl& tc = timeControl;
-    if (clockSeenIn != mainSearch.driver.searchNumber || hitIn != mainSearch.driver.searchNumber || tc.clockInUse != 1 ||
-        tc.timeControlMode == FixedTimePerMove)
+    if (clockSeenIn != mainSearch.driver.searchNumber || hitIn != mainSearch.driver.searchNumber ||
+        tc.clockInUse != 1 || tc.timeControlMode == FixedTimePerMove)
         return;
     int32_t limit = control.elapsed + tc.engineClock / 2;
     if (mainSearch.timeLimits.Responsetime > limit) mainSearch.timeLimits.Responsetime = limit;
@@ -186,8 +188,10 @@ bool handleLine(char* line) {
                     count = tokenize(line);
                 } else {
                     std::printf("stat01: %ld %lu %d %d %d \n", long(control.elapsed),
-                                (unsigned long)(2u * uint32_t(mainSearch.nodeCount + helperNodes())), mainSearch.driver.iterationDepth + 2,
-                                mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex, int(mainSearch.driver.rootMoveCount));
+                                (unsigned long)(2u * uint32_t(mainSearch.nodeCount + helperNodes())),
+                                mainSearch.driver.iterationDepth + 2,
+                                mainSearch.driver.rootMoveCount - mainSearch.driver.rootMoveIndex,
+                                int(mainSearch.driver.rootMoveCount));
                     std::fflush(stdout);
                 }
             }

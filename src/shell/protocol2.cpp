@@ -237,9 +237,10 @@ void setboardCommand(int count) {
     // The reader sets only the rook squares' castling counters.
     for (auto& n : mainSearch.pos.moveCount) n = 0;
     mainSearch.pos.castled[0] = mainSearch.pos.castled[1] = 0;
-    bool good = !input.discarding && mainSearch.readPosition(text) && reachableMaterial() &&
-                // A side to move that could capture the king is no game position.
-                !mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove);
+    bool good =
+        !input.discarding && mainSearch.readPosition(text) && reachableMaterial() &&
+        // A side to move that could capture the king is no game position.
+        !mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove);
     if (!good) {
         mainSearch.pos = before;
         say("tellusererror Illegal position");

@@ -142,7 +142,8 @@ void commandLineSearch(const char* text) {
     // A board on which the side to move could capture the king is no game
     // position: making that capture takes the king out of its piece list, and
     // taking it back puts it at the list's end.
-    if (mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) return;
+    if (mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove))
+        return;
     // A set-up position is no game from the start: the book stays closed.
     gameStatus.fromStartPosition = 0;
     mainSearch.countKinds();

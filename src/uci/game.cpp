@@ -126,7 +126,9 @@ const char* playedText(int ply) {
 
 // The side to move follows from the game's start and its length. (The end
 // of a search without a legal move hands the move over all the same.)
-void settleSideToMove() { mainSearch.pos.sideToMove = uint8_t(start.sideToMove ^ ((droppedPlies + mainSearch.pos.gameCount) & 1)); }
+void settleSideToMove() {
+    mainSearch.pos.sideToMove = uint8_t(start.sideToMove ^ ((droppedPlies + mainSearch.pos.gameCount) & 1));
+}
 
 bool setUpStart(bool fromFen, const char* fen) {
     const bool knowledgeOff = (engineOptions.optionBits & OptionKnowledgeOff) != 0;
@@ -143,7 +145,9 @@ bool setUpStart(bool fromFen, const char* fen) {
         setCaptureValues();
         if (!mainSearch.readPosition(text)) return false;
         // A side to move that could capture the king is no position of a game.
-        if (mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove)) return false;
+        if (mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0],
+                                  mainSearch.pos.sideToMove))
+            return false;
         mainSearch.pos.gameCount = 0;
         mainSearch.pos.lastIrreversible = 0;
         mainSearch.countKinds();

@@ -65,7 +65,8 @@ int selectiveDepth(Search& search, int depth) { return std::max<int>(search.sear
 
 }  // namespace
 
-void uciInfoText(Search& search, char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind) {
+void uciInfoText(Search& search, char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags,
+                 int kind) {
     const uint64_t us = searchMicroseconds();
     const unsigned ms = unsigned(us / 1000);
     // With several threads, the helpers' nodes count too.
@@ -108,7 +109,8 @@ void uciInfoText(Search& search, char* line, int size, int score, const uint16_t
 void uciRootMove(Search& search, const Move& m, int n) {
     if (searchMicroseconds() < 1000000) return;
     search.moveToText(m.from, m.to, m.flags);
-    uciSay("info depth %d currmove %s currmovenumber %d", search.driver.iterationDepth + 2, search.MoveTexts.form[0], n);
+    uciSay("info depth %d currmove %s currmovenumber %d", search.driver.iterationDepth + 2, search.MoveTexts.form[0],
+           n);
 }
 
 bool uciSeeksShorterMate(int score) {

@@ -60,7 +60,8 @@ int uciKeepSearchMoves(Move* tree, int first, int end);
 
 // The text of one thinking line as "info ..." (without a line feed); the
 // arguments as printThinkingLine takes them.
-void uciInfoText(Search& search, char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
+void uciInfoText(Search& search, char* line, int size, int score, const uint16_t* pv, const uint16_t* pvFlags,
+                 int kind);
 
 // The root move m, the n-th of its iteration, is about to be searched: a
 // search that has run for a second tells the GUI.

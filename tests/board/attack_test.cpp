@@ -62,7 +62,9 @@ namespace {
 bool attackedByWalking(int s, int by) {
     auto at = [](int f, int r) { return r * 8 + f; };
     auto on = [](int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; };
-    auto is = [&](int f, int r, int kind) { return mainSearch.pos.color[at(f, r)] == by && mainSearch.pos.piece[at(f, r)] == kind; };
+    auto is = [&](int f, int r, int kind) {
+        return mainSearch.pos.color[at(f, r)] == by && mainSearch.pos.piece[at(f, r)] == kind;
+    };
     const int sf = fileOf(s), sr = rankOf(s);
     static const int lines[8][3] = {{1, 0, Rook}, {-1, 0, Rook}, {0, 1, Rook}, {0, -1, Rook},
                                     {1, 1, Bishop}, {1, -1, Bishop}, {-1, 1, Bishop}, {-1, -1, Bishop}};
@@ -83,7 +85,10 @@ bool attackedByWalking(int s, int by) {
 
 std::string boardText() {
     std::string out;
-    for (int s = 0; s < 64; ++s) out += mainSearch.pos.color[s] == Empty ? '.' : " PNBRQK"[mainSearch.pos.piece[s]] + (mainSearch.pos.color[s] ? 32 : 0);
+    for (int s = 0; s < 64; ++s)
+        out += mainSearch.pos.color[s] == Empty
+                   ? '.'
+                   : " PNBRQK"[mainSearch.pos.piece[s]] + (mainSearch.pos.color[s] ? 32 : 0);
     return out;
 }
 
@@ -93,10 +98,12 @@ void compareAttacksBelow(int side, int depth, int& positions) {
     ++positions;
     for (int s = 0; s < 64; ++s)
         for (int by = White; by <= Black; ++by)
-            ASSERT_EQ(mainSearch.isAttacked(s, by), attackedByWalking(s, by)) << "square " << s << " by " << by << " " << boardText();
+            ASSERT_EQ(mainSearch.isAttacked(s, by), attackedByWalking(s, by))
+                << "square " << s << " by " << by << " " << boardText();
     if (depth == 0) return;
     mainSearch.generateMoves(side);
-    for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
+    for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply];
+         i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
         const Move m = mainSearch.moveTree.tree[i];
         mainSearch.makeMove(side, m);
         if (!attackedByWalking(mainSearch.pos.pieceList[side][0], side ^ 1)) {

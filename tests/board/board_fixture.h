@@ -60,7 +60,8 @@ protected:
     // The first generated move of the segment from `from` to `to` (any flags).
     static const Move* findMove(int from, int to, int ply = 1) {
         for (int i = mainSearch.moveTree.treeStart[ply]; i < mainSearch.moveTree.treeStart[ply + 1]; ++i)
-            if (mainSearch.moveTree.tree[i].from == from && mainSearch.moveTree.tree[i].to == to) return &mainSearch.moveTree.tree[i];
+            if (mainSearch.moveTree.tree[i].from == from && mainSearch.moveTree.tree[i].to == to)
+                return &mainSearch.moveTree.tree[i];
         return nullptr;
     }
 };

@@ -39,7 +39,8 @@ TEST_F(HashWordsTest, StartPositionAndAfterE4) {
     mainSearch.makeMove(White, *findMove(sq("e2"), sq("e4")));
     EXPECT_EQ(mainSearch.pos.hashKey, 67039636u);
     EXPECT_EQ(mainSearch.pos.hashLock, 5735376u);
-    EXPECT_EQ(mainSearch.pos.pawnHash, pawnBefore ^ hashLockWord(White, Pawn, sq("e2")) ^ hashLockWord(White, Pawn, sq("e4")));
+    EXPECT_EQ(mainSearch.pos.pawnHash,
+              pawnBefore ^ hashLockWord(White, Pawn, sq("e2")) ^ hashLockWord(White, Pawn, sq("e4")));
 }
 
 TEST_F(HashWordsTest, SideToMoveDoesNotEnterTheWords) {

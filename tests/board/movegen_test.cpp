@@ -355,7 +355,8 @@ void foldGenerators(int side, int depth, Fold& fold) {
         const uint32_t nodes = mainSearch.nodeCount;
         (mainSearch.*generators[g])(side);
         fold.add(g);
-        for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
+        for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply];
+             i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
             const Move& m = mainSearch.moveTree.tree[i];
             fold.add(m.from);
             fold.add(m.to);
@@ -375,7 +376,8 @@ void foldGenerators(int side, int depth, Fold& fold) {
     }
     if (depth == 0) return;
     mainSearch.generateMoves(side);
-    const int first = mainSearch.moveTree.treeStart[mainSearch.pos.ply], last = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1];
+    const int first = mainSearch.moveTree.treeStart[mainSearch.pos.ply],
+              last = mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1];
     for (int i = first; i < last; ++i) {
         const Move m = mainSearch.moveTree.tree[i];
         mainSearch.makeMove(side, m);

@@ -111,7 +111,8 @@ TEST_F(NotationTest, MoveTexts) {
     for (const auto& c : cases) {
         if (c.fen) setFen(c.fen); else mainSearch.setStartPosition();
         mainSearch.moveToText(sq(c.from), sq(c.to), c.flags);
-        for (int f = 0; f < 4; ++f) EXPECT_STREQ(mainSearch.MoveTexts.form[f], c.forms[f]) << c.from << c.to << " form " << f;
+        for (int f = 0; f < 4; ++f)
+            EXPECT_STREQ(mainSearch.MoveTexts.form[f], c.forms[f]) << c.from << c.to << " form " << f;
     }
 }
 

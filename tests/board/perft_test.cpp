@@ -43,7 +43,9 @@ TEST_P(PerftTest, BulkCountAgreesAtEveryDepth) {
     const PerftCase& c = GetParam();
     setFen(c.fen);
     for (int depth = 1; depth <= 3 && depth < c.depth; ++depth)
-        EXPECT_EQ(mainSearch.perftBulk(mainSearch.pos.sideToMove, depth), mainSearch.perft(mainSearch.pos.sideToMove, depth)) << "depth " << depth;
+        EXPECT_EQ(mainSearch.perftBulk(mainSearch.pos.sideToMove, depth),
+                  mainSearch.perft(mainSearch.pos.sideToMove, depth))
+            << "depth " << depth;
 }
 
 const PerftCase PerftCases[] = {

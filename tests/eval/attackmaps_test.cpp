@@ -21,7 +21,8 @@ protected:
         ev.GameStage = int8_t(stageOf(mainSearch.pos.pieceMaterial[White] + mainSearch.pos.pieceMaterial[Black]));
         for (int c = 0; c < 2; ++c) {
             ev.ControlScore[c] = ev.LooseMaterialScore[c] = 0;
-            mainSearch.attackMaps.HangingCount[c] = mainSearch.attackMaps.WeakPawnCount[c] = mainSearch.attackMaps.DarkPawnCount[c] = 0;
+            mainSearch.attackMaps.HangingCount[c] = mainSearch.attackMaps.WeakPawnCount[c] =
+                mainSearch.attackMaps.DarkPawnCount[c] = 0;
             mainSearch.attackMaps.KingZoneCount[c] = 0;
         }
         mainSearch.attackMaps.SideToMove = int8_t(side);
@@ -62,7 +63,8 @@ TEST_F(AttackMapTest, KingsAttacksAndZones) {
     EXPECT_EQ(word(Black, "g7"), uint16_t(ControlKing | 1));
     EXPECT_EQ(word(White, "e4"), 0);
     bool seen[64] = {};
-    for (int i = 1; i <= mainSearch.attackMaps.KingZoneCount[White]; ++i) seen[mainSearch.attackMaps.KingZone[White][i]] = true;
+    for (int i = 1; i <= mainSearch.attackMaps.KingZoneCount[White]; ++i)
+        seen[mainSearch.attackMaps.KingZone[White][i]] = true;
     for (const char* s : {"d3", "e3", "f3", "d4", "f4", "d5", "e5", "f5"}) EXPECT_TRUE(seen[square(s)]) << s;
     // A second build starts the zones afresh.
     mainSearch.resetAttackMaps();

@@ -38,8 +38,8 @@ protected:
         for (const char* name : {"d4", "e4", "d5", "e5"}) {
             const int s = square(name);
             if (mainSearch.pos.color[s] == c) v += 2;
-            if (mainSearch.pos.color[s] == Empty && mainSearch.attackMaps.AttackMap[c][s] != 0 && mainSearch.attackMaps.AttackMap[c ^ 1][s] == 0 &&
-                mainSearch.pos.pawnAttacks[c ^ 1][s] == 0)
+            if (mainSearch.pos.color[s] == Empty && mainSearch.attackMaps.AttackMap[c][s] != 0 &&
+                mainSearch.attackMaps.AttackMap[c ^ 1][s] == 0 && mainSearch.pos.pawnAttacks[c ^ 1][s] == 0)
                 v += 3;
         }
         return v;
@@ -53,7 +53,8 @@ protected:
     static int pieceTermsOf(int c) {
         mainSearch.resetPieceTerms();
         int sum = 0;
-        for (int i = mainSearch.pos.lastPiece[c]; i >= 1; --i) sum += mainSearch.pieceTerm(c, mainSearch.pos.pieceList[c][i]);
+        for (int i = mainSearch.pos.lastPiece[c]; i >= 1; --i)
+            sum += mainSearch.pieceTerm(c, mainSearch.pos.pieceList[c][i]);
         return sum;
     }
 };

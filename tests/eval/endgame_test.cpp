@@ -187,8 +187,8 @@ TEST_F(EndgameTest, WrongBishopForTheRookPawn) {
 // What the whole score would be without the opposite-bishops rule.
 int wholeScore() {
     const int side = mainSearch.pos.sideToMove;
-    return mainSearch.pos.material[side] - mainSearch.pos.material[side ^ 1] + mainSearch.evalState.PositionalScore[side] -
-           mainSearch.evalState.PositionalScore[side ^ 1];
+    return mainSearch.pos.material[side] - mainSearch.pos.material[side ^ 1] +
+           mainSearch.evalState.PositionalScore[side] - mainSearch.evalState.PositionalScore[side ^ 1];
 }
 
 TEST_F(EndgameTest, OppositeBishopsHalveTheScore) {

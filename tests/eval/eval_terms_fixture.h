@@ -41,7 +41,8 @@ protected:
     static void replayPieceTerms() {
         mainSearch.resetPieceTerms();
         for (int side = 0; side < 2; ++side)
-            for (int i = mainSearch.pos.lastPiece[side]; i >= 1; --i) mainSearch.pieceTerm(side, mainSearch.pos.pieceList[side][i]);
+            for (int i = mainSearch.pos.lastPiece[side]; i >= 1; --i)
+                mainSearch.pieceTerm(side, mainSearch.pos.pieceList[side][i]);
     }
 };
 

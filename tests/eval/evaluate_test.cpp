@@ -17,7 +17,8 @@ protected:
     static ScoreEntry& cacheSlot() { return scoreEntryAt(mainSearch.pos.hashKey % scoreCache.count); }
     // What the lazy estimate adds for colour c beside the material.
     static int lazyTermsOf(int c) {
-        return mainSearch.evalState.PawnScore[c] + mainSearch.evalState.LazyKingDanger[c] + mainSearch.evalState.SideBonus[c];
+        return mainSearch.evalState.PawnScore[c] + mainSearch.evalState.LazyKingDanger[c] +
+               mainSearch.evalState.SideBonus[c];
     }
 };
 
@@ -196,11 +197,13 @@ TEST_F(EvaluateTest, LazyCutOffOnlyAfterTheFirstIteration) {
     const int high = eval(White, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);  // a lazy answer stores nothing
     EXPECT_EQ(mainSearch.evalState.threatCode, 0);
-    EXPECT_EQ(high, mainSearch.pos.material[White] - mainSearch.pos.material[Black] + lazyTermsOf(White) - lazyTermsOf(Black) - 100);
+    EXPECT_EQ(high, mainSearch.pos.material[White] - mainSearch.pos.material[Black] + lazyTermsOf(White) -
+                        lazyTermsOf(Black) - 100);
 
     const int low = eval(Black, 0, -10, 10);
     EXPECT_EQ(cacheSlot().scoreKey, 0xFF);
-    EXPECT_EQ(low, mainSearch.pos.material[Black] - mainSearch.pos.material[White] + lazyTermsOf(Black) - lazyTermsOf(White) + 100);
+    EXPECT_EQ(low, mainSearch.pos.material[Black] - mainSearch.pos.material[White] + lazyTermsOf(Black) -
+                       lazyTermsOf(White) + 100);
 
     // Inside the window the position is evaluated in full.
     const int inside = eval(White, 0, 800, 1200);
@@ -216,8 +219,9 @@ TEST_F(EvaluateTest, LazyMarginWidensByThePassersOfTheSideThatCouldCatchUp) {
     auto estimateFor = [](int side) {
         const int other = side ^ 1;
         const EvalState& ev = mainSearch.evalState;
-        return mainSearch.pos.material[side] - mainSearch.pos.material[other] + ev.PawnScore[side] - ev.PawnScore[other] +
-               ev.LazyKingDanger[side] - ev.LazyKingDanger[other] + ev.SideBonus[side] - ev.SideBonus[other];
+        return mainSearch.pos.material[side] - mainSearch.pos.material[other] + ev.PawnScore[side] -
+               ev.PawnScore[other] + ev.LazyKingDanger[side] - ev.LazyKingDanger[other] + ev.SideBonus[side] -
+               ev.SideBonus[other];
     };
     clearScoreTable();
     eval(White, 0, -9999, 9999);

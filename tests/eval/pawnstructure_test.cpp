@@ -181,10 +181,13 @@ TEST_F(PawnStructureTest, MajorityTermsAreAddedAfterEveryProbe) {
     EXPECT_EQ(mainSearch.evalState.PawnScore[White] - fromTable, 32);
     // A black c-pawn ahead of white's b-pawn holds the majority back.
     probe("4k3/1p6/2p5/8/8/8/PP6/4K3 w - - 0 1");
-    EXPECT_EQ(mainSearch.evalState.PawnScore[White], mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask].whiteScore);
+    EXPECT_EQ(mainSearch.evalState.PawnScore[White],
+              mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask].whiteScore);
     // Black on the king wing: 30 + 14 - 6 - 6.
     probe("4k3/6pp/8/8/8/8/7P/4K3 b - - 0 1");
-    EXPECT_EQ(mainSearch.evalState.PawnScore[Black] - mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask].blackScore, 32);
+    EXPECT_EQ(mainSearch.evalState.PawnScore[Black] -
+                  mainSearch.PawnTable[mainSearch.pos.pawnHash & PawnTableMask].blackScore,
+              32);
 }
 
 TEST_F(PawnStructureTest, OneWingOnlyCostsTheSideWithMorePawns) {

@@ -120,7 +120,8 @@ TEST_F(PieceTermsTest, BishopBehindItsOwnPawnChain) {
         };
         const int allDark = termWithDarkPawns(pawns), allLight = termWithDarkPawns(0);
         EXPECT_EQ(allLight - allDark, (c.dark ? 1 : -1) * c.perPawn * pawns) << c.fen;
-        EXPECT_EQ(c.dark ? mainSearch.pieceTerms.BishopOnDark[side] : mainSearch.pieceTerms.BishopOnLight[side], 1) << c.fen;
+        EXPECT_EQ(c.dark ? mainSearch.pieceTerms.BishopOnDark[side] : mainSearch.pieceTerms.BishopOnLight[side], 1)
+            << c.fen;
     }
 }
 
@@ -199,12 +200,14 @@ TEST_F(PieceTermsTest, EndgameTerms) {
     EXPECT_EQ(mainSearch.endgameRookTerm(White, a1), mainSearch.attackMaps.PieceMobility[a1] - 5 - 1);
     // The knight: three times its mobility and its square.
     prepare("q3k2r/8/8/8/4N3/8/8/3QK3 w - - 0 1");
-    EXPECT_EQ(mainSearch.endgameKnightTerm(White, square("e4")), 3 * mainSearch.attackMaps.PieceMobility[square("e4")] + 12);
+    EXPECT_EQ(mainSearch.endgameKnightTerm(White, square("e4")),
+              3 * mainSearch.attackMaps.PieceMobility[square("e4")] + 12);
     // The bishop: enemy pawns on its colour count double for it, its own
     // against it (e4, d7 and c2 are light).
     prepare("q3k2r/3p4/8/8/4B3/8/2P5/3QK3 w - - 0 1");
     mainSearch.attackMaps.DarkPawnCount[White] = mainSearch.attackMaps.DarkPawnCount[Black] = 0;
-    EXPECT_EQ(mainSearch.endgameBishopTerm(White, square("e4")), 5 + 2 * mainSearch.attackMaps.PieceMobility[square("e4")] + 3 * (2 - 1));
+    EXPECT_EQ(mainSearch.endgameBishopTerm(White, square("e4")),
+              5 + 2 * mainSearch.attackMaps.PieceMobility[square("e4")] + 3 * (2 - 1));
     EXPECT_EQ(mainSearch.pieceTerms.BishopOnLight[White], 1);
 }
 

@@ -168,7 +168,8 @@ TEST_F(SymmetryTest, MirroredPositionScoresTheSame) {
                     mainSearch.driver.rootMoveBonus[1] = 6;
                     const int a = scoreOf(fen, engine, s.depth, s.alpha, s.beta);
                     const int stageA = mainSearch.evalState.GameStage, threatA = mainSearch.evalState.threatCode;
-                    const int hitA = mainSearch.evaluate(mainSearch.pos.sideToMove, 0, s.alpha, s.beta);  // from the cache when stored
+                    const int hitA = mainSearch.evaluate(mainSearch.pos.sideToMove, 0, s.alpha,
+                                                         s.beta);  // from the cache when stored
                     const int b = scoreOf(mirrored, engine ^ 1, s.depth, s.alpha, s.beta);
                     EXPECT_EQ(a, b) << fen << " | " << mirrored << " engine " << engine << " depth " << s.depth
                                     << " window " << s.alpha << ".." << s.beta << " CA " << caution.ca << " RI "

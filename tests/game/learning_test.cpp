@@ -123,7 +123,8 @@ TEST_F(LearningTest, OnlyADeeperSearchReplacesALearnedPosition) {
     } cases[] = {{6, false}, {7, false}, {8, true}};
     for (const Case& c : cases) {
         give(learnHeader(3) + record(rec(1, 2, White, 4, 0, 1)) +
-             record(rec(mainSearch.pos.hashLock, mainSearch.pos.hashKey, White, 7, 33, moveKeyOf(square("d2"), square("d4")))));
+             record(rec(mainSearch.pos.hashLock, mainSearch.pos.hashKey, White, 7, 33,
+                        moveKeyOf(square("d2"), square("d4")))));
         learning.learnSlotCount = 3;
         const std::string before = contents();
         mainSearch.driver.iterationDepth = c.depth;

@@ -98,8 +98,10 @@ TEST_F(DriverTest, DepthLimitAndExpectedReply) {
     EXPECT_EQ(protocol.ponderMove, mainSearch.pvLine.principalVariation[2]);
     mainSearch.generateLegalMoves(Black);
     bool found = false;
-    for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i)
-        if (moveKeyOf(mainSearch.moveTree.tree[i].from, mainSearch.moveTree.tree[i].to) == protocol.ponderMove) found = true;
+    for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply];
+         i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i)
+        if (moveKeyOf(mainSearch.moveTree.tree[i].from, mainSearch.moveTree.tree[i].to) == protocol.ponderMove)
+            found = true;
     EXPECT_TRUE(found);
     // The statistics of the move are in its game entry.
     EXPECT_GT(mainSearch.gameHistory[mainSearch.pos.gameCount].nodes, 0);

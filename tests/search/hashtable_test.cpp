@@ -203,12 +203,14 @@ protected:
     // Stores the move from..to as the exact result for the position on the
     // board, then plays it.
     void storeAndPlay(const char* from, const char* to, int score) {
-        mainSearch.storeHash(mainSearch.pos.sideToMove, score, 5, moveKeyOf(square(from), square(to)), false, BoundExact);
+        mainSearch.storeHash(mainSearch.pos.sideToMove, score, 5, moveKeyOf(square(from), square(to)), false,
+                             BoundExact);
         play(from, to);
     }
     static std::vector<uint16_t> line() {
         std::vector<uint16_t> v;
-        for (int k = 1; k <= MaxPly && mainSearch.pvLine.principalVariation[k]; ++k) v.push_back(mainSearch.pvLine.principalVariation[k]);
+        for (int k = 1; k <= MaxPly && mainSearch.pvLine.principalVariation[k]; ++k)
+            v.push_back(mainSearch.pvLine.principalVariation[k]);
         return v;
     }
     // The driver's view: root move in entry 1, made, then the walk from 2.

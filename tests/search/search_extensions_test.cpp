@@ -30,7 +30,8 @@ protected:
             if (tweak) tweak();
             mainSearch.storeHash(nodeSide, 0, 60, 0, false, BoundExact);
         });
-        return {mainSearch.searchState.extensionCount[p], int(mainSearch.searchState.recaptureExtended[p]), mainSearch.searchState.nodeFlags[p]};
+        return {mainSearch.searchState.extensionCount[p], int(mainSearch.searchState.recaptureExtended[p]),
+                mainSearch.searchState.nodeFlags[p]};
     }
 };
 
@@ -162,7 +163,8 @@ TEST_F(ExtensionTest, QueenNextToTheKingThatCannotBeTaken) {
         {"7k/p7/8/8/8/5Q2/8/K7 w - - 0 1", "f3f5", 10, 0, false},   // too far
     };
     for (const Case& c : cases) {
-        const EntryResult r = entryOf(c.fen, {c.move}, [&] { mainSearch.searchState.extensionLimit = int8_t(c.limit); });
+        const EntryResult r =
+            entryOf(c.fen, {c.move}, [&] { mainSearch.searchState.extensionLimit = int8_t(c.limit); });
         EXPECT_EQ(r.extensions, c.extensions) << c.fen << " " << c.move;
         EXPECT_EQ((r.flags & InCheck) != 0, c.check) << c.fen << " " << c.move;
     }

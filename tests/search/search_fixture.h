@@ -85,7 +85,8 @@ protected:
     // first with those squares), made at the current ply.
     Move findMove(const char* from, const char* to) {
         mainSearch.generateMoves(mainSearch.pos.sideToMove);
-        for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
+        for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply];
+             i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
             const Move& m = mainSearch.moveTree.tree[i];
             if (m.from == square(from) && m.to == square(to)) return m;
         }

@@ -167,7 +167,8 @@ protected:
         if (text[4] == 'r') promo = Rook;
         if (text[4] == 'b') promo = Bishop;
         if (text[4] == 'n') promo = Knight;
-        for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply]; i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
+        for (int i = mainSearch.moveTree.treeStart[mainSearch.pos.ply];
+             i < mainSearch.moveTree.treeStart[mainSearch.pos.ply + 1]; ++i) {
             const Move& m = mainSearch.moveTree.tree[i];
             if (m.from == from && m.to == to && (promo == 0 || int(m.flags & FlagPromoKind) == promo)) return m;
         }
@@ -194,7 +195,8 @@ protected:
             if (p > 1) {
                 const bool check = mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
                 mainSearch.searchState.nodeFlags[p] = check ? InCheck : 0;
-                mainSearch.searchState.checkCount[p] = int8_t(mainSearch.searchState.checkCount[p - 2] + (check ? 1 : 0));
+                mainSearch.searchState.checkCount[p] =
+                    int8_t(mainSearch.searchState.checkCount[p - 2] + (check ? 1 : 0));
             }
             const Move m = lineMove(side, text);
             mainSearch.makeMove(side, m);

@@ -406,7 +406,8 @@ TEST_F(NodeTest, PreSearchRunsOnlyWhenTheTableKnowsNothingAndDepthIsAboveFour) {
         prepareSearch(White, 6);
         searchAfterLine({"h1h3"}, c.depth, -50, 50, 0, 0, [&] {
             mainSearch.searchState.extensionLimit = 3;
-            if (c.moveKnown) mainSearch.storeHash(Black, -3000, 1, moveKeyOf(square("e8"), square("d8")), false, BoundLower);
+            if (c.moveKnown)
+                mainSearch.storeHash(Black, -3000, 1, moveKeyOf(square("e8"), square("d8")), false, BoundLower);
         });
         EXPECT_EQ(mainSearch.searchValues.preSearches[2], c.expected) << c.depth << " " << c.moveKnown;
     }
