@@ -4,7 +4,7 @@
 // for the performance report, not a test: the times depend on the machine.
 //
 //   g++ -std=c++20 -O2 -o /tmp/uci_latency tools/uci_latency.cpp
-//   /tmp/uci_latency build/release/brennik [tries] [stops]
+//   /tmp/uci_latency build/release/brennik [tries] [stops] [threads]
 //
 // The engine runs in a fresh temporary folder (its first start there
 // writes brennik.ini, so it is started twice).
@@ -103,11 +103,12 @@ void report(const char* what, std::vector<double> v) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s ENGINE [isready-tries] [stops]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ENGINE [isready-tries] [stops] [threads]\n", argv[0]);
         return 2;
     }
     const int tries = argc > 2 ? std::atoi(argv[2]) : 100;
     const int stops = argc > 3 ? std::atoi(argv[3]) : 20;
+    const int threads = argc > 4 ? std::atoi(argv[4]) : 1;
     signal(SIGPIPE, SIG_IGN);
     // The engine starts in another folder: its path must not be relative.
     char* program = realpath(argv[1], nullptr);
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     if (!e.start(program, dir)) return 1;
     e.send("uci\n");
     if (!e.waitLine("uciok")) return fail("uciok");
+    if (threads > 1) e.send("setoption name Threads value " + std::to_string(threads) + "\n");
 
     std::vector<double> ready, stopped;
     e.send("position startpos moves e2e4 e7e5\ngo infinite\n");
