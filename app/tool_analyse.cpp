@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,11 +175,31 @@ GameReport analyseOne(size_t index, void (*progress)()) {
     return r;
 }
 
+// ---- Weighing the positions for the time left ----
+
+// Before the games are judged, each is judged a few plies shallower and its
+// positions are weighed by that search's nodes (see TimeLeft): the time at
+// full depth follows those far better than a game's first positions
+// foretell the rest. Each game starts from emptied tables, so the
+// annotations are those of a run without it. With a time per position
+// each takes that time: nothing to weigh.
+bool weighing() { return options.judge.seconds == 0 && options.judge.depth > TimeLeft::WeighPlies; }
+
+std::vector<uint32_t> weighGame(size_t index) {
+    JudgeSettings shallow = options.judge;
+    shallow.depth -= TimeLeft::WeighPlies;
+    shallow.explain = false;
+    const GameJudgement j = judgeGame(games[index], shallow);
+    std::vector<uint32_t> nodes;
+    for (const PositionJudgement& p : j.positions) nodes.push_back(p.nodes);
+    return nodes;
+}
+
 // ---- Progress on a terminal ----
 
 struct Progress {
     bool shown = false;
-    size_t gamesDone = 0;
+    size_t gamesDone = 0, gamesWeighed = 0;
     uint64_t positionsDone = 0, positionsTotal = 0;
     uint32_t start = 0, lastDrawn = 0;
     bool drawn = false;
@@ -197,6 +218,13 @@ void drawProgress() {
     const uint32_t now = tickCount();
     if (progress.drawn && now - progress.lastDrawn < 250) return;
     progress.lastDrawn = now;
+    // Until the first judgement, or all games are weighed.
+    if (weighing() && progress.gamesWeighed < games.size() && progress.positionsDone == 0) {
+        std::fprintf(stderr, "\rweighing the positions for the time left: %zu/%zu games  ", progress.gamesWeighed,
+                     games.size());
+        progress.drawn = true;
+        return;
+    }
     const double seconds = (now - progress.start) / 1000.0;
     const double rate = seconds > 0 ? progress.positionsDone / seconds : 0.0;
     const double secondsLeft = progress.timeLeft.secondsLeft(progress.parallel);
@@ -210,6 +238,12 @@ void drawProgress() {
 void positionDone(size_t game) {
     ++progress.positionsDone;
     progress.timeLeft.measured(game, tickCount());
+    drawProgress();
+}
+
+void gameWeighed(size_t game, const std::vector<uint32_t>& nodes) {
+    ++progress.gamesWeighed;
+    progress.timeLeft.weighed(game, TimeLeft::positionWeights(nodes));
     drawProgress();
 }
 
@@ -276,7 +310,8 @@ void positionDoneInWorker() {
 }
 
 // A worker: game numbers in, one "P" line per position and then the report
-// ("R index pgn svg messages" with the three lengths, then the bytes) out.
+// ("R index pgn svg messages" with the three lengths, then the bytes) out;
+// or "W" and a game number in, and the game's weights out.
 int workerBody(int requests, int replies) {
     workerReplies = replies;
     std::string in;
@@ -288,9 +323,19 @@ int workerBody(int requests, int replies) {
             if (n <= 0) return 0;
             in.append(buffer, size_t(n));
         }
-        const long index = std::strtol(in.c_str(), nullptr, 10);
+        const bool weigh = in[0] == 'W';
+        const long index = std::strtol(in.c_str() + (weigh ? 1 : 0), nullptr, 10);
         in.erase(0, end + 1);
         if (index < 0 || size_t(index) >= games.size()) return 1;
+        if (weigh) {
+            // "W index count nodes...": the weighing search's nodes of each position.
+            const std::vector<uint32_t> nodes = weighGame(size_t(index));
+            std::string line = "W " + std::to_string(index) + " " + std::to_string(nodes.size());
+            for (uint32_t n : nodes) line += " " + std::to_string(n);
+            line += "\n";
+            if (!writeAll(replies, line.data(), line.size())) return 1;
+            continue;
+        }
         const GameReport r = analyseOne(size_t(index), positionDoneInWorker);
         const std::string head = "R " + std::to_string(index) + " " + std::to_string(r.pgn.size()) + " " +
                                  std::to_string(r.svg.size()) + " " + std::to_string(r.messages.size()) + "\n";
@@ -306,9 +351,16 @@ struct WorkerState {
     long game = -1;  // the game it has, -1 for none
 };
 
+size_t nextWeighed = 0;  // the next game to weigh
+
 void giveGame(WorkerState& ws, size_t& next) {
     ws.game = -1;
     if (output.broken) next = games.size();
+    if (weighing() && nextWeighed < games.size() && next < games.size()) {
+        const std::string line = "W" + std::to_string(nextWeighed++) + "\n";
+        if (!writeAll(ws.w.requests, line.data(), line.size())) endWorker(ws.w);
+        return;
+    }
     if (next >= games.size()) {
         endWorker(ws.w);
         return;
@@ -331,6 +383,18 @@ void readMessages(WorkerState& ws, size_t& next) {
             continue;
         }
         const size_t end = ws.in.find('\n');
+        if (!ws.in.empty() && ws.in[0] == 'W' && end != std::string::npos) {
+            std::istringstream line(ws.in.substr(1, end - 1));
+            ws.in.erase(0, end + 1);
+            size_t index = 0, count = 0;
+            std::vector<uint32_t> nodes;
+            uint32_t n = 0;
+            if (line >> index >> count)
+                while (nodes.size() < count && line >> n) nodes.push_back(n);
+            if (nodes.size() == count && index < games.size()) gameWeighed(index, nodes);
+            giveGame(ws, next);
+            continue;
+        }
         if (ws.in.empty() || ws.in[0] != 'R' || end == std::string::npos) return;
         unsigned long index = 0, sizes[3] = {0, 0, 0};
         if (std::sscanf(ws.in.c_str(), "R %lu %lu %lu %lu", &index, &sizes[0], &sizes[1], &sizes[2]) != 4) return;
@@ -427,11 +491,13 @@ int runAnalyse(int argc, char** argv) {
     for (const PgnGame& g : games) positions.push_back(g.moves.size() + 1);
     for (size_t n : positions) progress.positionsTotal += n;
     progress.timeLeft = TimeLeft(positions);
+    drawProgress();
 
     size_t next = 0;
     if (options.jobs > 1) next = runWorkers(next);
     // Alone: one worker asked for, none to be had, or all lost.
     progress.parallel = 1;
+    for (; weighing() && nextWeighed < games.size(); ++nextWeighed) gameWeighed(nextWeighed, weighGame(nextWeighed));
     for (; next < games.size() && !output.broken; ++next) {
         aloneGame = next;
         progress.timeLeft.started(next, tickCount());

@@ -108,6 +108,7 @@ PositionJudgement judgePosition(int side, const JudgeSettings& s) {
     muteOutput();  // thinking lines and the move announcement go nowhere
     mainSearch.selectMove(side, ModeThink);
     restoreOutput();
+    p.nodes = mainSearch.nodeCount;
     if (mainSearch.pos.gameCount != before + 1) {
         // Nothing was played; the board is as it was.
         mainSearch.pos.sideToMove = uint8_t(side);

@@ -33,6 +33,7 @@ struct PositionJudgement {
     Move best{0, 0, 0, 0};
     std::string bestSan;    // empty when terminal
     std::vector<Move> line;  // the line the search expects, best first
+    uint32_t nodes = 0;      // the search's, none when terminal
 };
 
 // The groups of the evaluation's terms that an explanation names.

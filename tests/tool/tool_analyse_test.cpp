@@ -247,6 +247,56 @@ bool have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Deep enough that every game is first weighed by a shallower judgement
+// (for the time left) in the process that later judges it, and with games
+// that end at a mate and one that stops at a bad move: what the weighing
+// leaves behind must not reach any judgement.
+TEST(ToolAnalyse, AGameIsJudgedAsWhenItIsAlone) {
+    TempDir dir;
+    const std::string args = "--depth 5 --jobs ";
+    const std::string bad = "[Event \"Bad\"]\n\n1. e4 e5 2. Ke3 *\n\n";
+    std::string all, alone;
+    for (const std::string& g : {ScholarMissed, FoolsMate, bad, Quiet}) {
+        all += g;
+        dir.write("game.pgn", g);
+        const AnalyseRun r = analyse(dir, args + "1 game.pgn");
+        ASSERT_EQ(r.status, 0);
+        alone += r.out;
+    }
+    dir.write("games.pgn", all);
+    for (const char* jobs : {"1", "2", "3"}) {
+        SCOPED_TRACE(jobs);
+        const AnalyseRun r = analyse(dir, args + jobs + " games.pgn");
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, alone);
+    }
+}
+
+// On a terminal the progress line first tells of the weighing, then counts
+// the games and positions with the time left; with a time per position
+// there is nothing to weigh.
+TEST(ToolAnalyse, ProgressLineOnATerminal) {
+    if (!have("script")) GTEST_SKIP() << "script (util-linux) is not installed: no pseudo-terminal to run on";
+    TempDir dir;
+    dir.write("games.pgn", ScholarMissed + Quiet + FoolsMate);
+    const struct {
+        const char* args;
+        bool weighs;
+    } table[] = {{"--depth 5 --jobs 1", true}, {"--depth 5 --jobs 2", true}, {"--depth 3 --jobs 2", false},
+                 {"--time 1 --jobs 3", false}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.args);
+        const std::string cmd = "cd '" + dir.path().string() + "' && script -q -e -c \"" + BRENNIK_TOOL_PATH +
+                                " analyse " + row.args + " --out out.pgn games.pgn\" typescript >/dev/null </dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const std::string shown = dir.read("typescript");
+        EXPECT_EQ(shown.find("weighing the positions for the time left: 0/3 games") != std::string::npos, row.weighs);
+        EXPECT_NE(shown.find("3/3 games, 26/26 positions"), std::string::npos);
+        EXPECT_NE(shown.find(":00 left"), std::string::npos);
+        EXPECT_EQ(readBack(dir.read("out.pgn")).size(), 3u);
+    }
+}
+
 TEST(ToolAnalyse, PicturesParseAsXmlAndRender) {
     TempDir dir;
     dir.write("games.pgn", ScholarMissed + FoolsMate + Annotated);
