@@ -55,7 +55,9 @@ bool setUp(int argc, char** argv, int first) {
             if (i > first) text += ' ';
             text += argv[i];
         }
-        if (!mainSearch.readPosition(text.c_str())) {
+        // The castling field picks the rules: Chess960 when a right is not
+        // a standard one.
+        if (!mainSearch.readPosition(text.c_str(), CastlingRules::FromField)) {
             std::fprintf(stderr, "brennik-tool: cannot read the position \"%s\"\n", text.c_str() + 9);
             return false;
         }

@@ -56,6 +56,9 @@ public:
     // move, no castling done, piece and capture values for the given
     // knowledge setting.
     void setStartPosition(bool knowledgeOff = false);
+    // The castling homes of the standard start (e1, h1, a1; e8, h8, a8),
+    // under standard or Chess960 rules; the counters are not touched.
+    void setCastlingRules(bool chess960);
 
     // ---- movegen.cpp: the four generators ----
     // Each appends to the move tree segment of the current ply and scores
@@ -78,8 +81,20 @@ public:
     // read.
     void unmakeMove(int side, const Move& m);
     // mode 0: may the king castle from kingFrom to kingTo now; 1: play it;
-    // 2: take it back. Modes 1 and 2 answer true.
+    // 2: take it back. Modes 1 and 2 answer true. Under Chess960 rules
+    // kingTo is the square of the rook it castles with.
     bool castle(int side, int kingFrom, int kingTo, int mode);
+    // The destinations of the two castling moves the generators try for
+    // side's king on k, king side first (-1: none).
+    void castlingTargets(int side, int k, int (&to)[2]) const {
+        if (pos.chess960) {
+            to[0] = pos.castleHome[side][1];
+            to[1] = pos.castleHome[side][2];
+        } else {
+            to[0] = k + 2;
+            to[1] = k - 2;
+        }
+    }
 
     // ---- attack.cpp: the engine's only check and legality test ----
     // True when a piece of colour `by` attacks square s; whatever stands on
@@ -92,8 +107,17 @@ public:
     // Sets up the position from a "setboard <FEN>" line: the first nine
     // characters (the command word and its blank) are skipped. On any fault
     // in the text the position is left exactly as it was and the answer is
-    // false.
-    bool readPosition(const char* text);
+    // false. The castling field may be X-FEN (KQkq for the outermost rook,
+    // a file letter for an inner one) or Shredder-FEN (HAha); a right that
+    // names no rook of its side on the back rank beside its king, or under
+    // standard rules no corner rook beside a king on e1/e8, is a fault.
+    bool readPosition(const char* text, CastlingRules rules = CastlingRules::Standard);
+    // The castling field of the position in FEN: KQkq for standard rights,
+    // under Chess960 rules the outermost rook as K/Q and an inner one by its
+    // file letter (X-FEN); "-" for none.
+    std::string castlingField() const;
+    // The position in FEN, its move counters given as "0 1".
+    std::string fenText() const;
     // Fills MoveTexts; forms 1 to 3 read the moving piece from the board, so
     // they describe the move only before it is made.
     void moveToText(int from, int to, uint32_t flags);
@@ -136,6 +160,7 @@ private:
     void placeOnBoard(int from, int to);
     void xorWords(int c, int k, int s);
     void moveKingAndRook(int side, int kingFrom, int kingTo, int rookFrom, int rookTo);
+    bool castle960Allowed(int side, int kingFrom, int rookFrom) const;
 
     // movegen.cpp: one generator run and its walks.
     struct Segment;

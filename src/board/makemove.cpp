@@ -3,6 +3,8 @@
 // is saved in the GameEntry pushed by makeMove.
 #include "board/makemove.h"
 
+#include <algorithm>
+
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/hashwords.h"
@@ -57,12 +59,19 @@ inline void castleSquares(int kingFrom, int kingTo, int& rookFrom, int& rookTo) 
 
 }  // namespace
 
+// The squares may overlap (a Chess960 king or rook already on its
+// destination, or the king landing where the rook stood): both men leave
+// before either arrives.
 inline void Board::moveKingAndRook(int side, int kingFrom, int kingTo, int rookFrom, int rookTo) {
-    pos.occupied ^= squareBit(kingFrom) | squareBit(kingTo) | squareBit(rookFrom) | squareBit(rookTo);
-    pos.pieceBits[side] ^= squareBit(rookFrom) | squareBit(rookTo);
+    const uint64_t left = squareBit(kingFrom) | squareBit(rookFrom);
+    pos.occupied = (pos.occupied & ~left) | squareBit(kingTo) | squareBit(rookTo);
+    pos.pieceBits[side] = (pos.pieceBits[side] & ~squareBit(rookFrom)) | squareBit(rookTo);
     int rookIndex = pos.listIndex[rookFrom];
-    placeOnBoard(kingFrom, kingTo);
-    placeOnBoard(rookFrom, rookTo);
+    pos.piece[kingFrom] = pos.piece[rookFrom] = None;
+    pos.color[kingFrom] = pos.color[rookFrom] = Empty;
+    pos.piece[kingTo] = King;
+    pos.piece[rookTo] = Rook;
+    pos.color[kingTo] = pos.color[rookTo] = int8_t(side);
     pos.listIndex[kingTo] = 0;
     pos.listIndex[rookTo] = int8_t(rookIndex);
     pos.pieceList[side][0] = int8_t(kingTo);
@@ -72,7 +81,17 @@ inline void Board::moveKingAndRook(int side, int kingFrom, int kingTo, int rookF
 bool Board::castle(int side, int kingFrom, int kingTo, int mode) {
     int xside = side ^ 1;
     int rookFrom, rookTo;
-    castleSquares(kingFrom, kingTo, rookFrom, rookTo);
+    if (pos.chess960) {
+        // Chess960: the move is the king's square to its rook's. The king
+        // ends on the g- or c-file, the rook beside it on the f- or d-file.
+        if (mode == 0) return castle960Allowed(side, kingFrom, kingTo);
+        const int base = side == White ? 0 : 56;
+        rookFrom = kingTo;
+        kingTo = base + (rookFrom > kingFrom ? 6 : 2);
+        rookTo = base + (rookFrom > kingFrom ? 5 : 3);
+    } else {
+        castleSquares(kingFrom, kingTo, rookFrom, rookTo);
+    }
 
     if (mode == 0) {
         if (kingFrom != KingHome[side]) return false;
@@ -100,6 +119,31 @@ bool Board::castle(int side, int kingFrom, int kingTo, int mode) {
     pos.castled[side] = 0;
     moveKingAndRook(side, kingTo, kingFrom, rookTo, rookFrom);
     return true;
+}
+
+// The squares between the king and rook and their destinations hold nothing
+// but the two, and none the king stands on, crosses or reaches is attacked.
+// Whether the rook, once moved, uncovers an attack on the king's new square
+// is left to the legality test after the make, as for every move.
+bool Board::castle960Allowed(int side, int kingFrom, int rookFrom) const {
+    if (rookFrom < 0 || kingFrom != pos.castleHome[side][0] ||
+        rookFrom != pos.castleHome[side][rookFrom > kingFrom ? 1 : 2])
+        return false;
+    if (pos.piece[kingFrom] != King || pos.piece[rookFrom] != Rook) return false;
+    if (pos.color[kingFrom] != side || pos.color[rookFrom] != side) return false;
+    if (pos.moveCount[kingFrom] != 0 || pos.moveCount[rookFrom] != 0) return false;
+    const int base = side == White ? 0 : 56;
+    const int kingTo = base + (rookFrom > kingFrom ? 6 : 2), rookTo = base + (rookFrom > kingFrom ? 5 : 3);
+    // The two paths overlap, so their span is one stretch of the rank.
+    const int low = std::min({kingFrom, kingTo, rookFrom, rookTo});
+    const int high = std::max({kingFrom, kingTo, rookFrom, rookTo});
+    for (int s = low; s <= high; ++s)
+        if (s != kingFrom && s != rookFrom && pos.color[s] != Empty) return false;
+    const int step = kingTo >= kingFrom ? 1 : -1;
+    for (int s = kingFrom;; s += step) {
+        if (isAttacked(s, side ^ 1)) return false;
+        if (s == kingTo) return true;
+    }
 }
 
 void Board::makeMove(int side, const Move& m) {

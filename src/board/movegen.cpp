@@ -275,9 +275,11 @@ void Board::generateAll(int side) {
     for (int i = pos.lastPawn[side]; i >= 1; --i) w.pieceMoves(pos.pawnList[side][i]);
     if constexpr (!Legal) {
         if (pos.castled[side] == 0) {
-            int k = pos.pieceList[side][0];
-            if (castle(side, k, k + 2, 0)) g.addMove(k, k + 2, FlagCastle);
-            if (castle(side, k, k - 2, 0)) g.addMove(k, k - 2, FlagCastle);
+            int k = pos.pieceList[side][0], to[2];
+            castlingTargets(side, k, to);
+            // Scored as a move to an empty square, even where the rook stands.
+            for (int t : to)
+                if (castle(side, k, t, 0)) g.append(k, t, g.quietScore(k * 64 + t), FlagCastle);
         }
     }
     if (pos.epSquare > 0) {

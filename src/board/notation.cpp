@@ -28,11 +28,46 @@ int pieceIndex(const char* letters, char c) {
     return p ? int(p - letters) + 1 : 0;
 }
 
+// King, king-side rook and queen-side rook of the standard start.
+constexpr int StandardHome[2][3] = {{4, 7, 0}, {60, 63, 56}};
+
+// One letter of the castling field: K/Q (k/q) the outermost rook of the side
+// on that wing, a file letter A-H (a-h) the rook on that file. False when
+// the side's king is not on its back rank or no rook of its side stands
+// there; other characters are passed over.
+bool readCastlingRight(const int8_t (&piece)[64], const int8_t (&color)[64], char c, int (&rights)[2][2]) {
+    const bool white = (c >= 'A' && c <= 'Z');
+    const char u = white ? c : char(c - 32);
+    if (!(u == 'K' || u == 'Q' || (u >= 'A' && u <= 'H'))) return true;
+    const int side = white ? White : Black, base = white ? 0 : 56;
+    int king = -1;
+    for (int f = 0; f < 8; ++f)
+        if (piece[base + f] == King && color[base + f] == side) king = f;
+    if (king < 0) return false;
+    auto rookOn = [&](int f) { return piece[base + f] == Rook && color[base + f] == side; };
+    int file = -1;
+    if (u == 'K') {
+        for (int f = 7; f > king && file < 0; --f)
+            if (rookOn(f)) file = f;
+    } else if (u == 'Q') {
+        for (int f = 0; f < king && file < 0; ++f)
+            if (rookOn(f)) file = f;
+    } else if (rookOn(u - 'A') && u - 'A' != king) {
+        file = u - 'A';
+    }
+    if (file < 0) return false;
+    int& right = rights[side][file > king ? 0 : 1];
+    // Two different rooks for one wing: no position.
+    if (right >= 0 && right != base + file) return false;
+    right = base + file;
+    return true;
+}
+
 }  // namespace
 
 const uint8_t* fritzLettersSwitch = &UsualLetters;
 
-bool Board::readPosition(const char* text) {
+bool Board::readPosition(const char* text, CastlingRules rules) {
     size_t len = std::strlen(text);
     if (len < 9) return false;
     const char* p = text + 9;
@@ -80,7 +115,8 @@ bool Board::readPosition(const char* text) {
         return false;
     ++p;
 
-    bool castleRight[4] = {false, false, false, false};  // K Q k q
+    // The rook of each right, [side][0 king side, 1 queen side], -1 for none.
+    int rights[2][2] = {{-1, -1}, {-1, -1}};
     int ep = -1;
     if (p < endText) ++p;  // separator
     if (p < endText) {
@@ -88,15 +124,19 @@ bool Board::readPosition(const char* text) {
             ++p;
             if (p < endText) ++p;
         } else {
-            for (; p < endText && *p != ' '; ++p) {
-                if (*p == 'K') castleRight[0] = true;
-                if (*p == 'Q') castleRight[1] = true;
-                if (*p == 'k') castleRight[2] = true;
-                if (*p == 'q') castleRight[3] = true;
-            }
+            for (; p < endText && *p != ' '; ++p)
+                if (!readCastlingRight(piece, color, *p, rights)) return false;
             if (p < endText) ++p;
         }
     }
+    bool standardRights = true;
+    for (int c = 0; c < 2; ++c)
+        for (int w = 0; w < 2; ++w)
+            if (rights[c][w] >= 0)
+                standardRights &= piece[StandardHome[c][0]] == King && color[StandardHome[c][0]] == c &&
+                                  rights[c][w] == StandardHome[c][1 + w];
+    if (rules == CastlingRules::Standard && !standardRights) return false;
+    const bool chess960 = rules == CastlingRules::Chess960 || !standardRights;
     if (endText - p >= 2 && p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8') {
         int s = (p[1] - '1') * 8 + (p[0] - 'a');
         // Only a square a pawn can have skipped with a double step counts.
@@ -106,13 +146,72 @@ bool Board::readPosition(const char* text) {
     std::memcpy(pos.piece, piece, sizeof piece);
     std::memcpy(pos.color, color, sizeof color);
     pos.sideToMove = uint8_t(side);
-    pos.moveCount[7] = castleRight[0] ? 0 : 1;
-    pos.moveCount[0] = castleRight[1] ? 0 : 1;
-    pos.moveCount[63] = castleRight[2] ? 0 : 1;
-    pos.moveCount[56] = castleRight[3] ? 0 : 1;
+    setCastlingRules(chess960);
+    if (chess960) {
+        for (int c = 0; c < 2; ++c) {
+            for (int k = 0; k < 64; ++k)
+                if (piece[k] == King && color[k] == c) pos.castleHome[c][0] = int8_t(k);
+            for (int w = 0; w < 2; ++w) {
+                pos.castleHome[c][1 + w] = int8_t(rights[c][w]);
+                if (rights[c][w] >= 0) pos.moveCount[rights[c][w]] = 0;
+            }
+        }
+    } else {
+        for (int c = 0; c < 2; ++c)
+            for (int w = 0; w < 2; ++w) pos.moveCount[StandardHome[c][1 + w]] = rights[c][w] >= 0 ? 0 : 1;
+    }
     pos.epSquare = int8_t(ep);
     rebuildPosition();
     return true;
+}
+
+std::string Board::castlingField() const {
+    std::string field;
+    for (int c = 0; c < 2; ++c) {
+        if (pos.moveCount[pos.castleHome[c][0]] != 0 || pos.piece[pos.castleHome[c][0]] != King ||
+            pos.color[pos.castleHome[c][0]] != c || pos.castled[c])
+            continue;
+        const int base = c == White ? 0 : 56;
+        for (int w = 0; w < 2; ++w) {
+            const int r = pos.castleHome[c][1 + w];
+            if (r < 0 || pos.moveCount[r] != 0 || pos.piece[r] != Rook || pos.color[r] != c) continue;
+            // An inner rook needs its file: another rook stands outside it.
+            bool outermost = true;
+            for (int s = r + (w == 0 ? 1 : -1); s >= base && s < base + 8; s += (w == 0 ? 1 : -1))
+                outermost &= !(pos.piece[s] == Rook && pos.color[s] == c);
+            char letter = outermost || !pos.chess960 ? (w == 0 ? 'K' : 'Q') : char('A' + fileOf(r));
+            field += c == White ? letter : char(letter + 32);
+        }
+    }
+    return field.empty() ? "-" : field;
+}
+
+std::string Board::fenText() const {
+    std::string t;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const int s = rank * 8 + file;
+            if (pos.color[s] == Empty) {
+                ++empty;
+                continue;
+            }
+            if (empty) t += char('0' + empty), empty = 0;
+            t += (pos.color[s] == White ? WhiteFenLetters : BlackFenLetters)[(pos.piece[s] - 1) & 7];
+        }
+        if (empty) t += char('0' + empty);
+        if (rank) t += '/';
+    }
+    t += pos.sideToMove == White ? " w " : " b ";
+    t += castlingField();
+    t += ' ';
+    if (pos.epSquare > 0) {
+        t += FileLetters[fileOf(pos.epSquare)];
+        t += RankDigits[rankOf(pos.epSquare)];
+    } else {
+        t += '-';
+    }
+    return t + " 0 1";
 }
 
 void Board::moveToText(int from, int to, uint32_t flags) {

@@ -14,6 +14,13 @@ struct MoveTextSet {
     char form[4][6];
 };
 
+// Which castling rules a position text is read under: standard chess
+// (rights only for kings on e1/e8 with rooks in the corners), Chess960
+// (castling written as the king taking its rook), or whichever the text's
+// castling field calls for: Chess960 as soon as a right is not a standard
+// one.
+enum class CastlingRules : uint8_t { Standard, Chess960, FromField };
+
 // The switch that picks the promotion letters of the coordinate form: the
 // protocol's "fritz" flag, which the shell links in (shell/globals.cpp);
 // until then it reads 0, the usual letters.

@@ -118,7 +118,9 @@ int Board::countLegalMoves(int side) {
 
     // Castling and en passant are rare: tried on the board.
     if (pos.castled[side] == 0) {
-        for (int to : {king + 2, king - 2})
+        int targets[2];
+        castlingTargets(side, king, targets);
+        for (int to : targets)
             if (castle(side, king, to, 0) && legalAfterMaking(side, Move{int8_t(king), int8_t(to), 0, FlagCastle}))
                 ++count;
     }

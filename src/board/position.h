@@ -53,6 +53,15 @@ struct Position {
     // rooks and queens.
     uint64_t occupied;
     uint64_t pieceBits[2];
+
+    // Where each side's castling men started: [side][0] the king, [1] the
+    // king-side rook, [2] the queen-side rook, -1 for a wing without a right.
+    // A right holds while moveCount of both its squares is 0. In standard
+    // chess they are e1, h1, a1 and e8, h8, a8.
+    int8_t castleHome[2][3];
+    // Chess960 rules: a castling move is written as the king taking its own
+    // rook (from the king's square to the rook's), whatever the start.
+    uint8_t chess960;
 };
 
 constexpr uint64_t squareBit(int s) { return uint64_t(1) << s; }

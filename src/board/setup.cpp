@@ -24,6 +24,7 @@ void Board::setStartPosition(bool knowledgeOff) {
         pos.moveCount[s] = 0;
     }
     pos.castled[0] = pos.castled[1] = 0;
+    setCastlingRules(false);
     pos.gameCount = 0;
     pos.lastIrreversible = 0;
     pos.sideToMove = White;
@@ -31,6 +32,13 @@ void Board::setStartPosition(bool knowledgeOff) {
     rebuildPosition();
     countKinds();
     pos.kindCount[0][King] = pos.kindCount[1][King] = 1;
+}
+
+void Board::setCastlingRules(bool chess960) {
+    static constexpr int8_t Homes[2][3] = {{4, 7, 0}, {60, 63, 56}};
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3; ++i) pos.castleHome[c][i] = Homes[c][i];
+    pos.chess960 = chess960 ? 1 : 0;
 }
 
 }  // namespace brennik

@@ -43,6 +43,7 @@ void newGame() {
     mainSearch.pos.lastIrreversible = 0;
     protocol.ponderMove = 0;
     mainSearch.pos.castled[0] = mainSearch.pos.castled[1] = 0;
+    mainSearch.setCastlingRules(false);
     mainSearch.pos.sideToMove = White;
     std::memset(mainSearch.moveTree.tree, 0, sizeof mainSearch.moveTree.tree);
     if (!protocol.fritzMode) {

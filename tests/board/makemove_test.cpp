@@ -52,6 +52,51 @@ protected:
     }
 };
 
+// Chess960 castling as the king taking its rook: where the two men land,
+// the counters and castled flag, and everything restored by the unmake,
+// also where the king or the rook already stands on its destination or the
+// king lands on the rook's square.
+TEST_F(MakeMoveTest, Chess960Castling) {
+    struct Case {
+        const char* fen;
+        const char* king;
+        const char* rook;
+        const char* kingTo;
+        const char* rookTo;
+    } cases[] = {
+        {"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w AGag - 0 1", "b1", "a1", "c1", "d1"},
+        {"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w AGag - 0 1", "b1", "g1", "g1", "f1"},
+        {"r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w KQkq - 0 1", "g1", "h1", "g1", "f1"},
+        {"r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w KQkq - 0 1", "g1", "a1", "c1", "d1"},
+        {"3rk2r/pppppppp/8/8/8/8/PPPPPPPP/3RK2R w KQkq - 0 1", "e1", "d1", "c1", "d1"},
+        {"r3kr2/pppppppp/8/8/8/8/PPPPPPPP/R3KR2 b KQkq - 0 1", "e8", "f8", "g8", "f8"},
+        {"1kr5/pppppppp/8/8/8/8/PPPPPPPP/4K3 b k - 0 1", "b8", "c8", "g8", "f8"},
+        {"2rk4/pppppppp/8/8/8/8/PPPPPPPP/4K3 b q - 0 1", "d8", "c8", "c8", "d8"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mainSearch.readPosition((std::string("setboard ") + c.fen).c_str(), CastlingRules::Chess960));
+        mainSearch.countKinds();
+        const int side = mainSearch.pos.sideToMove;
+        const Position before = mainSearch.pos;
+        const Move m = moveOf(c.king, c.rook);
+        ASSERT_EQ(m.flags, FlagCastle) << c.fen << " " << c.king << c.rook;
+        mainSearch.makeMove(side, m);
+        EXPECT_EQ(mainSearch.positionFaults(), "") << c.fen;
+        EXPECT_EQ(mainSearch.pos.piece[sq(c.kingTo)], King) << c.fen;
+        EXPECT_EQ(mainSearch.pos.piece[sq(c.rookTo)], Rook) << c.fen;
+        EXPECT_EQ(mainSearch.pos.pieceList[side][0], sq(c.kingTo)) << c.fen;
+        for (const char* s : {c.king, c.rook})
+            if (std::strcmp(s, c.kingTo) && std::strcmp(s, c.rookTo)) {
+                EXPECT_EQ(mainSearch.pos.color[sq(s)], Empty) << c.fen << " " << s;
+            }
+        EXPECT_EQ(mainSearch.pos.castled[side], 1);
+        EXPECT_EQ(mainSearch.pos.moveCount[sq(c.king)], 1);
+        EXPECT_EQ(mainSearch.pos.moveCount[sq(c.rook)], 1);
+        mainSearch.unmakeMove(side, m);
+        expectSameState(before, mainSearch.pos);
+    }
+}
+
 TEST_F(MakeMoveTest, DoubleStepSetsEnPassantSquare) {
     Position before = mainSearch.pos;
     Move m = moveOf("e2", "e4");

@@ -78,6 +78,18 @@ TEST_F(NotationTest, MalformedTextsAreRejectedAndChangeNothing) {
         "setboard 4k2P/8/8/8/8/8/8/4K3 w - -",                            // pawn on the last rank
         "setboard 4k3/8/8/8/8/8/8/4K2p w - -",                            // pawn on the first rank
         "setboard 4k3/8/8",                                               // text ends in the board
+        // Castling fields naming no rook beside the king on its back rank.
+        "setboard 4k3/8/8/8/8/8/8/4K3 w K -",
+        "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkqC -",
+        "setboard r3k2r/8/8/8/8/8/8/4KR2 w Q -",
+        "setboard r3k2r/8/8/8/8/8/R7/4K2R w Q -",
+        "setboard r3k2r/8/8/8/8/8/8/R3K2R w E -",
+        "setboard r3k2r/8/8/8/8/8/8/R3K2R w g -",
+        // Two rooks named for one wing.
+        "setboard 4k3/8/8/8/8/8/8/4KRR1 w FG -",
+        // Rights standard chess has no castling for.
+        "setboard 4k3/8/8/8/8/8/8/1R2K1R1 w KQ -",
+        "setboard 4k3/8/8/8/8/8/8/R4K1R w KQ -",
     };
     for (const char* text : texts) {
         Position before = mainSearch.pos;
@@ -87,6 +99,45 @@ TEST_F(NotationTest, MalformedTextsAreRejectedAndChangeNothing) {
     // The engine stays usable: the old position still plays.
     mainSearch.generateMoves(White);
     EXPECT_EQ(mainSearch.moveTree.treeStart[2] - mainSearch.moveTree.treeStart[1], 20);
+}
+
+// Each right ends up on its rook's start square, whichever form names it;
+// the standard rules' corner counters stay as they were.
+TEST_F(NotationTest, Chess960CastlingFields) {
+    struct Case {
+        const char* fen;
+        CastlingRules rules;
+        int chess960;
+        const char* homes;   // king, king-side rook, queen-side rook; white then black; "-" none
+        const char* field;   // the castling field written back
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", CastlingRules::Chess960, 1, "e1h1a1e8h8a8", "KQkq"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", CastlingRules::Chess960, 1, "e1h1a1e8h8a8", "KQkq"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", CastlingRules::Standard, 0, "e1h1a1e8h8a8", "KQkq"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", CastlingRules::FromField, 0, "e1h1a1e8h8a8", "KQkq"},
+        {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1", CastlingRules::FromField, 1, "b1c1a1b8c8a8", "KQkq"},
+        {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1", CastlingRules::Chess960, 1, "b1c1a1b8c8a8", "KQkq"},
+        {"rr2k3/pppppppp/8/8/8/8/PPPPPPPP/RR2K3 w Bb - 0 1", CastlingRules::Chess960, 1, "e1--b1e8--b8", "Bb"},
+        {"rr2k3/pppppppp/8/8/8/8/PPPPPPPP/RR2K3 w Qq - 0 1", CastlingRules::Chess960, 1, "e1--a1e8--a8", "Qq"},
+        {"4k2r/8/8/8/8/8/8/1R3KR1 w Gk - 0 1", CastlingRules::FromField, 1, "f1g1--e8h8--", "Kk"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mainSearch.readPosition((std::string("setboard ") + c.fen).c_str(), c.rules)) << c.fen;
+        EXPECT_EQ(mainSearch.pos.chess960, c.chess960) << c.fen;
+        std::string homes;
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < 3; ++i) {
+                const int s = mainSearch.pos.castleHome[side][i];
+                homes += s < 0 ? "--" : std::string{char('a' + fileOf(s)), char('1' + rankOf(s))};
+            }
+        EXPECT_EQ(homes, c.homes) << c.fen;
+        EXPECT_EQ(mainSearch.castlingField(), c.field) << c.fen;
+    }
+    // A whole position written back, under each rule.
+    ASSERT_TRUE(mainSearch.readPosition("setboard 1r2k2r/8/8/3pP3/8/8/8/1K5R w Hh d6 0 1", CastlingRules::FromField));
+    EXPECT_EQ(mainSearch.fenText(), "1r2k2r/8/8/3pP3/8/8/8/1K5R w Kk d6 0 1");
+    mainSearch.setStartPosition();
+    EXPECT_EQ(mainSearch.fenText(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 }
 
 TEST_F(NotationTest, MoveTexts) {

@@ -77,4 +77,46 @@ const PerftCase PerftCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reference, PerftTest, ::testing::ValuesIn(PerftCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Chess960 positions read under Chess960 rules, castling as the king taking
+// its rook; counts from stockfish's perft with UCI_Chess960 on. Deeper counts
+// of the same positions: tools/perft960.sh against stockfish.
+class Chess960PerftTest : public PerftTest {};
+
+TEST_P(Chess960PerftTest, CountsLeaves) {
+    const PerftCase& c = GetParam();
+    ASSERT_TRUE(mainSearch.readPosition((std::string("setboard ") + c.fen).c_str(), CastlingRules::Chess960));
+    mainSearch.countKinds();
+    ASSERT_EQ(mainSearch.pos.chess960, 1);
+    EXPECT_EQ(mainSearch.perft(mainSearch.pos.sideToMove, c.depth), c.nodes);
+    EXPECT_EQ(mainSearch.perftBulk(mainSearch.pos.sideToMove, c.depth), c.nodes);
+    for (int depth = 1; depth <= 2; ++depth)
+        EXPECT_EQ(mainSearch.perftBulk(mainSearch.pos.sideToMove, depth),
+                  mainSearch.perft(mainSearch.pos.sideToMove, depth))
+            << "depth " << depth;
+}
+
+const PerftCase Chess960Cases[] = {
+    // The standard start is Chess960 position 518, in both castling forms.
+    {"Start518Xfen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, 197281},
+    {"Start518Shredder", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", 4, 197281},
+    {"KingB1Start", "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1", 4, 201143},
+    {"KingG1Start", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", 4, 201143},
+    // Back ranks cleared so that castling comes up at once.
+    {"KingB1Open", "rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w AGag - 0 1", 4, 316079},
+    {"KingOnItsSquare", "r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR w KQkq - 0 1", 5, 7387842},
+    {"RookOnItsSquareD", "3rk2r/pppppppp/8/8/8/8/PPPPPPPP/3RK2R w KQkq - 0 1", 5, 7427065},
+    {"RookOnItsSquareF", "r3kr2/pppppppp/8/8/8/8/PPPPPPPP/R3KR2 w KQkq - 0 1", 4, 319462},
+    {"ThroughAttack", "1r2k2r/8/8/8/8/8/8/1K5R w Hh - 0 1", 5, 438029},
+    {"RookHidesCheck", "k7/8/8/8/8/8/8/rR4K1 w B - 0 1", 5, 245336},
+    {"InnerRookByFile", "rr2k3/pppppppp/8/8/8/8/PPPPPPPP/RR2K3 w Bb - 0 1", 4, 190303},
+    {"OuterRookByWing", "rr2k3/pppppppp/8/8/8/8/PPPPPPPP/RR2K3 w Qq - 0 1", 4, 158601},
+    {"Middle1", "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 4, 326672},
+    {"Middle2", "2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", 4, 667366},
+    {"Middle3", "b1q1rrkb/pppppppp/3nn3/8/P7/1PPP4/4PPPP/BQNNRKRB w GE - 1 9", 4, 273318},
+    {"Middle4", "qbbnnrkr/2pp2pp/p7/1p2pp2/8/P3PP2/1PPP1KPP/QBBNNR1R w hf - 0 9", 4, 382958},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chess960, Chess960PerftTest, ::testing::ValuesIn(Chess960Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace brennik::test

@@ -256,7 +256,8 @@ TEST_F(EvaluateTest, PrepareEvaluationSetsStageAndCastlingFlags) {
         {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", 1, 1},
         {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w Kq - 0 1", 1, 1},
         {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w - - 0 1", 0, 0},
-        {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w KQkq - 0 1", 0, 0},  // no rooks at home
+        // No rooks at home (a field granting rights to absent rooks is refused).
+        {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", 0, 0},
     };
     for (const Case& c : cases) {
         setFen(c.fen);
