@@ -102,6 +102,13 @@ public:
     bool isAttacked(int s, int by) const;
     // Whether side's king is attacked.
     bool inCheck(int side) const;
+    // The colour of the side whose move from-to (with flags) stands on the
+    // board: the colour on `to`, or on the king's square for a Chess960
+    // castling, whose `to` is the rook's start.
+    int colorOfMover(int from, int to, uint32_t flags) const {
+        if ((flags & 0x10 /* FlagCastle */) && pos.chess960) return pos.color[(to & 56) + (to > from ? 6 : 2)];
+        return pos.color[to];
+    }
 
     // ---- notation.cpp ----
     // Sets up the position from a "setboard <FEN>" line: the first nine

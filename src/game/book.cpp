@@ -108,6 +108,8 @@ void clearBookCandidates() {
 bool bookGateOpen(Search& search, int mode) {
     const int G = search.pos.gameCount;
     if (search.driver.iterationDepth != 0 || G >= LastBookPly || *gameLinks.fromStartPosition != 1) return false;
+    // The book's files describe standard chess.
+    if (search.pos.chess960) return false;
     if (*searchLinks.analyzeMode && mode != ModeBook) return false;
     if (!*gameLinks.bookEnabled) return false;
     // Once the engine has left the book it stays out.

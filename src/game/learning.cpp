@@ -138,7 +138,8 @@ bool worthLearning(int e, int s, int gameCount, int previous) {
 
 void writeLearning(Search& search, int side, const Move& move, int score, int passBest) {
     FILE* f = *gameLinks.learningFile;
-    if (!*gameLinks.learningEnabled || !f) return;
+    // The file's positions and moves are standard chess.
+    if (!*gameLinks.learningEnabled || !f || search.pos.chess960) return;
     if (search.timeAlloc.rootStage != 0 && search.timeAlloc.rootStage != 1) return;
     if (search.driver.iterationDepth < ShallowestLearned || search.pos.gameCount >= LastLearnedPly) return;
     const int previous = search.pos.gameCount >= 1 ? search.gameHistory[search.pos.gameCount - 1].score : 0;

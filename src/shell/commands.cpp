@@ -48,7 +48,11 @@ void analysisSearch() {
 }
 
 void printHint(uint16_t key) {
-    mainSearch.moveToText((key >> 6) & 63, key & 63, 0);
+    const int from = (key >> 6) & 63, to = key & 63;
+    // Only a castling has the king move onto its own rook.
+    const bool castling = mainSearch.pos.piece[from] == King && mainSearch.pos.color[to] == mainSearch.pos.color[from];
+    mainSearch.moveToText(from, to, castling ? FlagCastle : 0);
+    xboardCastlingText(mainSearch, castling ? FlagCastle : 0);
     std::printf("Hint: %s\n", mainSearch.MoveTexts.form[0]);
     std::fflush(stdout);
 }

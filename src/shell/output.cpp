@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/score.h"
@@ -65,6 +66,7 @@ void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint
                               unsigned(control.elapsed), unsigned(2u * uint32_t(search.nodeCount + helperNodes())));
         for (int i = 1; i < PvEntries && pv[i] != 0 && n < XboardLineRoom - 8; ++i) {
             search.moveToText((pv[i] >> 6) & 63, pv[i] & 63, pvFlags[i]);
+            xboardCastlingText(search, pvFlags[i]);
             n += std::snprintf(line + n, XboardLineRoom - size_t(n), "%s ", search.MoveTexts.form[0]);
         }
     }
@@ -73,10 +75,16 @@ void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint
     if (!plain && (search.driver.iterationDepth > 3 || mate)) logPrintf("%s\n", line);
 }
 
-void announceMove(Search& search, int, int to) {
+void xboardCastlingText(Search& search, uint32_t flags) {
+    if (search.pos.chess960 && (flags & FlagCastle)) std::strcpy(search.MoveTexts.form[0], search.MoveTexts.form[3]);
+}
+
+void announceMove(Search& search, int from, int to) {
+    const uint32_t flags = search.gameHistory[search.pos.gameCount].flags;
+    xboardCastlingText(search, flags);
     std::printf("%d. ... %s\n", int(search.pos.gameCount), search.MoveTexts.form[0]);
     std::fflush(stdout);
-    logPrintf(search.pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", search.MoveTexts.form[0]);
+    logPrintf(search.colorOfMover(from & 63, to & 63, flags) == White ? "White: %s\n" : "Black: %s\n", search.MoveTexts.form[0]);
 }
 
 }  // namespace brennik

@@ -23,6 +23,10 @@ extern ThinkingOutput thinking;
 // above 7 is a plain progress line.
 void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint16_t* pvFlags, int kind);
 
+// xboard writes a Chess960 castling as O-O or O-O-O: the coordinate form of
+// MoveTexts becomes that when the move (flags) is one.
+void xboardCastlingText(Search& search, uint32_t flags);
+
 // "n. ... move" for the move just played; MoveTexts must hold its texts.
 void announceMove(Search& search, int from, int to);
 

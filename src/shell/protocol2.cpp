@@ -26,6 +26,7 @@
 #include "search/helpers.h"
 #include "shell/config.h"
 #include "shell/input.h"
+#include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
 #include "shell/settings.h"
@@ -117,7 +118,7 @@ const XboardOption Options[] = {
 
 void announceFeatures() {
     say("feature myname=\"Brennik %s\" ping=1 setboard=1 usermove=0 san=0 time=1 draw=0", BrennikVersion);
-    say("feature sigint=0 sigterm=0 reuse=1 analyze=1 colors=1 variants=\"normal\" memory=1 smp=1");
+    say("feature sigint=0 sigterm=0 reuse=1 analyze=1 colors=1 variants=\"normal,fischerandom\" memory=1 smp=1");
     for (const XboardOption& o : Options) {
         if (o.kind == OptionKind::Check)
             say("feature option=\"%s -check %d\"", o.name, o.value());
@@ -238,7 +239,8 @@ void setboardCommand(int count) {
     for (auto& n : mainSearch.pos.moveCount) n = 0;
     mainSearch.pos.castled[0] = mainSearch.pos.castled[1] = 0;
     bool good =
-        !input.discarding && mainSearch.readPosition(text) && reachableMaterial() &&
+        !input.discarding &&
+        mainSearch.readPosition(text, mainSearch.pos.chess960 ? CastlingRules::Chess960 : CastlingRules::Standard) && reachableMaterial() &&
         // A side to move that could capture the king is no game position.
         !mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove);
     if (!good) {
@@ -257,6 +259,20 @@ void setboardCommand(int count) {
     gameStatus.fromStartPosition = 0;
     clearSearchTables();
     mainSearch.clearPawnTable();
+    if (mainSearch.pos.chess960) logPrintf("Chess960 start: %s\n", mainSearch.fenText().c_str());
+}
+
+// "variant fischerandom" (after "new"): Chess960 from the standard start,
+// position 518, until setboard gives the game's own; castling is read and
+// written as O-O and O-O-O, and the book and learning keep out. The next
+// "new" is standard chess again.
+void variantCommand(const char* name) {
+    if (!is(name, "fischerandom") && !is(name, "normal")) return;
+    mainSearch.setCastlingRules(is(name, "fischerandom"));
+    if (!mainSearch.pos.chess960) return;
+    // What learning put in the tables is standard chess.
+    clearSearchTables();
+    logPrintf("Chess960 start: %s\n", mainSearch.fenText().c_str());
 }
 
 // ---- ping ----
@@ -303,6 +319,8 @@ bool secondGenerationCommand(const char* line) {
         coresCommand(tokens[1]);
     } else if (is(word, "option")) {
         optionCommand(line);
+    } else if (is(word, "variant")) {
+        variantCommand(tokens[1]);
     } else if (is(word, "result") || informational(word)) {
     } else {
         return false;

@@ -61,7 +61,7 @@ int enterUserMove(char* text) {
     }
     BRENNIK_CHECK_POSITION(mainSearch, "user move");
     mainSearch.moveToText(m.from, m.to, 0);
-    logPrintf(mainSearch.pos.color[m.to] == White ? "White: %s\n" : "Black: %s\n", mainSearch.MoveTexts.form[0]);
+    logPrintf(side == White ? "White: %s\n" : "Black: %s\n", mainSearch.MoveTexts.form[0]);
     // The counter stops at 251; the driver's age step starts it again.
     hashTables.hashAge = hashTables.hashAge >= 250 ? 251 : uint8_t(hashTables.hashAge + 1);
     return 1;
@@ -72,7 +72,7 @@ void takeBackMove() {
     const GameEntry& e = mainSearch.gameHistory[mainSearch.pos.gameCount];
     int from = (e.move >> 6) & 63;
     int to = e.move & 63;
-    int side = mainSearch.pos.color[to];
+    int side = mainSearch.colorOfMover(from, to, e.flags);
     // Only a move that stands on the board can be taken back.
     if (side != White && side != Black) return;
     Move m{int8_t(from), int8_t(to), 0, e.flags};

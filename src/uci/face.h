@@ -48,6 +48,12 @@ void uciBackToPosition();
 // before it returns.
 void uciGo(const char* line);
 
+// "UCI_Chess960": positions are read and castling is written (king takes its
+// own rook, e1h1) under Chess960 rules. Off: standard chess, e1g1.
+extern int uciChess960;
+// The rules have changed: the next "position" line sets the game up afresh.
+void uciRulesChanged();
+
 // The knowledge setting has changed: new piece values, the board's sums
 // rebuilt, and the next "position" line sets the game up from its start.
 void uciPieceValuesChanged();

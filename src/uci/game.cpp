@@ -35,6 +35,7 @@
 #include "shell/input.h"
 #include "shell/mainsearch.h"
 #include "shell/newgame.h"
+#include "shell/output.h"
 #include "shell/usermove.h"
 #include "uci/face.h"
 
@@ -134,6 +135,7 @@ bool setUpStart(bool fromFen, const char* fen) {
     const bool knowledgeOff = (engineOptions.optionBits & OptionKnowledgeOff) != 0;
     if (!fromFen) {
         mainSearch.setStartPosition(knowledgeOff);
+        mainSearch.setCastlingRules(uciChess960 != 0);
         gameStatus.fromStartPosition = 1;
     } else {
         char text[9 + FenRoom] = "setboard ";
@@ -143,7 +145,8 @@ bool setUpStart(bool fromFen, const char* fen) {
         mainSearch.pos.castled[0] = mainSearch.pos.castled[1] = 0;
         setPieceValues(knowledgeOff);
         setCaptureValues();
-        if (!mainSearch.readPosition(text)) return false;
+        if (!mainSearch.readPosition(text, uciChess960 ? CastlingRules::Chess960 : CastlingRules::Standard))
+            return false;
         // A side to move that could capture the king is no position of a game.
         if (mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0],
                                   mainSearch.pos.sideToMove))
@@ -156,6 +159,7 @@ bool setUpStart(bool fromFen, const char* fen) {
         gameStatus.fromStartPosition = 0;
     }
     mainSearch.driver.gameOver = 0;
+    if (uciChess960) logPrintf("Chess960 start: %s\n", mainSearch.fenText().c_str());
     return true;
 }
 
@@ -173,6 +177,10 @@ void uciPieceValuesChanged() {
     setUpAgain = true;
 }
 
+int uciChess960 = 0;
+
+void uciRulesChanged() { setUpAgain = true; }
+
 void uciForgetGame() {
     start = GameStart{};
     setUpAgain = true;
@@ -183,6 +191,8 @@ void uciForgetGame() {
 
 void uciNewGame() {
     newGame();
+    // What learning put in the tables is standard chess.
+    if (uciChess960) clearSearchTables();
     start = GameStart{};
     setUpAgain = true;
     positionPlies = 0;

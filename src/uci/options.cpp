@@ -42,7 +42,8 @@ enum class Id {
     MoveOverhead,
     AnalyseMode,
     MultiPv,
-    Threads
+    Threads,
+    Chess960
 };
 
 struct OptionSpec {
@@ -69,6 +70,7 @@ constexpr OptionSpec Options[] = {
     {"UCI_AnalyseMode", Id::AnalyseMode, Kind::Check, 0, 1},
     {"MultiPV", Id::MultiPv, Kind::Spin, 1, MaxLines},
     {"Threads", Id::Threads, Kind::Spin, 1, MaxThreads},
+    {"UCI_Chess960", Id::Chess960, Kind::Check, 0, 1},
 };
 
 // The engine reads only the letters CA and RI from the SELECTIVITY line,
@@ -92,6 +94,7 @@ int valueOf(Id id) {
     case Id::AnalyseMode: return analyseMode;
     case Id::MultiPv: return mainSearch.driver.multiPv;
     case Id::Threads: return searchThreads();
+    case Id::Chess960: return uciChess960;
     case Id::ClearHash: break;
     }
     return 0;
@@ -172,6 +175,10 @@ void apply(Id id, int v) {
         break;
     case Id::Threads:
         setSearchThreads(v);
+        break;
+    case Id::Chess960:
+        if (uciChess960 != v) uciRulesChanged();
+        uciChess960 = v;
         break;
     }
 }

@@ -51,7 +51,7 @@ TEST(Protocol2, FeaturesAnswerProtoverAndEndWithDone) {
     for (const auto& f : features) all += f + "\n";
     EXPECT_TRUE(std::regex_search(all, std::regex(R"(myname="Brennik [^"]+")"))) << all;
     for (const char* f : {"ping=1", "setboard=1", "usermove=0", "san=0", "time=1", "draw=0", "sigint=0", "sigterm=0",
-                          "reuse=1", "analyze=1", "colors=1", "variants=\"normal\"", "memory=1", "smp=1"})
+                          "reuse=1", "analyze=1", "colors=1", "variants=\"normal,fischerandom\"", "memory=1", "smp=1"})
         EXPECT_TRUE(has(all, std::string(" ") + f)) << f << "\n" << all;
     // The options with the values of brennik.ini (no book files here: off).
     for (const char* o : {"option=\"Book -check 0\"", "option=\"Learning -check 0\"", "option=\"Game log -check 1\"",
