@@ -33,6 +33,8 @@
 # that engine behind Debian's polyglot, which translates between the two
 # protocols. MATCH_OPPONENT_OPTIONS sets the opponent's options as xboard's
 # -secondOptions takes them, e.g. "Skill Level=3" for stockfish.
+# MATCH_VARIANT plays a variant, e.g. fischerandom (Chess960, a new start
+# position each game pair; set MATCH_OPENINGS empty with it).
 #
 # Openings: tools/openings.fen holds one position a line (FEN, then " ; "
 # and the opening's name). xboard 4.9 plays them with -loadPositionFile and
@@ -190,6 +192,7 @@ echo "$name$([ "${MATCH_UCI:-0}" = 1 ] && echo " (UCI)") - $opponentName$([ "${M
 timeout "$limit" xvfb-run -a xboard "$@" \
     -scp "$opponent" -sd "$opponentDir" -sn "$opponentName" \
     -matchGames "$games" $clock $start $pondering $protocols \
+    ${MATCH_VARIANT:+-variant "$MATCH_VARIANT"} \
     ${opponentOptions:+-secondOptions "$opponentOptions"} \
     -noGUI -popupExitMessage false -autoCallFlag true \
     -saveSettingsOnExit false -soundMove "" \
