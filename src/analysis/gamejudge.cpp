@@ -52,17 +52,29 @@ void rootPly() {
     mainSearch.moveTree.treeStart[1] = 0;
 }
 
+// Whether the Variant tag names Chess960, as the databases and GUIs write
+// it ("Chess960", "Fischerandom", "Fischer Random", "Chess 960").
+bool chess960Variant(std::string v) {
+    std::string word;
+    for (char c : v)
+        if (c != ' ') word += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return word == "chess960" || word == "fischerandom" || word == "fischerrandom";
+}
+
 // A fresh game on the start position of game; false with the reason when
 // that position cannot be had.
 bool startGame(const PgnGame& game, GameJudgement& j, std::string& why) {
     protocol.fritzMode = 0;
     protocol.analyzeMode = 0;
     newGame();
+    const bool chess960 = chess960Variant(game.tag("Variant"));
+    mainSearch.setCastlingRules(chess960);
     const std::string fen = game.tag("FEN");
     if (!fen.empty()) {
         // A position on which the side to move could take the king is none
         // a game can reach, and the search cannot start from it.
-        if (!mainSearch.readPosition(("setboard " + fen).c_str()) ||
+        if (!mainSearch.readPosition(("setboard " + fen).c_str(),
+                                     chess960 ? CastlingRules::Chess960 : CastlingRules::Standard) ||
             mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0],
                                   mainSearch.pos.sideToMove)) {
             newGame();

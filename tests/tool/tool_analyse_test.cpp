@@ -340,6 +340,29 @@ TEST(ToolAnalyse, BadMoveStopsTheGameThereAndTheRestGoesOn) {
     EXPECT_EQ(games[1].moves.size(), 12u);
 }
 
+// Chess960 games by their Variant tag and FEN: castling read and written as
+// O-O and O-O-O, in the moves and in the better line; the same start
+// without the tag is no standard position.
+TEST(ToolAnalyse, Chess960GamesCastleInSan) {
+    TempDir dir;
+    const std::string start = "[FEN \"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w AGag - 0 1\"]\n[SetUp \"1\"]\n\n";
+    const std::string mate = "[FEN \"4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1\"]\n\n1. Kg2 Kf7 *\n\n";
+    dir.write("games.pgn", "[Event \"A\"]\n[Variant \"Chess960\"]\n" + start + "1. O-O-O O-O 2. d4 d5 *\n\n" +
+                               "[Event \"B\"]\n[Variant \"Fischerandom\"]\n" + start + "1. O-O d5 2. e4 O-O-O *\n\n" +
+                               "[Event \"C\"]\n[Variant \"fischerandom\"]\n" + mate + "[Event \"D\"]\n" + mate);
+    const AnalyseRun r = analyse(dir, std::string(Depth) + " --jobs 1 games.pgn");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<PgnGame> games = readBack(r.out);
+    ASSERT_EQ(games.size(), 4u) << r.out;
+    EXPECT_EQ(games[0].moves, (std::vector<std::string>{"O-O-O", "O-O", "d4", "d5"}));
+    EXPECT_EQ(games[1].moves, (std::vector<std::string>{"O-O", "d5", "e4", "O-O-O"}));
+    EXPECT_EQ(games[0].tag("Variant"), "Chess960");
+    EXPECT_NE(flat(r.out).find("Better was 1. O-O#"), std::string::npos) << r.out;
+    EXPECT_NE(flat(r.out).find("(1. O-O# "), std::string::npos) << r.out;
+    EXPECT_TRUE(games[3].moves.empty());
+    EXPECT_NE(r.err.find("game 4 (? - ?): analysis stopped: the FEN tag gives no position"), std::string::npos) << r.err;
+}
+
 TEST(ToolAnalyse, RefusesBadOptionsAndFilesWithStatusTwo) {
     TempDir dir;
     dir.write("games.pgn", FoolsMate);

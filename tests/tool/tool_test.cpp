@@ -48,6 +48,23 @@ TEST(Tool, DivideListsRootMovesInGenerationOrder) {
     EXPECT_EQ(lastLine(r.out), lastLine(total.out));
 }
 
+// The castling field picks the rules: a right that is no standard one makes
+// the position Chess960, castling the king taking its rook (counts from
+// stockfish with UCI_Chess960).
+TEST(Tool, PerftAndDivideOfChess960Positions) {
+    ToolRun r = runTool("perft 3 \"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w AGag - 0 1\"");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lastLine(r.out), "13494");
+    r = runTool("perft 3 \"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9\"");
+    EXPECT_EQ(lastLine(r.out), "12189");
+    r = runTool("divide 1 \"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w KQkq - 0 1\"");
+    EXPECT_NE(r.out.find("\nb1g1 1\nb1a1 1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(lastLine(r.out), "24");
+    // Standard rights in either form: the standard rules and e1g1.
+    r = runTool("divide 1 \"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\"");
+    EXPECT_NE(r.out.find("\ne1g1 1\n"), std::string::npos) << r.out;
+}
+
 TEST(Tool, Hash) {
     ToolRun r = runTool("hash");
     EXPECT_EQ(r.status, 0);
@@ -58,7 +75,8 @@ TEST(Tool, Hash) {
 
 TEST(Tool, RefusesBadInputWithStatusTwo) {
     const char* cases[] = {"", "frobnicate", "perft", "perft x", "perft -1", "perft 99", "perft 3x",
-                           "perft 2 \"8/8/8 w\"", "hash \"rnbqkbnr/pppppppp w\"", "divide 2 \"nonsense\""};
+                           "perft 2 \"8/8/8 w\"", "hash \"rnbqkbnr/pppppppp w\"", "divide 2 \"nonsense\"",
+                           "perft 1 \"4k3/8/8/8/8/8/8/4K3 w K -\""};
     for (const char* args : cases) {
         ToolRun r = runTool(args);
         EXPECT_EQ(r.status, 2) << args;
