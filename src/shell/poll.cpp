@@ -110,10 +110,20 @@ namespace {
 
 const char* colourName(int key) { return mainSearch.pos.color[key & 63] == White ? "White" : "Black"; }
 
+// xboard writes a Chess960 castling as O-O or O-O-O: the key of side's
+// castling on that wing (king's square to rook's), -1 for another text.
+int chess960CastlingKey(const char* token, int side) {
+    const bool shortForm = !std::strcmp(token, "O-O") || !std::strcmp(token, "0-0") || !std::strcmp(token, "o-o");
+    const bool longForm = !std::strcmp(token, "O-O-O") || !std::strcmp(token, "0-0-0") || !std::strcmp(token, "o-o-o");
+    const int rook = shortForm ? mainSearch.pos.castleHome[side][1] : longForm ? mainSearch.pos.castleHome[side][2] : -1;
+    return rook < 0 ? -1 : mainSearch.pos.castleHome[side][0] * 64 + rook;
+}
+
 // The opponent's move during a search. Answers nothing: the handling of the
 // line ends here either way.
 void moveToken(const char* token) {
     int key = moveKeyFromText(token);
+    if (key < 0 && mainSearch.pos.chess960) key = chess960CastlingKey(token, mainSearch.driver.engineSide ^ 1);
     if (key >= 0 && key == int(protocol.ponderMove)) {
         ponderHit();
         logPrintf("Move entered during PONDERING: %s: %s\n", colourName(key), token);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/engine_process.h"
+#include "shell/play_session.h"
 
 namespace brennik::test {
 namespace {
@@ -81,6 +82,21 @@ TEST(XboardChess960, OpponentCastlingIsRead) {
                         "force\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\nf8c5\ne1g1\nsd 2\ngo\nquit\n");
     EXPECT_TRUE(has(r.out, "7. ... ")) << r.out;
     EXPECT_FALSE(has(r.out, "8. ... ")) << r.out;
+}
+
+// The predicted castling is hinted as O-O, and the opponent's O-O is the
+// ponder hit.
+TEST(XboardChess960, PonderHitOnCastling) {
+    Engine e;
+    PlaySession s(e.dir.path());
+    s.send(std::string(Handshake) + Chess960Game +
+           "setboard rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 b AGag - 0 1\nhard\nst 1\nblack\nponder b8g8\n");
+    ASSERT_TRUE(s.sees("(^|\n)Hint: O-O\n")) << s.output();
+    s.send("O-O\n");
+    ASSERT_TRUE(s.sees("(^|\n)2\\. \\.\\.\\. \\S+\n")) << s.output();
+    s.send("quit\n");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_TRUE(has(e.dir.read("BRN_LOG.001"), "Move entered during PONDERING: Black: O-O\n"));
 }
 
 // The thinking lines of a search without their time column.
