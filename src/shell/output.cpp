@@ -84,7 +84,8 @@ void announceMove(Search& search, int from, int to) {
     xboardCastlingText(search, flags);
     std::printf("%d. ... %s\n", int(search.pos.gameCount), search.MoveTexts.form[0]);
     std::fflush(stdout);
-    logPrintf(search.colorOfMover(from & 63, to & 63, flags) == White ? "White: %s\n" : "Black: %s\n", search.MoveTexts.form[0]);
+    logPrintf(search.colorOfMover(from & 63, to & 63, flags) == White ? "White: %s\n" : "Black: %s\n",
+              search.MoveTexts.form[0]);
 }
 
 }  // namespace brennik

@@ -115,7 +115,9 @@ const char* colourName(int key) { return mainSearch.pos.color[key & 63] == White
 int chess960CastlingKey(const char* token, int side) {
     const bool shortForm = !std::strcmp(token, "O-O") || !std::strcmp(token, "0-0") || !std::strcmp(token, "o-o");
     const bool longForm = !std::strcmp(token, "O-O-O") || !std::strcmp(token, "0-0-0") || !std::strcmp(token, "o-o-o");
-    const int rook = shortForm ? mainSearch.pos.castleHome[side][1] : longForm ? mainSearch.pos.castleHome[side][2] : -1;
+    const int rook = shortForm  ? mainSearch.pos.castleHome[side][1]
+                     : longForm ? mainSearch.pos.castleHome[side][2]
+                                : -1;
     return rook < 0 ? -1 : mainSearch.pos.castleHome[side][0] * 64 + rook;
 }
 

@@ -238,9 +238,9 @@ void setboardCommand(int count) {
     // The reader sets only the rook squares' castling counters.
     for (auto& n : mainSearch.pos.moveCount) n = 0;
     mainSearch.pos.castled[0] = mainSearch.pos.castled[1] = 0;
+    const CastlingRules rules = mainSearch.pos.chess960 ? CastlingRules::Chess960 : CastlingRules::Standard;
     bool good =
-        !input.discarding &&
-        mainSearch.readPosition(text, mainSearch.pos.chess960 ? CastlingRules::Chess960 : CastlingRules::Standard) && reachableMaterial() &&
+        !input.discarding && mainSearch.readPosition(text, rules) && reachableMaterial() &&
         // A side to move that could capture the king is no game position.
         !mainSearch.isAttacked(mainSearch.pos.pieceList[mainSearch.pos.sideToMove ^ 1][0], mainSearch.pos.sideToMove);
     if (!good) {

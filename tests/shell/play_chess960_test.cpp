@@ -66,6 +66,8 @@ TEST(XboardChess960, OpponentCastlingIsRead) {
         {"O-O-O\nO-O\n", "White: b1a1\n", "Black: b8g8\n"},
         {"O-O\nO-O-O\n", "White: b1g1\n", "Black: b8a8\n"},
         {"b1a1\nb8a8\n", "White: b1a1\n", "Black: b8a8\n"},
+        // Both castlings taken back, then the other wings.
+        {"O-O-O\nO-O\nundo\nundo\nO-O\nO-O-O\n", "White: b1g1\n", "Black: b8a8\n"},
     };
     for (const auto& c : cases) {
         Engine e;

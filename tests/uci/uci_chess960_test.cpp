@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/book_fixture.h"
 #include "uci/uci_checks.h"
 #include "uci/uci_session.h"
 
@@ -109,6 +110,21 @@ TEST_F(UciChess960Test, StandardGameAfterAChess960One) {
     second = s.search(position, "go depth 9");
     expectSameSearch(first, second);
     expectLegal(s, position, "e1g1");
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// The book describes standard chess: a Chess960 game from the standard
+// start is searched, the same start under standard rules plays from it.
+TEST(UciChess960Book, BookStaysOut) {
+    TempDir dir;
+    EngineRun r = prepareBookFolder(dir, {BookFixturePgn, BookFixtureMoreGames});
+    ASSERT_EQ(r.status, 0) << r.err;
+    UciSession s(dir.path());
+    std::string out = s.search("setoption name UCI_Chess960 value true\nucinewgame\nposition startpos", "go depth 5");
+    EXPECT_EQ(out.find("info string book move"), std::string::npos) << out;
+    EXPECT_FALSE(infoLines(out).empty()) << out;
+    out = s.search("setoption name UCI_Chess960 value false\nucinewgame\nposition startpos", "go depth 5");
+    EXPECT_NE(out.find("info string book move"), std::string::npos) << out;
     EXPECT_EQ(s.quit(), 0);
 }
 
