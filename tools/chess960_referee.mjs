@@ -17,7 +17,7 @@
 // (the game is lost by it) and the score; the exit status is 1 when an
 // engine moved illegally or a game did not finish.
 import { spawn } from 'node:child_process';
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { resolve as resolvePath } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -83,6 +83,7 @@ class Engine {
     }
     spawn() {
         this.exited = false;
+        mkdirSync(this.dir, { recursive: true });
         this.proc = spawn(this.path, [], { stdio: ['pipe', 'pipe', 'ignore'], cwd: this.dir });
         this.proc.on('exit', () => { this.exited = true; });
         this.proc.stdin.on('error', () => {});
