@@ -25,6 +25,7 @@
 #include "search/searchlinks.h"
 #include "search/searchobject.h"
 #include "search/searchstate.h"
+#include "search/tablebase.h"
 #include "search/timealloc.h"
 
 namespace brennik {
@@ -76,6 +77,9 @@ int Search::childSearch(int depth, int alpha, int beta, int noMultiCut) {
     pos.ply = 2;
     int v = -search(root.other, depth, alpha, beta, 0, noMultiCut);
     pos.ply = 1;
+    // Every move the tables kept has their result, whatever the search
+    // thought of it, unless it found a mate.
+    if (tbRoot.active && v > -MateBound && v < MateBound) v = tbRoot.moves[0].score;
     return v;
 }
 
@@ -143,6 +147,9 @@ void Search::buildRootList(int mode) {
     root.first = moveTree.treeStart[1];
     root.end = moveTree.treeStart[2];
     if (*searchLinks.uciMode) root.end = searchLinks.uciKeepSearchMoves(tree(), root.first, root.end);
+    tbHits = 0;
+    if (helperIndex == 0) probeRoot(pos, pos.gameCount - pos.lastIrreversible, tbRoot);
+    if (tbRoot.active) keepTablebaseMoves();
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
         ss.captureMark[1] = int8_t(captureMarkOf(m));
@@ -161,6 +168,28 @@ void Search::buildRootList(int mode) {
         unmakeMove(root.side, m);
     }
     driver.rootMoveCount = driver.rootMoveIndex;
+}
+
+// Within the tables only the root moves they kept stay in the list (the
+// helpers have the main search's list); when none of them is (a "go
+// searchmoves" without one), the list stays whole and the tables say nothing.
+void Search::keepTablebaseMoves() {
+    int kept = root.first;
+    for (int i = root.first; i < root.end; ++i) {
+        const Move& m = tree()[i];
+        const int promotion = (m.flags & FlagPromotion) ? int(m.flags & FlagPromoKind) : 0;
+        for (int k = 0; k < tbRoot.count; ++k) {
+            const TablebaseRootMove& t = tbRoot.moves[k];
+            if (t.from == m.from && t.to == m.to && t.promotion == promotion) {
+                std::swap(tree()[kept++], tree()[i]);
+                break;
+            }
+        }
+    }
+    if (kept == root.first)
+        tbRoot.active = false;
+    else
+        root.end = kept;
 }
 
 // Scores every root move with a shallow search, then orders the list for the

@@ -73,6 +73,9 @@ void copyGame(const Search& main, Search& helper) {
     helper.nodeCount = 0;
     helper.nextPoll = HelperPublishInterval;
     helper.nodesSoFar.store(0, std::memory_order_relaxed);
+    helper.tbRoot = main.tbRoot;
+    helper.tbHits = 0;
+    helper.tbHitsSoFar.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -112,6 +115,14 @@ uint64_t helperNodes() {
     HelperSet& h = helperSet();
     uint64_t n = 0;
     for (int i = 0; i < h.crew.size(); ++i) n += h.search[i]->nodesSoFar.load(std::memory_order_relaxed);
+    return n;
+}
+
+uint64_t helperTablebaseHits() {
+    if (searchThreads() == 1 && helperSet().crew.size() == 0) return 0;
+    HelperSet& h = helperSet();
+    uint64_t n = 0;
+    for (int i = 0; i < h.crew.size(); ++i) n += h.search[i]->tbHitsSoFar.load(std::memory_order_relaxed);
     return n;
 }
 
