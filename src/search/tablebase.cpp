@@ -41,7 +41,7 @@ bool castlingPossible(const Position& pos) {
 }
 
 bool bitSets(const Position& pos, BitSets& b) {
-    if (std::popcount(pos.occupied) > loadedPieces || castlingPossible(pos)) return false;
+    if (std::popcount(pos.occupied) > tablebasePieces() || castlingPossible(pos)) return false;
     for (uint64_t rest = pos.occupied; rest; rest &= rest - 1) {
         const int s = std::countr_zero(rest);
         const uint64_t bit = squareBit(s);
@@ -87,7 +87,9 @@ TablebaseLoad loadTablebases(const std::string& paths) {
     TablebaseLoad load;
     loadedPieces = 0;
 #ifdef BRENNIK_SYZYGY
-    tb_free();
+    // Fathom's own release (tb_free) and an empty path crash this version
+    // when tables were loaded before: without tables the probes are shut
+    // off here, and a new load replaces the old tables with tb_init alone.
     if (paths.empty() || paths == "<empty>") return load;
     ScreenedTables screened = screenTableFolders(paths);
     load.problems = std::move(screened.problems);
@@ -139,7 +141,7 @@ bool probeRoot(const Position& pos, int rule50, TablebaseRoot& root) {
     root.count = 0;
 #ifdef BRENNIK_SYZYGY
     BitSets b;
-    if (tablebasePieces() == 0 || !bitSets(pos, b) || std::popcount(pos.occupied) > tablebasePieces()) return false;
+    if (!bitSets(pos, b)) return false;
     unsigned results[TB_MAX_MOVES];
     const unsigned r50 = unsigned(std::clamp(rule50, 0, 1000));
     const unsigned r = tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, r50, 0,
