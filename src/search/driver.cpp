@@ -148,7 +148,7 @@ void Search::buildRootList(int mode) {
     root.end = moveTree.treeStart[2];
     if (*searchLinks.uciMode) root.end = searchLinks.uciKeepSearchMoves(tree(), root.first, root.end);
     tbHits = 0;
-    if (helperIndex == 0) probeRoot(pos, pos.gameCount - pos.lastIrreversible, tbRoot);
+    if (helperIndex == 0) probeRoot(pos, root.side, pos.gameCount - pos.lastIrreversible, tbRoot);
     if (tbRoot.active) keepTablebaseMoves();
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];

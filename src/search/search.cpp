@@ -276,8 +276,11 @@ bool Search::tablebaseProbe(SearchNode& n, int& result) {
     if (pieces == 0 || pos.lastIrreversible != pos.gameCount || n.D < tablebaseSettings.probeDepth ||
         std::popcount(pos.occupied) > pieces)
         return false;
+    // The move into this node may have left its own king attacked: no
+    // position of the tables (Fathom asserts on it).
+    if (isAttacked(pos.pieceList[n.other][0], n.side)) return false;
     int wdl = 0;
-    if (!probeWdl(pos, wdl)) return false;
+    if (!probeWdl(pos, n.side, wdl)) return false;
     ++tbHits;
     result = tablebaseScore(wdl, n.p);
     return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
 
 #include "board/movegen.h"
 #include "search/tablefiles.h"
@@ -40,7 +41,7 @@ bool castlingPossible(const Position& pos) {
     return false;
 }
 
-bool bitSets(const Position& pos, BitSets& b) {
+bool bitSets(const Position& pos, int side, BitSets& b) {
     if (std::popcount(pos.occupied) > tablebasePieces() || castlingPossible(pos)) return false;
     for (uint64_t rest = pos.occupied; rest; rest &= rest - 1) {
         const int s = std::countr_zero(rest);
@@ -57,9 +58,14 @@ bool bitSets(const Position& pos, BitSets& b) {
         }
     }
     b.ep = pos.epSquare > 0 ? unsigned(pos.epSquare) : 0;
-    b.whiteToMove = pos.sideToMove == White;
+    b.whiteToMove = side == White;
     return true;
 }
+
+// The Fathom of Debian's package is built without its locks: a table is
+// set up at its first probe, and two threads must not probe at once (seen
+// as crashes with four threads). The probes take turns here.
+std::mutex probeTurn;
 
 // Fathom's promotion codes to the board's kinds.
 int promotedKind(unsigned code) {
@@ -109,10 +115,11 @@ TablebaseLoad loadTablebases(const std::string& paths) {
     return load;
 }
 
-bool probeWdl(const Position& pos, int& result) {
+bool probeWdl(const Position& pos, int side, int& result) {
 #ifdef BRENNIK_SYZYGY
     BitSets b;
-    if (!bitSets(pos, b)) return false;
+    if (!bitSets(pos, side, b)) return false;
+    std::lock_guard<std::mutex> turn(probeTurn);
     const unsigned r = tb_probe_wdl(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, 0, 0,
                                     b.ep, b.whiteToMove);
     if (r == TB_RESULT_FAILED) return false;
@@ -120,6 +127,7 @@ bool probeWdl(const Position& pos, int& result) {
     return true;
 #else
     (void)pos;
+    (void)side;
     (void)result;
     return false;
 #endif
@@ -136,13 +144,14 @@ int tablebaseScore(int result, int p) {
     return DrawScore;
 }
 
-bool probeRoot(const Position& pos, int rule50, TablebaseRoot& root) {
+bool probeRoot(const Position& pos, int side, int rule50, TablebaseRoot& root) {
     root.active = false;
     root.count = 0;
 #ifdef BRENNIK_SYZYGY
     BitSets b;
-    if (!bitSets(pos, b)) return false;
+    if (!bitSets(pos, side, b)) return false;
     unsigned results[TB_MAX_MOVES];
+    std::lock_guard<std::mutex> turn(probeTurn);
     const unsigned r50 = unsigned(std::clamp(rule50, 0, 1000));
     const unsigned r = tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, r50, 0,
                                      b.ep, b.whiteToMove, results);
@@ -181,6 +190,7 @@ bool probeRoot(const Position& pos, int rule50, TablebaseRoot& root) {
     return root.active;
 #else
     (void)pos;
+    (void)side;
     (void)rule50;
     return false;
 #endif

@@ -2,9 +2,10 @@
 // (after their files have passed tablefiles.h's screening), the WDL probe
 // of a position inside the search, and the root probe that tells which root
 // moves keep the best result. Fathom keeps its tables in global state: they
-// are loaded and the settings changed only between searches; its WDL probe
-// may run on any number of threads, its root probe on one (the session's
-// search, whose root list the helpers copy). A build without Fathom keeps
+// are loaded and the settings changed only between searches. The root
+// probe runs on one thread (the session's search, whose root list the
+// helpers copy); the WDL probes of several threads take turns, since
+// Debian's Fathom is built without its own locks. A build without Fathom keeps
 // these functions and finds no tables.
 #pragma once
 
@@ -49,11 +50,12 @@ TablebaseLoad loadTablebases(const std::string& paths);
 // Win, cursed win, draw, blessed loss, loss, as Fathom gives them (4 to 0).
 enum TablebaseResult { TbLoss = 0, TbBlessedLoss = 1, TbDraw = 2, TbCursedWin = 3, TbWin = 4 };
 
-// The WDL probe of pos for its side to move, with the fifty-move counter
+// The WDL probe of pos for side to move (the search's side: the board's
+// sideToMove is the game's), with the fifty-move counter
 // at zero (the position after a capture or pawn move). False when the
 // position is not in the tables (castling rights, too many pieces, a
 // missing table).
-bool probeWdl(const Position& pos, int& result);
+bool probeWdl(const Position& pos, int side, int& result);
 // The search score of a WDL result at ply p, under the fifty-move setting.
 int tablebaseScore(int result, int p);
 
@@ -74,6 +76,6 @@ struct TablebaseRoot {
 // best result, with rule50 the plies since the last capture or pawn move,
 // and among wins those nearest zeroing, among losses those furthest from it.
 // False (root.active false) when the root is not in the tables.
-bool probeRoot(const Position& pos, int rule50, TablebaseRoot& root);
+bool probeRoot(const Position& pos, int side, int rule50, TablebaseRoot& root);
 
 }  // namespace brennik

@@ -26,7 +26,7 @@ protected:
     int wdl(const std::string& fen) {
         setFen(fen);
         int r = -1;
-        return probeWdl(mainSearch.pos, r) ? r : -1;
+        return probeWdl(mainSearch.pos, mainSearch.pos.sideToMove, r) ? r : -1;
     }
 
     TempDir dir;
@@ -109,7 +109,7 @@ TEST_F(TablebaseTest, RootKeepsOnlyMovesOfTheBestResult) {
     loadTablebases(folder);
     setFen("8/8/8/8/8/5K2/6BN/4k3 w - - 0 1");
     TablebaseRoot root;
-    ASSERT_TRUE(probeRoot(mainSearch.pos, 0, root));
+    ASSERT_TRUE(probeRoot(mainSearch.pos, mainSearch.pos.sideToMove, 0, root));
     EXPECT_EQ(root.result, TbWin);
     EXPECT_EQ(root.dtz, 48);
     ASSERT_EQ(root.count, 1);  // Ke3, the one move that keeps the distance at 48
@@ -117,16 +117,16 @@ TEST_F(TablebaseTest, RootKeepsOnlyMovesOfTheBestResult) {
     EXPECT_EQ(root.moves[0].to, square("e3"));
     EXPECT_EQ(root.moves[0].score, TablebaseWin - 1);
     // Sixty plies without a capture or pawn move: the win comes too late.
-    ASSERT_TRUE(probeRoot(mainSearch.pos, 60, root));
+    ASSERT_TRUE(probeRoot(mainSearch.pos, mainSearch.pos.sideToMove, 60, root));
     EXPECT_EQ(root.result, TbCursedWin);
     EXPECT_EQ(root.moves[0].score, 2);
     tablebaseSettings.rule50 = false;
-    ASSERT_TRUE(probeRoot(mainSearch.pos, 60, root));
+    ASSERT_TRUE(probeRoot(mainSearch.pos, mainSearch.pos.sideToMove, 60, root));
     EXPECT_EQ(root.result, TbWin);
     tablebaseSettings.rule50 = true;
     // Draws keep every drawing move.
     setFen("8/8/8/6pk/2P5/4K3/8/8 b - - 0 1");
-    ASSERT_TRUE(probeRoot(mainSearch.pos, 0, root));
+    ASSERT_TRUE(probeRoot(mainSearch.pos, mainSearch.pos.sideToMove, 0, root));
     EXPECT_EQ(root.result, TbDraw);
     ASSERT_EQ(root.count, 1);
     EXPECT_EQ(root.moves[0].to, square("g6"));
@@ -161,7 +161,7 @@ TEST_F(TablebaseTest, BadTablesAreToldOnceAndLeftOut) {
         EXPECT_EQ(wdl(Known[1].fen), TbWin) << c.what;   // KR-KB: still there
         setFen(Known[0].fen);
         TablebaseRoot root;
-        EXPECT_FALSE(probeRoot(mainSearch.pos, 0, root)) << c.what;
+        EXPECT_FALSE(probeRoot(mainSearch.pos, mainSearch.pos.sideToMove, 0, root)) << c.what;
     }
     // A DTZ table under a WDL table's name: the magic tells.
     const std::filesystem::path swapped = dir / "swapped";
