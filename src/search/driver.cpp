@@ -63,6 +63,17 @@ uint16_t Search::rootHashMove(int side) {
     return (e.depth > -32 && e.lock == pos.hashLock) ? e.move : 0;
 }
 
+// The extension thresholds follow the expected score of the root move. A
+// score from the endgame tables says nothing of how the line's material
+// and evaluation will run: the root's own evaluation stands in for it, or
+// the losing side would pass every threshold and be extended everywhere.
+void Search::setRootThresholds(int score) {
+    if ((score > TablebaseBound && score < MateBound) || (score < -TablebaseBound && score > -MateBound))
+        score = driver.rootEval;
+    searchValues.rootThreshold[1] = int16_t(score - 75);
+    searchValues.rootThreshold[0] = int16_t(-75 - score);
+}
+
 void Search::sortRoot() {
     for (int i = root.first; i < root.end; ++i) pickBest(i, root.end - 1);
 }
@@ -258,8 +269,7 @@ void Search::adopt(int i, int k, int s) {
 void Search::searchFirstMove(int i) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
-    searchValues.rootThreshold[1] = int16_t(root.prevScore - 75);
-    searchValues.rootThreshold[0] = int16_t(-75 - root.prevScore);
+    setRootThresholds(root.prevScore);
     searchValues.firstRootMove = 1;
     int v = childSearch(d - 1, -root.beta0, -root.alpha0);
     m.score = int16_t(v);
@@ -309,8 +319,7 @@ void Search::searchOtherMove(int i, int k) {
     const int d = driver.iterationDepth;
     const int best = root.best;
     searchValues.firstRootMove = 0;
-    searchValues.rootThreshold[1] = int16_t(best - 75);
-    searchValues.rootThreshold[0] = int16_t(-75 - best);
+    setRootThresholds(best);
     int v = childSearch(d - 1, -(best + 16), -(best + 5));
     m.score = int16_t(v);
     // An interrupted narrow search proves nothing.
@@ -382,8 +391,7 @@ int Search::searchOtherLine(int i, int k) {
     const int bound = full ? root.line[root.lines - 1].score : -ScoreLimit;
     const int level = full ? bound : root.best;
     searchValues.firstRootMove = 0;
-    searchValues.rootThreshold[1] = int16_t(level - 75);
-    searchValues.rootThreshold[0] = int16_t(-75 - level);
+    setRootThresholds(level);
     int lo = bound, hi = ScoreLimit;
     const int last = m.score;
     if (full) {
@@ -634,8 +642,7 @@ void Search::selectMove(int side, int mode) {
         root.prevScore = best;
         root.alpha0 = best - 230;
         root.beta0 = best + 230;
-        searchValues.rootThreshold[1] = int16_t(best - 75);
-        searchValues.rootThreshold[0] = int16_t(-75 - best);
+        setRootThresholds(best);
         if (root.alpha0 < -ScoreLimit) {
             root.alpha0 = -ScoreLimit;
             root.beta0 = -MateBound;

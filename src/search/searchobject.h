@@ -173,6 +173,7 @@ private:
     bool kingAttacked();
     uint16_t rootHashMove(int side);
     void sortRoot();
+    void setRootThresholds(int score);
     void think(int score, int kind);
     int childSearch(int depth, int alpha, int beta, int noMultiCut = 0);
     void resetSearch(int side, int mode);
