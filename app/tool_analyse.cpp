@@ -20,6 +20,8 @@
 #include "game/pgnreader.h"
 #include "platform/platform.h"
 #include "search/helpers.h"
+#include "search/tablebase.h"
+#include "shell/tablebases.h"
 #include "version.h"
 
 using namespace brennik;
@@ -38,6 +40,7 @@ struct Options {
     bool strip = false;
     JudgeRule rule = JudgeRule::WinningChances;
     std::string out, svgDir;
+    std::string syzygy;  // folders of endgame tables, empty for none
     std::vector<std::string> files;
 };
 
@@ -52,6 +55,7 @@ int analyseUsage() {
     std::fprintf(stderr,
                  "usage: brennik-tool analyse [--depth D | --time SECONDS] [--jobs N] [--threads N] [--out FILE.pgn]\n"
                  "                            [--svg DIR] [--strip] [--rule chances|centipawns] [--no-explain]\n"
+                 "                            [--syzygy FOLDERS]\n"
                  "                            FILE.pgn...\n");
     return 2;
 }
@@ -78,7 +82,8 @@ int readOptions(int argc, char** argv) {
             options.strip = true;
         } else if (a == "--no-explain") {
             options.judge.explain = false;
-        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--threads" || a == "--out" || a == "--svg" || a == "--rule") {
+        } else if (a == "--depth" || a == "--time" || a == "--jobs" || a == "--threads" || a == "--out" || a == "--svg" || a == "--rule" ||
+                   a == "--syzygy") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "brennik-tool: %s needs a value\n", a.c_str());
                 return analyseUsage();
@@ -95,6 +100,8 @@ int readOptions(int argc, char** argv) {
                 ok = readNumber("--threads", v, 1, MaxThreads, options.threads);
             else if (a == "--out")
                 options.out = v;
+            else if (a == "--syzygy")
+                options.syzygy = v;
             else if (a == "--rule") {
                 const std::string rule = v;
                 ok = rule == "chances" || rule == "centipawns";
@@ -120,6 +127,8 @@ int readOptions(int argc, char** argv) {
         return analyseUsage();
     }
     if (options.jobs == 0) options.jobs = std::min(processorCount(), MaxJobs);
+    if (options.syzygy.empty())
+        if (const char* env = std::getenv("BRENNIK_TOOL_SYZYGY")) options.syzygy = env;
     // Each job (a worker process, or this one) starts its threads at its
     // first search, after the workers are made: a copied process keeps none
     // of its parent's threads.
@@ -482,6 +491,18 @@ int runAnalyse(int argc, char** argv) {
     if (!prepareJudging()) {
         std::fprintf(stderr, "brennik-tool: out of memory\n");
         return 2;
+    }
+    // Positions within the tables are judged by them: the root keeps only
+    // the moves of the best result and scores it as the tables do, so that
+    // a move from a win to a draw loses the whole score.
+    if (!options.syzygy.empty()) {
+        if (!tablebasesBuiltIn()) {
+            std::fprintf(stderr, "brennik-tool: this build has no Syzygy tables\n");
+            return 2;
+        }
+        setTablebasePath(options.syzygy, [](const std::string& line) {
+            if (line.find(" loaded") == std::string::npos) std::fprintf(stderr, "brennik-tool: %s\n", line.c_str());
+        });
     }
     output.reports.resize(games.size());
     output.ready.assign(games.size(), 0);

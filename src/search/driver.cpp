@@ -25,6 +25,7 @@
 #include "search/searchlinks.h"
 #include "search/searchobject.h"
 #include "search/searchstate.h"
+#include "search/tablebase.h"
 #include "search/timealloc.h"
 
 namespace brennik {
@@ -62,6 +63,17 @@ uint16_t Search::rootHashMove(int side) {
     return (e.depth > -32 && e.lock == pos.hashLock) ? e.move : 0;
 }
 
+// The extension thresholds follow the expected score of the root move. A
+// score from the endgame tables says nothing of how the line's material
+// and evaluation will run: the root's own evaluation stands in for it, or
+// the losing side would pass every threshold and be extended everywhere.
+void Search::setRootThresholds(int score) {
+    if ((score > TablebaseBound && score < MateBound) || (score < -TablebaseBound && score > -MateBound))
+        score = driver.rootEval;
+    searchValues.rootThreshold[1] = int16_t(score - 75);
+    searchValues.rootThreshold[0] = int16_t(-75 - score);
+}
+
 void Search::sortRoot() {
     for (int i = root.first; i < root.end; ++i) pickBest(i, root.end - 1);
 }
@@ -76,6 +88,9 @@ int Search::childSearch(int depth, int alpha, int beta, int noMultiCut) {
     pos.ply = 2;
     int v = -search(root.other, depth, alpha, beta, 0, noMultiCut);
     pos.ply = 1;
+    // Every move the tables kept has their result, whatever the search
+    // thought of it, unless it found a mate.
+    if (tbRoot.active && v > -MateBound && v < MateBound) v = tbRoot.moves[0].score;
     return v;
 }
 
@@ -143,6 +158,9 @@ void Search::buildRootList(int mode) {
     root.first = moveTree.treeStart[1];
     root.end = moveTree.treeStart[2];
     if (*searchLinks.uciMode) root.end = searchLinks.uciKeepSearchMoves(tree(), root.first, root.end);
+    tbHits = 0;
+    if (helperIndex == 0) probeRoot(pos, root.side, pos.gameCount - pos.lastIrreversible, tbRoot);
+    if (tbRoot.active) keepTablebaseMoves();
     for (int i = root.first; i < root.end; ++i) {
         Move& m = tree()[i];
         ss.captureMark[1] = int8_t(captureMarkOf(m));
@@ -161,6 +179,28 @@ void Search::buildRootList(int mode) {
         unmakeMove(root.side, m);
     }
     driver.rootMoveCount = driver.rootMoveIndex;
+}
+
+// Within the tables only the root moves they kept stay in the list (the
+// helpers have the main search's list); when none of them is (a "go
+// searchmoves" without one), the list stays whole and the tables say nothing.
+void Search::keepTablebaseMoves() {
+    int kept = root.first;
+    for (int i = root.first; i < root.end; ++i) {
+        const Move& m = tree()[i];
+        const int promotion = (m.flags & FlagPromotion) ? int(m.flags & FlagPromoKind) : 0;
+        for (int k = 0; k < tbRoot.count; ++k) {
+            const TablebaseRootMove& t = tbRoot.moves[k];
+            if (t.from == m.from && t.to == m.to && t.promotion == promotion) {
+                std::swap(tree()[kept++], tree()[i]);
+                break;
+            }
+        }
+    }
+    if (kept == root.first)
+        tbRoot.active = false;
+    else
+        root.end = kept;
 }
 
 // Scores every root move with a shallow search, then orders the list for the
@@ -229,8 +269,7 @@ void Search::adopt(int i, int k, int s) {
 void Search::searchFirstMove(int i) {
     Move& m = tree()[i];
     const int d = driver.iterationDepth;
-    searchValues.rootThreshold[1] = int16_t(root.prevScore - 75);
-    searchValues.rootThreshold[0] = int16_t(-75 - root.prevScore);
+    setRootThresholds(root.prevScore);
     searchValues.firstRootMove = 1;
     int v = childSearch(d - 1, -root.beta0, -root.alpha0);
     m.score = int16_t(v);
@@ -280,8 +319,7 @@ void Search::searchOtherMove(int i, int k) {
     const int d = driver.iterationDepth;
     const int best = root.best;
     searchValues.firstRootMove = 0;
-    searchValues.rootThreshold[1] = int16_t(best - 75);
-    searchValues.rootThreshold[0] = int16_t(-75 - best);
+    setRootThresholds(best);
     int v = childSearch(d - 1, -(best + 16), -(best + 5));
     m.score = int16_t(v);
     // An interrupted narrow search proves nothing.
@@ -353,8 +391,7 @@ int Search::searchOtherLine(int i, int k) {
     const int bound = full ? root.line[root.lines - 1].score : -ScoreLimit;
     const int level = full ? bound : root.best;
     searchValues.firstRootMove = 0;
-    searchValues.rootThreshold[1] = int16_t(level - 75);
-    searchValues.rootThreshold[0] = int16_t(-75 - level);
+    setRootThresholds(level);
     int lo = bound, hi = ScoreLimit;
     const int last = m.score;
     if (full) {
@@ -605,8 +642,7 @@ void Search::selectMove(int side, int mode) {
         root.prevScore = best;
         root.alpha0 = best - 230;
         root.beta0 = best + 230;
-        searchValues.rootThreshold[1] = int16_t(best - 75);
-        searchValues.rootThreshold[0] = int16_t(-75 - best);
+        setRootThresholds(best);
         if (root.alpha0 < -ScoreLimit) {
             root.alpha0 = -ScoreLimit;
             root.beta0 = -MateBound;

@@ -73,6 +73,9 @@ void copyGame(const Search& main, Search& helper) {
     helper.nodeCount = 0;
     helper.nextPoll = HelperPublishInterval;
     helper.nodesSoFar.store(0, std::memory_order_relaxed);
+    helper.tbRoot = main.tbRoot;
+    helper.tbHits = 0;
+    helper.tbHitsSoFar.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -107,12 +110,21 @@ void stopHelpers() {
     h.running = false;
 }
 
-uint64_t helperNodes() {
+namespace {
+
+// The sum of a counter the helpers publish.
+uint64_t helperSum(std::atomic<uint32_t> Search::*counter) {
     if (searchThreads() == 1 && helperSet().crew.size() == 0) return 0;
     HelperSet& h = helperSet();
     uint64_t n = 0;
-    for (int i = 0; i < h.crew.size(); ++i) n += h.search[i]->nodesSoFar.load(std::memory_order_relaxed);
+    for (int i = 0; i < h.crew.size(); ++i) n += (h.search[i].get()->*counter).load(std::memory_order_relaxed);
     return n;
 }
+
+}  // namespace
+
+uint64_t helperNodes() { return helperSum(&Search::nodesSoFar); }
+
+uint64_t helperTablebaseHits() { return helperSum(&Search::tbHitsSoFar); }
 
 }  // namespace brennik

@@ -35,5 +35,7 @@ void startHelpers(Search& main, int side);
 void stopHelpers();
 // The nodes of the running (or last) search's helpers so far.
 uint64_t helperNodes();
+// Their endgame-table hits so far.
+uint64_t helperTablebaseHits();
 
 }  // namespace brennik

@@ -4,6 +4,8 @@
 // decisions is one function; search() runs them in their fixed order.
 #include "search/search.h"
 
+#include <bit>
+
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/makemove.h"
@@ -21,6 +23,7 @@
 #include "search/quiesce.h"
 #include "search/searchobject.h"
 #include "search/searchstate.h"
+#include "search/tablebase.h"
 #include "search/timealloc.h"
 
 namespace brennik {
@@ -263,6 +266,24 @@ bool Search::tableProbe(SearchNode& n, int& result) {
     else if (hashMove != 0)
         n.outcome = HashOutcome::MoveKnown;
     return false;
+}
+
+// The endgame tables, after a capture or pawn move (the only positions
+// whose fifty-move count lets the WDL tables answer) and with depth enough
+// left: the node ends with their score. True with `result` set then.
+bool Search::tablebaseProbe(SearchNode& n, int& result) {
+    const int pieces = tablebasePieces();
+    if (pieces == 0 || pos.lastIrreversible != pos.gameCount || n.D < tablebaseSettings.probeDepth ||
+        std::popcount(pos.occupied) > pieces)
+        return false;
+    // The move into this node may have left its own king attacked: no
+    // position of the tables (Fathom asserts on it).
+    if (isAttacked(pos.pieceList[n.other][0], n.side)) return false;
+    int wdl = 0;
+    if (!probeWdl(pos, n.side, wdl)) return false;
+    ++tbHits;
+    result = tablebaseScore(wdl, n.p);
+    return true;
 }
 
 namespace {
@@ -620,6 +641,7 @@ int Search::searchNode(SearchNode& n) {
 
     computeNullReduction(n);
     if (tableProbe(n, result)) return result;
+    if (tablebaseProbe(n, result)) return result;
     if (nullMove(n, result)) return result;
     // The table's move is usually searched first: its child's entries are
     // asked for now, to arrive while the moves are generated and ordered.

@@ -21,6 +21,7 @@
 #include "search/search.h"
 #include "search/searchlinks.h"
 #include "search/searchstate.h"
+#include "search/tablebase.h"
 #include "search/timealloc.h"
 
 namespace brennik {
@@ -48,6 +49,12 @@ public:
     // A helper's node count as the main search may read it, brought up to
     // date at each of the helper's poll marks.
     std::atomic<uint32_t> nodesSoFar = 0;
+    // Endgame tables: the root moves they keep (the main search probes, its
+    // helpers copy), this search's probes that gave a score, and a helper's
+    // count as the main search may read it.
+    TablebaseRoot tbRoot{};
+    uint32_t tbHits = 0;
+    std::atomic<uint32_t> tbHitsSoFar = 0;
 
     constexpr Search() : Evaluator(&driver) {}
 
@@ -166,6 +173,7 @@ private:
     bool kingAttacked();
     uint16_t rootHashMove(int side);
     void sortRoot();
+    void setRootThresholds(int score);
     void think(int score, int kind);
     int childSearch(int depth, int alpha, int beta, int noMultiCut = 0);
     void resetSearch(int side, int mode);
@@ -185,6 +193,7 @@ private:
     void rootBonus(const Move& m);
     void styleBonus(const Move& m);
     void iterate();
+    void keepTablebaseMoves();
 
     // extensions.cpp
     bool checkedAtPly(int p);
@@ -220,6 +229,7 @@ private:
     bool entryTests(SearchNode& n, int& result);
     void computeNullReduction(const SearchNode& n);
     bool tableProbe(SearchNode& n, int& result);
+    bool tablebaseProbe(SearchNode& n, int& result);
     bool nullMoveAllowed(const SearchNode& n);
     bool nullMove(SearchNode& n, int& result);
     bool ensureMoves(SearchNode& n);
@@ -245,6 +255,7 @@ inline bool Search::pollAndTestClock() {
             searchLinks.pollInput(*this, 1);
         } else {
             nodesSoFar.store(nodeCount, std::memory_order_relaxed);
+            tbHitsSoFar.store(tbHits, std::memory_order_relaxed);
             nextPoll = nodeCount + HelperPublishInterval;
         }
     }

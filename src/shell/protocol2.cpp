@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/attack.h"
 #include "board/notation.h"
@@ -31,6 +32,8 @@
 #include "shell/protocol.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/tablebases.h"
+#include "search/tablebase.h"
 #include "shell/usermove.h"
 #include "version.h"
 
@@ -125,6 +128,7 @@ void announceFeatures() {
         else
             say("feature option=\"%s -spin %d %d %d\"", o.name, o.value(), o.min, o.max);
     }
+    if (tablebasesBuiltIn()) say("feature egt=\"syzygy\"");
     say("feature done=1");
 }
 
@@ -275,6 +279,20 @@ void variantCommand(const char* name) {
     logPrintf("Chess960 start: %s\n", mainSearch.fenText().c_str());
 }
 
+// ---- endgame tables ----
+
+void sayComment(const std::string& line) { say("# %s", line.c_str()); }
+
+// "egtpath syzygy PATH": the path is the rest of the line; other kinds of
+// tables are not read here.
+void egtpathCommand(const char* line) {
+    const char* at = std::strstr(line, "egtpath");
+    at += 7;
+    while (*at == ' ') ++at;
+    if (std::strncmp(at, "syzygy", 6) != 0 || (at[6] != ' ' && at[6] != '\0')) return;
+    setTablebasePath(at + 6, sayComment);
+}
+
 // ---- ping ----
 
 constexpr int HeldPingRoom = 16;
@@ -321,6 +339,8 @@ bool secondGenerationCommand(const char* line) {
         optionCommand(line);
     } else if (is(word, "variant")) {
         variantCommand(tokens[1]);
+    } else if (is(word, "egtpath") && tablebasesBuiltIn()) {
+        egtpathCommand(line);
     } else if (is(word, "result") || informational(word)) {
     } else {
         return false;
@@ -342,6 +362,7 @@ DuringSearch secondGenerationWhileSearching() {
         }
         return DuringSearch::Done;
     }
+    if (is(word, "egtpath") && tablebasesBuiltIn()) return DuringSearch::ForTheLoop;
     if (informational(word)) return DuringSearch::Done;
     if (is(word, "cores")) {
         coresCommand(tokens[1]);

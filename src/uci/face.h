@@ -22,6 +22,11 @@ extern int uciMoveOverhead;
 // "info string" with the reason and changes nothing.
 void uciSetOption(const char* line);
 
+// The endgame-table options (uci/tablebaseoptions.cpp), listed only when
+// the build has the tables; the setter answers false for a name not theirs.
+void uciTablebaseOptions();
+bool uciTablebaseSetOption(const char* name, const char* line);
+
 // Settings that wait for the next "isready" or "go" (the table size).
 void uciApplyPendingOptions();
 

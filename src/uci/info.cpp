@@ -18,6 +18,7 @@
 #include "search/hashtable.h"
 #include "search/helpers.h"
 #include "search/searchstate.h"
+#include "search/tablebase.h"
 #include "shell/mainsearch.h"
 #include "shell/output.h"
 #include "shell/polling.h"
@@ -96,6 +97,11 @@ void uciInfoText(Search& search, char* line, int size, int score, const uint16_t
                           "info depth %d seldepth %d%s score %s%s time %u nodes %llu nps %llu hashfull %d", depth,
                           selectiveDepth(search, depth), number, value, bound, ms, nodes, nps, hashfull());
     if (n < 0 || n >= size) return;
+    if (tablebasePieces() > 0) {
+        n += std::snprintf(line + n, size_t(size - n), " tbhits %llu",
+                           (unsigned long long)(search.tbHits + helperTablebaseHits()));
+        if (n >= size) return;
+    }
     if (pv[1] != 0 && n + 4 < size) {
         std::memcpy(line + n, " pv", 4);
         n += 3;

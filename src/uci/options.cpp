@@ -224,6 +224,7 @@ void uciIdentify() {
             break;
         }
     }
+    uciTablebaseOptions();
     uciSay("uciok");
 }
 
@@ -247,6 +248,7 @@ void uciSetOption(const char* line) {
     const OptionSpec* entry = nullptr;
     for (const OptionSpec& o : Options)
         if (sameWord(o.name, name)) entry = &o;
+    if (!entry && uciTablebaseSetOption(name, line)) return;
     if (!entry) {
         uciSay("info string setoption: unknown option %s", name);
         return;

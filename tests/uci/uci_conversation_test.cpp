@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "search/tablebase.h"
 #include "uci/uci_checks.h"
 #include "uci/uci_session.h"
 #include "version.h"
@@ -25,6 +26,13 @@ protected:
     TempDir dir;
 };
 
+
+// Listed only by a build with the endgame tables.
+const char* const SyzygyOptions =
+    "option name SyzygyPath type string default <empty>\n"
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+    "option name Syzygy50MoveRule type check default true\n"
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n";
 
 TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
     dir.write("brennik.ini", configWith({{1, "HASHSIZE [2 - 384 MB]=6"},
@@ -50,8 +58,8 @@ TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
                                  "option name UCI_AnalyseMode type check default false\n"
                                  "option name MultiPV type spin default 1 min 1 max 64\n"
                                  "option name Threads type spin default 1 min 1 max 128\n"
-                                 "option name UCI_Chess960 type check default false\n"
-                                 "uciok\n";
+                                 "option name UCI_Chess960 type check default false\n" +
+                                 std::string(tablebasesBuiltIn() ? SyzygyOptions : "") + "uciok\n";
     EXPECT_EQ(s.output(), expected);
     // The log records the conversation.
     ASSERT_TRUE(s.ready());

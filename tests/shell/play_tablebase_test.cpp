@@ -1,0 +1,43 @@
+// The endgame tables under xboard: protocol 2 announces egt="syzygy" and
+// takes "egtpath syzygy PATH", telling bad tables once in comment lines;
+// the first generation neither hears of the tables nor answers egtpath.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/syzygy_tables.h"
+#include "shell/engine_process.h"
+
+namespace brennik::test {
+namespace {
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(XboardTablebase, Protocol2AnnouncesAndTakesTheTables) {
+    BRENNIK_NEED_TABLES(folder);
+    TempDir dir;
+    dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}}));
+    const std::string input = "xboard\nprotover 2\negtpath syzygy " + (dir / "missing").string() + ":" + folder +
+                              "\nsetboard 5b1k/8/R7/8/6K1/8/8/8 w - - 0 1\nsd 6\ngo\n";
+    EngineRun r = runEngine(dir.path(), input + "quit\n", {}, 120);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.out, "feature egt=\"syzygy\"\n"), 1) << r.out;
+    EXPECT_EQ(count(r.out, "\n# Syzygy: folder "), 1) << r.out;
+    EXPECT_EQ(count(r.out, "\n# Syzygy: 70 tables of up to 4 pieces loaded\n"), 1) << r.out;
+    EXPECT_NE(r.out.find("\n1. ... g4g5\n"), std::string::npos) << r.out;  // the one winning move
+}
+
+TEST(XboardTablebase, TheFirstGenerationHearsNothingOfThem) {
+    TempDir dir;
+    dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}}));
+    EngineRun r = runEngine(dir.path(), "xboard\negtpath syzygy /nowhere\nquit\n", {}, 60);
+    EXPECT_EQ(r.out.find("egt"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Syzygy"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace brennik::test
