@@ -74,7 +74,12 @@ void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint
 }
 
 void announceMove(Search& search, int, int to) {
-    std::printf("%d. ... %s\n", int(search.pos.gameCount), search.MoveTexts.form[0]);
+    // The second generation's own form, which every GUI reads; the first
+    // generation's GUIs know the numbered one.
+    if (protocol.xboardVersion >= 2)
+        std::printf("move %s\n", search.MoveTexts.form[0]);
+    else
+        std::printf("%d. ... %s\n", int(search.pos.gameCount), search.MoveTexts.form[0]);
     std::fflush(stdout);
     logPrintf(search.pos.color[to & 63] == White ? "White: %s\n" : "Black: %s\n", search.MoveTexts.form[0]);
 }
