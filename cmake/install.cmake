@@ -54,6 +54,13 @@ else()
   configure_file(app/brennik-launcher.sh.in ${CMAKE_BINARY_DIR}/launcher/brennik @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+  # The same launcher for the build folder, with the engine one folder up:
+  # run/brennik starts the engine of this build ready to play, as the
+  # installed command does, writing the default brennik.ini first.
+  set(BRENNIK_LAUNCHER_TO_ENGINE ..)
+  configure_file(app/brennik-launcher.sh.in ${CMAKE_BINARY_DIR}/run/brennik @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
   install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/brennik DESTINATION ${BRENNIK_INSTALL_GAMESDIR})
   install(TARGETS brennik-tool RUNTIME DESTINATION ${BRENNIK_INSTALL_GAMESDIR})
   install(TARGETS brennik RUNTIME DESTINATION ${BRENNIK_INSTALL_ENGINEDIR})
