@@ -164,7 +164,8 @@ void memoryCommand(const char* text) {
         say("tellusererror memory: the table size must be a positive number of megabytes");
         return;
     }
-    int32_t wanted = int32_t(v < MinTableMegabytes ? MinTableMegabytes : v > MaxTableMegabytes ? MaxTableMegabytes : v);
+    const char* why = nullptr;
+    const int32_t wanted = tableBudgetFor(v, why);
     // xboard repeats its budget before every game; only a change costs a
     // new allocation and empty tables.
     if (wanted == xboardSession.memory || (xboardSession.memory == 0 && wanted == startup.hashMegabytes)) {
@@ -172,7 +173,12 @@ void memoryCommand(const char* text) {
         return;
     }
     xboardSession.memory = wanted;
-    resizeSearchTables(wanted);
+    // Below the smallest size the tables simply take that; a cut from
+    // above is worth telling, as the user asked for more.
+    if (why && wanted > MinTableMegabytes)
+        say("telluser Brennik: memory %lld MB is more than %s; the tables get %d MB", v, why, int(wanted));
+    if (resizeSearchTables(wanted) < wanted)
+        say("telluser Brennik: %d MB did not fit; the tables have %d MB", int(wanted), int(startup.hashMegabytes));
 }
 
 void coresCommand(const char* text) {

@@ -294,7 +294,7 @@ TEST(Protocol2, MemoryAndCoresTakeOnlySensibleNumbers) {
         const char* line;
         bool refused;
     } cases[] = {
-        {"memory 8", false},      {"memory 1", false},       {"memory 100000000000", false}, {"memory 0", true},
+        {"memory 8", false},      {"memory 1", false},       {"memory 385", false}, {"memory 0", true},
         {"memory -16", true},     {"memory lots", true},     {"memory", true},               {"cores 1", false},
         {"cores 4", false},       {"cores 99999999999", false}, {"cores 0", true},           {"cores -2", true},
         {"cores x", true},

@@ -242,6 +242,24 @@ TEST(StartUp, TablesShrinkWhenMemoryIsShort) {
                              size_t(200) << 20);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("BRN_LOG.001"), "force\ne2e4\nWhite: e2e4\nquit\n");
+
+    // A GUI's budget of gigabytes under the same limit: the tables come out
+    // smaller, the GUI is told, and the engine plays.
+    dir.write("brennik.ini", configWith({{1, "HASHSIZE=16"}}));
+    EngineRun uci = runProgram(BRENNIK_ENGINE_PATH, dir.path(), {},
+                               "uci\nsetoption name Hash value 4096\nisready\nposition startpos\ngo depth 4\n", 60,
+                               false, size_t(200) << 20);
+    EXPECT_EQ(uci.status, 0);
+    EXPECT_TRUE(std::regex_search(uci.out, std::regex(R"(info string Hash: 4096 MB did not fit, the tables have \d+ MB\n)")))
+        << uci.out;
+    EXPECT_TRUE(std::regex_search(uci.out, std::regex(R"(\nbestmove [a-h][1-8][a-h][1-8])"))) << uci.out;
+    EngineRun xboard = runProgram(BRENNIK_ENGINE_PATH, dir.path(), {},
+                                  "xboard\nprotover 2\nmemory 4096\nnew\nsd 2\ngo\nquit\n", 60, false,
+                                  size_t(200) << 20);
+    EXPECT_EQ(xboard.status, 0);
+    EXPECT_TRUE(std::regex_search(xboard.out, std::regex(R"(telluser Brennik: 4096 MB did not fit; the tables have \d+ MB\n)")))
+        << xboard.out;
+    EXPECT_TRUE(std::regex_search(xboard.out, std::regex(R"(\nmove [a-h][1-8][a-h][1-8]\n)"))) << xboard.out;
 }
 
 TEST(StartUp, EndOfInputEndsTheEngine) {
