@@ -5,7 +5,9 @@
 // first-generation conversation that none of it touches.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -386,6 +388,25 @@ std::vector<size_t> lineReports(const std::vector<ThinkingLine>& t, size_t n) {
     return at;
 }
 
+// Every depth holds n lines with n different first moves, one report; when
+// lastMayAdd, the last depth may hold the move's own line besides (alone, at
+// the depth of an iteration cut short, or after its report).
+bool eachLineOncePerIteration(const std::vector<ThinkingLine>& t, size_t n, bool lastMayAdd) {
+    std::map<int, std::set<std::string>> firstMoves;
+    std::map<int, size_t> count;
+    for (const auto& l : t) {
+        firstMoves[l.depth].insert(l.first);
+        ++count[l.depth];
+    }
+    if (count.empty()) return false;
+    for (const auto& [depth, c] : count) {
+        const bool last = depth == count.rbegin()->first;
+        if (firstMoves[depth].size() != c) return false;
+        if (c != n && !(last && lastMayAdd && (c == 1 || c == n + 1))) return false;
+    }
+    return true;
+}
+
 // "option MultiPV=3": after each finished iteration the three best root
 // moves follow one another as thinking lines, in play and in analysis; the
 // move played is the first of the last iteration.
@@ -400,8 +421,10 @@ TEST(Protocol2, MultiPvPrintsTheBestLinesOneAfterAnother) {
     ASSERT_FALSE(at.empty()) << r.out;
     EXPECT_EQ(t[at.back()].depth, t.back().depth) << r.out;
     EXPECT_EQ(t[at.back()].first, played.str(2)) << r.out;
-    // No fourth line joins them.
+    // No fourth line joins them, and nothing else is printed: each line
+    // once per finished iteration, as xboard sorts the lines of one depth.
     EXPECT_TRUE(lineReports(t, 4).empty()) << r.out;
+    EXPECT_TRUE(eachLineOncePerIteration(t, 3, false)) << r.out;
 
     PlaySession s(e.dir.path());
     s.send(std::string(Handshake) + "option MultiPV=3\nforce\nnew\ne2e4\nanalyze\n");
@@ -409,6 +432,8 @@ TEST(Protocol2, MultiPvPrintsTheBestLinesOneAfterAnother) {
     s.send("exit\nquit\n");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_FALSE(lineReports(thinkingLines(s.output()), 3).empty()) << s.output();
+    // The iteration that "exit" cut short may add the move's last line.
+    EXPECT_TRUE(eachLineOncePerIteration(thinkingLines(s.output()), 3, true)) << s.output();
 }
 
 // "cores 4": the engine thinks on four threads; it plays on its clock, stops
