@@ -376,12 +376,19 @@ void refuseLine(const char* line) {
     // Commands of the loop that found nothing to do: nothing to take back,
     // no analysis to report on.
     if (is(word, "undo") || is(word, "remove") || is(word, ".")) return;
+    // The text without the blanks around it: "e2e5 " is a refused move too.
     while (*line == ' ' || *line == '\t') ++line;
-    if (shapedLikeMove(line)) {
+    char text[TokenSize];
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
+    if (n >= sizeof text) n = sizeof text - 1;
+    std::memcpy(text, line, n);
+    text[n] = '\0';
+    if (shapedLikeMove(text)) {
         if (mainSearch.pos.gameCount >= MaxGamePlies)
-            say("Illegal move (the game is too long): %.80s", line);
+            say("Illegal move (the game is too long): %s", text);
         else
-            say("Illegal move: %.80s", line);
+            say("Illegal move: %s", text);
     } else {
         say("Error (unknown command): %.80s", word);
     }

@@ -101,6 +101,7 @@ TEST(Protocol2, MoveIllegalMoveAndErrorLines) {
         {"noise 0", "Error (unknown command): noise"},
         {"usermove e2e4", "Error (unknown command): usermove"},
         {"e2", "Illegal move: e2"},
+        {"  e2e5 \t", "Illegal move: e2e5"},
         {"e9", "Error (unknown command): e9"},
         {"undo", ""},
         {"remove", ""},
