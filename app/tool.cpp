@@ -128,10 +128,14 @@ bool parseDepth(const char* text, int& depth) {
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+// The whole usage: every command with every option. Asked for (--help, -h,
+// no arguments) it goes to standard output; after a mistake to standard
+// error, with status 2.
+int usage(FILE* to = stderr, int status = 2) {
+    std::fprintf(to,
                  "usage: brennik-tool <command> [arguments] [FEN]\n"
-                 "       brennik-tool --version\n"
+                 "       brennik-tool --version | --help | -h\n"
+                 "commands:\n"
                  "  perft <depth> [FEN]   count the leaves of the legal move tree (depth 0..%d)\n"
                  "  divide <depth> [FEN]  the same, one line per legal root move\n"
                  "  hash [FEN]            print hashKey hashLock pawnHash\n"
@@ -141,13 +145,26 @@ int usage() {
                  "  learn [FILE]          list a learning file (default BRENNIK.LRN)\n"
                  "  book build [--plies N] [--min-games K] [--out DIR] FILE.pgn...\n"
                  "                        build BRbook.ind and BRbook.dat from games in PGN\n"
-                 "  book show [--dir DIR] [FEN]  the book's figures for each move of the position\n"
+                 "      --plies N         half-moves of each game that count, 1..640 (default 60)\n"
+                 "      --min-games K     leave out positions seen in fewer than K games (default 1)\n"
+                 "      --out DIR         the folder for the two files (default the current one)\n"
+                 "  book show [--dir DIR] [FEN]  the book's figures for each move of the position (book in DIR)\n"
                  "  book random GAMES [SEED]     random legal games in PGN, for trying the builder\n"
-                 "  analyse [--depth D | --time SECONDS] [--jobs N] [--out FILE.pgn] [--svg DIR] [--strip] FILE.pgn...\n"
+                 "  analyse [options] FILE.pgn...\n"
                  "                        annotate games: evaluations, mistakes with the engine's move, curves\n"
-                 "The FEN defaults to the starting position.\n",
+                 "      --depth D         search each position to depth D, 1..40 (default 7)\n"
+                 "      --time SECONDS    or for SECONDS each, 1..3600 (not with --depth)\n"
+                 "      --jobs N          worker processes, 1..64 (default the processors)\n"
+                 "      --threads N       threads of each job's search, 1..128 (default 1)\n"
+                 "      --out FILE.pgn    write the annotated games there (default standard output)\n"
+                 "      --svg DIR         each game's evaluation curve as an SVG file in DIR\n"
+                 "      --rule RULE       judge by winning chances (chances, default) or centipawns\n"
+                 "      --no-explain      leave out the comments in words on the mistakes\n"
+                 "      --strip           drop the comments, NAGs and variations the games had\n"
+                 "The FEN defaults to the starting position. Exit status 0 on success, 1 when analyse\n"
+                 "could not write its output, 2 for a wrong command line or input. See man brennik-tool.\n",
                  MaxPerftDepth);
-    return 2;
+    return status;
 }
 
 int runPerft(int argc, char** argv, bool divide) {
@@ -234,7 +251,7 @@ int runBench(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return usage(stdout, 0);
     if (!std::strcmp(argv[1], "--version")) {
         std::printf("brennik-tool %s\n", BrennikVersion);
         return 0;

@@ -9,8 +9,14 @@
 
 set(CPACK_PACKAGE_NAME brennik)
 set(CPACK_PACKAGE_VENDOR "The Brennik developers")
-set(CPACK_PACKAGE_CONTACT "The Brennik developers <brennik@invalid>" CACHE STRING
+set(CPACK_PACKAGE_CONTACT "The Brennik developers <maintainers@users.noreply.c-seed-5ffebf5d.example>" CACHE STRING
     "The package's maintainer, name and address")
+# A build folder made before the project had its address keeps the old
+# placeholder in its cache, which lintian rejects.
+if(CPACK_PACKAGE_CONTACT STREQUAL "The Brennik developers <brennik@invalid>")
+  set(CPACK_PACKAGE_CONTACT "The Brennik developers <maintainers@users.noreply.c-seed-5ffebf5d.example>" CACHE STRING
+      "The package's maintainer, name and address" FORCE)
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for xboard and other chess GUIs")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/COPYING)
 set(CPACK_STRIP_FILES ON)
@@ -54,11 +60,43 @@ else()
   configure_file(app/brennik-launcher.sh.in ${CMAKE_BINARY_DIR}/launcher/brennik @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+  # The same launcher for the build folder, with the engine one folder up:
+  # run/brennik starts the engine of this build ready to play, as the
+  # installed command does, writing the default brennik.ini first.
+  set(BRENNIK_LAUNCHER_TO_ENGINE ..)
+  configure_file(app/brennik-launcher.sh.in ${CMAKE_BINARY_DIR}/run/brennik @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
   install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/brennik DESTINATION ${BRENNIK_INSTALL_GAMESDIR})
   install(TARGETS brennik-tool RUNTIME DESTINATION ${BRENNIK_INSTALL_GAMESDIR})
   install(TARGETS brennik RUNTIME DESTINATION ${BRENNIK_INSTALL_ENGINEDIR})
   install(FILES data/brennik.eng DESTINATION ${BRENNIK_INSTALL_PLUGINDIR})
-  install(FILES README.md COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md COPYING data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # The changelog, in Debian's form, installed compressed as a native
+  # package keeps it; its latest entry must name this version.
+  file(STRINGS data/changelog changelogTop LIMIT_COUNT 1)
+  if(NOT changelogTop MATCHES "^brennik \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "data/changelog must begin with an entry for brennik (${PROJECT_VERSION}), not: ${changelogTop}")
+  endif()
+  set(changelogGz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  find_program(GZIP gzip)
+  if(GZIP)
+    add_custom_command(OUTPUT ${changelogGz}
+      COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/data/changelog > ${changelogGz}
+      DEPENDS ${CMAKE_SOURCE_DIR}/data/changelog)
+    add_custom_target(changelog ALL DEPENDS ${changelogGz})
+    install(FILES ${changelogGz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  else()
+    install(FILES data/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
+
+  # The fixed-address link (CMakeLists.txt) is deliberate: lintian is told
+  # why, so that it reports nothing else.
+  if(BRENNIK_FIXED_ADDRESS)
+    configure_file(data/lintian-overrides.in ${CMAKE_BINARY_DIR}/lintian/brennik @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/lintian/brennik DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+  endif()
 
   # Man pages carry the version; installed compressed, as Debian's are.
   find_program(GZIP gzip)
@@ -84,9 +122,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS xboard)
   # The summary is the first line; this is the long text below it.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Brennik is a chess engine that a graphical chess interface such as xboard
-starts and drives with the xboard protocol (the first generation), or with
-UCI. It ponders, analyses, plays from an opening book built with its
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Brennik is a chess engine that a graphical chess interface starts and
+drives with the xboard (WinBoard, CECP) protocol, in its first generation
+or its second (protover 2: xboard, WinBoard, pychess), or with UCI (Scid,
+chessx, gnome-chess, knights, Arena, Cute Chess). It ponders, analyses,
+shows several best lines, plays from an opening book built with its
 companion brennik-tool, and learns positions from game to game.
 The package installs an xboard plugin file, so that xboard lists the
 engine; each user's engine files live in ~/.local/share/brennik.")

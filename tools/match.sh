@@ -163,9 +163,11 @@ brennikFolder() {
     rm -f "$1/BRENNIK.LRN"
 }
 # xboard's arguments for the engine under test: a listed engine is started
-# as its list says.
+# as its list says, under its nickname in the game record, which the score
+# and the fault check below look for (else the record carries the engine's
+# own name, and a win with White would count as a loss).
 if [ -n "$nick" ]; then
-    set -- -fe "$nick"
+    set -- -fe "$nick" -fn "$name"
 else
     brennikFolder "$out/brennik" "$engine"
     set -- -fcp "$engine" -fd "$out/brennik" -fn "$name"

@@ -16,9 +16,12 @@
 #     arguments and the exit status are the engine's; through a link it
 #     still finds the engine; it refuses when the per-user folder cannot be
 #     made;
-#   - xboard under xvfb finds the installed plugin file, lists the engine
-#     and, loading it from that list, plays two games against fairymax
-#     (tools/match.sh). The plugin file must be in the folder xboard reads:
+#   - lintian finds nothing at error or warning level (the fixed-address
+#     link is overridden in the package, with its reason);
+#   - xboard under xvfb finds the installed plugin file (taken in during a
+#     one-second game of Brennik against itself, so that no other engine
+#     has to live through it), lists the engine and, loading it from that
+#     list, plays two games against fairymax (tools/match.sh). The plugin file must be in the folder xboard reads:
 #     with --system the package is installed on this machine (CI's machine
 #     is disposable; root) and removed afterwards; otherwise a private mount
 #     namespace puts the unpacked one there (unshare, root), or the xboard
@@ -79,7 +82,10 @@ expected="/usr/games/brennik
 /usr/lib/brennik/brennik
 /usr/share/doc/brennik/COPYING
 /usr/share/doc/brennik/README.md
+/usr/share/doc/brennik/changelog.gz
+/usr/share/doc/brennik/copyright
 /usr/share/games/plugins/xboard/brennik.eng
+/usr/share/lintian/overrides/brennik
 /usr/share/man/man6/brennik-tool.6.gz
 /usr/share/man/man6/brennik.6.gz"
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./|/|; /[^/]$/p' | sort)
@@ -103,6 +109,16 @@ done
 theirs=/usr/share/games/plugins/xboard/phalanx.eng
 if [ -f "$theirs" ]; then
     [ "$(sed -n 1p "$theirs")" = "plugin spec 0.0" ] || fail "phalanx's plugin file has another first line"
+fi
+
+# --- lintian: nothing at error or warning level; the fixed-address link is
+# overridden with its reason in the package.
+if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+    grep -E '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings (above)"
+    say "lintian: no errors or warnings ($(grep -c '^I: ' "$work/lintian.log" || true) infos)"
+else
+    say "lintian SKIPPED: not installed (Debian package lintian)"
 fi
 
 root="$work/unpacked root"
@@ -214,12 +230,17 @@ xboard_check() { # the folder of the installed programs
     export HOME=$home2 PATH="$games:$PATH:/usr/games"
     mkdir -p "$work/xboard-list"
     # xboard adds the engines of new plugin files to its engine list and
-    # saves it; the settings file is named in full, since xboard's "~" is
-    # not $HOME.
+    # saves it when it ends; the settings file is named in full, since
+    # xboard's "~" is not $HOME. It ends after a match, here one game of
+    # the unpacked Brennik against itself on a one-second clock, started by
+    # its command rather than from the list: no other engine has to live
+    # through it, and the result does not matter.
     (cd "$work/xboard-list" && timeout 120 xvfb-run -a xboard -settingsFile "$settings" -saveSettingsFile "$settings" \
-        -saveSettingsOnExit true -autoInstall ALL -fcp fairymax -scp fairymax -matchGames 1 -tc 0:01 -noGUI \
-        -popupExitMessage false -soundMove "" >xboard.out 2>&1) || fail "xboard did not run: $(cat "$work/xboard-list/xboard.out")"
-    [ -f "$settings" ] || fail "xboard saved no settings"
+        -saveSettingsOnExit true -autoInstall ALL -fcp "$games/brennik" -scp "$games/brennik" -matchGames 1 -tc 0:01 \
+        -noGUI -popupExitMessage false -soundMove "" >xboard.out 2>&1) || fail "xboard did not run: $(cat "$work/xboard-list/xboard.out")"
+    [ -f "$settings" ] || fail "xboard saved no settings: $(cat "$work/xboard-list/xboard.out")"
+    # The match below must make the per-user folder itself.
+    rm -rf "$home2/.local/share/brennik"
     sed -n '/^-firstChessProgramNames {/,/^}/p' "$settings" | grep -qx brennik ||
         fail "xboard did not list brennik: $(sed -n '/^-firstChessProgramNames {/,/^}/p' "$settings")"
     say "xboard lists brennik from the plugin file"

@@ -169,6 +169,7 @@ expect_line() { # regex seconds what
     fail "no $3 within $2 s"
 }
 movePattern='^[0-9]+\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)$'
+move2Pattern='^move ([a-h][1-8][a-h][1-8][qrbn]?)$' # the second generation's form
 firstMoves=" a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 b1a3 b1c3 g1f3 g1h3 "
 
 send xboard new "sd 4" go
@@ -197,7 +198,7 @@ expect_line '^(pong 3)$' 60 "pong 3"
 send new "st 600" go
 sleep 3
 send "ping 4" "?"
-expect_line "$movePattern" 120 "move after ? during a 600 s search"
+expect_line "$move2Pattern" 120 "move after ? during a 600 s search"
 expect_line '^(pong 4)$' 60 "pong 4 after the move"
 end_session " of the second generation"
 # Its game log is not looked at: the next session's log takes its name.

@@ -96,6 +96,9 @@ bool outputClosed(int error);
 void* allocateLargeTable(size_t bytes);
 void releaseLargeTable(void* memory, size_t bytes);
 
+// The machine's physical memory in bytes; 0 when the system does not say.
+uint64_t physicalMemoryBytes();
+
 // Threads of this process, for searches that run side by side. A thread
 // runs body(argument) until it returns; startThread is false when the
 // system could not start one. The Thread record must stay in place until

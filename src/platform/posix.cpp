@@ -224,6 +224,11 @@ const char* consoleText(const char* utf8) { return utf8; }
 // stayed in small pages. Its end is left where the table ends, in small
 // pages, so that no more memory is used than asked for. The address
 // sanitizer keeps the heap, whose overruns it can see.
+uint64_t physicalMemoryBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    return pages > 0 && page > 0 ? uint64_t(pages) * uint64_t(page) : 0;
+}
+
 #if defined(MADV_HUGEPAGE) && defined(MAP_ANONYMOUS) && !defined(__SANITIZE_ADDRESS__)
 namespace {
 

@@ -170,6 +170,12 @@ void* allocateLargeTable(size_t bytes) { return bytes ? std::malloc(bytes) : nul
 
 void releaseLargeTable(void* memory, size_t) { std::free(memory); }
 
+uint64_t physicalMemoryBytes() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? uint64_t(status.ullTotalPhys) : 0;
+}
+
 // ---- threads ----
 
 // The C++ library of the compilers' win32 thread model has no std::thread

@@ -454,11 +454,13 @@ void Search::keepLine(const Move& m, int searched) {
 // The kept lines of a finished iteration, best first, each a thinking line
 // with its number; they lead the root list into the next iteration.
 void Search::reportLines() {
+    driver.reportingLines = 1;
     for (int j = 0; j < root.lineCount; ++j) {
         const RootLine& l = root.line[j];
         driver.lineShown = uint8_t(j + 1);
         searchLinks.printThinkingLine(*this, l.score, l.pv, l.pvFlags, 5);
     }
+    driver.reportingLines = 0;
     driver.lineShown = 1;
     for (int j = root.lineCount - 1; j > 0; --j) bringToFront(indexOfMove(root.line[j].move));
 }

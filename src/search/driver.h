@@ -35,6 +35,9 @@ struct DriverState : RootReadings {
     // The line a thinking line reports: 0 while one line is searched (the
     // lines carry no number), else 1 for the best line, 2 for the next...
     uint8_t lineShown = 0;
+    // 1 while the lines of a finished iteration are printed one after
+    // another, 0 for the progress within an iteration.
+    uint8_t reportingLines = 0;
 };
 
 // The most lines "MultiPV" asks for.

@@ -211,6 +211,7 @@ bool userMove(After& after) {
     mainSearch.pos.ply = 1;
     mainSearch.driver.iterationDepth = 0;
     int accepted = enterUserMove(line);
+    if (!accepted) refuseLine(line);
     if (protocol.analyzeMode) {
         if (accepted) {
             mainSearch.pos.sideToMove ^= 1;

@@ -33,6 +33,23 @@ constexpr int PvEntries = 49;
 constexpr int FritzMateShift = 22767;
 constexpr int XboardLineRoom = 512;
 
+// Several lines under xboard: its engine output sorts the lines of one depth
+// by score and starts afresh at a shallower one, so each line goes out once,
+// when its iteration has finished (the driver's report), and none of the
+// progress within an iteration, which would stand beside them as repeats.
+// The move's last line follows only when it is none of them: an iteration
+// cut short found another move.
+bool severalLinesOnce(Search& search, const uint16_t* pv, int kind) {
+    if (search.driver.reportingLines) {
+        if (search.driver.lineShown == 1) {
+            thinking.reportedBest = pv[1];
+            thinking.reportedIn = search.driver.searchNumber;
+        }
+        return true;
+    }
+    return kind == 7 && (thinking.reportedIn != search.driver.searchNumber || thinking.reportedBest != pv[1]);
+}
+
 }  // namespace
 
 void logPrintf(const char* format, ...) {
@@ -55,6 +72,9 @@ void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint
         if (startup.cmdlineSearch && plain) return;
         if (score == NoScore) return;
     }
+    if (!protocol.uciMode && search.driver.lineShown > 0 && thinking.thinkingPrinted != ForceThinkingLine &&
+        !severalLinesOnce(search, pv, kind))
+        return;
     thinking.thinkingPrinted = 1;
 
     char line[768];
@@ -82,7 +102,12 @@ void xboardCastlingText(Search& search, uint32_t flags) {
 void announceMove(Search& search, int from, int to) {
     const uint32_t flags = search.gameHistory[search.pos.gameCount].flags;
     xboardCastlingText(search, flags);
-    std::printf("%d. ... %s\n", int(search.pos.gameCount), search.MoveTexts.form[0]);
+    // The second generation's own form, which every GUI reads; the first
+    // generation's GUIs know the numbered one.
+    if (protocol.xboardVersion >= 2)
+        std::printf("move %s\n", search.MoveTexts.form[0]);
+    else
+        std::printf("%d. ... %s\n", int(search.pos.gameCount), search.MoveTexts.form[0]);
     std::fflush(stdout);
     logPrintf(search.colorOfMover(from & 63, to & 63, flags) == White ? "White: %s\n" : "Black: %s\n",
               search.MoveTexts.form[0]);

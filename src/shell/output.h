@@ -14,6 +14,10 @@ struct ThinkingOutput {
     // move sets ForceThinkingLine (search/searchlinks.h) for a line that
     // must pass the filters.
     uint16_t thinkingPrinted = 0;
+    // With several lines under xboard: the first move of the last finished
+    // iteration's best line, and the search that printed it.
+    uint16_t reportedBest = 0;
+    uint32_t reportedIn = 0;
 };
 
 extern ThinkingOutput thinking;

@@ -169,7 +169,8 @@ void memoryCommand(const char* text) {
         say("tellusererror memory: the table size must be a positive number of megabytes");
         return;
     }
-    int32_t wanted = int32_t(v < MinTableMegabytes ? MinTableMegabytes : v > MaxTableMegabytes ? MaxTableMegabytes : v);
+    const char* why = nullptr;
+    const int32_t wanted = tableBudgetFor(v, why);
     // xboard repeats its budget before every game; only a change costs a
     // new allocation and empty tables.
     if (wanted == xboardSession.memory || (xboardSession.memory == 0 && wanted == startup.hashMegabytes)) {
@@ -177,7 +178,12 @@ void memoryCommand(const char* text) {
         return;
     }
     xboardSession.memory = wanted;
-    resizeSearchTables(wanted);
+    // Below the smallest size the tables simply take that; a cut from
+    // above is worth telling, as the user asked for more.
+    if (why && wanted > MinTableMegabytes)
+        say("telluser Brennik: memory %lld MB is more than %s; the tables get %d MB", v, why, int(wanted));
+    if (resizeSearchTables(wanted) < wanted)
+        say("telluser Brennik: %d MB did not fit; the tables have %d MB", int(wanted), int(startup.hashMegabytes));
 }
 
 void coresCommand(const char* text) {
@@ -372,6 +378,59 @@ DuringSearch secondGenerationWhileSearching() {
     if (is(word, "setboard") || is(word, "memory") || is(word, "option"))
         return DuringSearch::ForTheLoop;
     return DuringSearch::Other;
+}
+
+namespace {
+
+bool squareAt(const char* t) { return t[0] >= 'a' && t[0] <= 'h' && t[1] >= '1' && t[1] <= '8'; }
+
+// The move texts a GUI or a user may type: coordinates (e2e4, e7e8q),
+// castling in any of its spellings, and the short algebraic forms with a
+// destination square (Nf3, exd5, Qh4+, e8=Q).
+bool shapedLikeMove(const char* t) {
+    for (const char* castle : {"o-o", "o-o-o", "0-0", "0-0-0", "O-O", "O-O-O"})
+        if (is(t, castle)) return true;
+    size_t n = std::strlen(t);
+    if (n >= 4 && n <= 5 && squareAt(t) && squareAt(t + 2) && (n == 4 || std::strchr("qrbnQRBN", t[4]))) return true;
+    // Short algebraic: an optional piece letter (English or German), an
+    // optional origin file and rank, an optional capture, the destination,
+    // an optional promotion and check sign.
+    size_t i = 0;
+    if (t[0] != '\0' && std::strchr("KQRBNSLTD", t[0])) ++i;
+    size_t body = i;
+    while (i < n && ((t[i] >= 'a' && t[i] <= 'h') || (t[i] >= '1' && t[i] <= '8') || t[i] == 'x')) ++i;
+    size_t end = i;
+    if (end - body < 2 || !squareAt(t + end - 2)) return false;
+    if (i < n && t[i] == '=') ++i;
+    if (i < n && std::strchr("QRBNSqrbn", t[i])) ++i;
+    while (i < n && (t[i] == '+' || t[i] == '#')) ++i;
+    return i == n;
+}
+
+}  // namespace
+
+void refuseLine(const char* line) {
+    if (protocol.xboardVersion < 2 || tokens[0][0] == '\0') return;
+    const char* word = tokens[0];
+    // Commands of the loop that found nothing to do: nothing to take back,
+    // no analysis to report on.
+    if (is(word, "undo") || is(word, "remove") || is(word, ".")) return;
+    // The text without the blanks around it: "e2e5 " is a refused move too.
+    while (*line == ' ' || *line == '\t') ++line;
+    char text[TokenSize];
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
+    if (n >= sizeof text) n = sizeof text - 1;
+    std::memcpy(text, line, n);
+    text[n] = '\0';
+    if (shapedLikeMove(text)) {
+        if (mainSearch.pos.gameCount >= MaxGamePlies)
+            say("Illegal move (the game is too long): %s", text);
+        else
+            say("Illegal move: %s", text);
+    } else {
+        say("Error (unknown command): %.80s", word);
+    }
 }
 
 void answerHeldPings() {

@@ -37,6 +37,14 @@ enum class DuringSearch {
 // when it thinks on its own move.
 DuringSearch secondGenerationWhileSearching();
 
+// Answers a line the command loop could neither carry out nor play, under
+// the second generation only: a line shaped like a move gets "Illegal move:
+// TEXT" (with the reason in brackets when there is one to tell), any other
+// word "Error (unknown command): WORD". A few words that are commands here
+// but had nothing to do (an "undo" at the start) stay silent. Tokens must
+// hold the line's words.
+void refuseLine(const char* line);
+
 // Prints the "pong" lines held back during the engine's own search; the
 // command loop calls it once the move is out.
 void answerHeldPings();

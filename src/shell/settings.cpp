@@ -13,12 +13,31 @@
 #include "board/position.h"
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
+#include "platform/platform.h"
 #include "game/learning.h"
 #include "search/hashtable.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 
 namespace brennik {
+
+int32_t tableBudgetFor(long long megabytes, const char*& why) {
+    why = nullptr;
+    if (megabytes < MinTableMegabytes) {
+        why = "the smallest the tables take";
+        return MinTableMegabytes;
+    }
+    long long limit = MaxRequestMegabytes;
+    const char* reason = sizeof(void*) >= 8 ? "the largest the tables' design allows" : "the largest a 32-bit engine can address";
+    const uint64_t machine = physicalMemoryBytes() / 1048576u / 4u * 3u;
+    if (machine > 0 && machine < uint64_t(limit)) {
+        limit = (long long)(machine < uint64_t(MinTableMegabytes) ? MinTableMegabytes : machine);
+        reason = "three quarters of this machine's memory";
+    }
+    if (megabytes <= limit) return int32_t(megabytes);
+    why = reason;
+    return int32_t(limit);
+}
 
 int32_t resizeSearchTables(int32_t megabytes) {
     const int32_t before = startup.hashMegabytes;

@@ -11,6 +11,19 @@ namespace brennik {
 constexpr int32_t MinTableMegabytes = 2;
 constexpr int32_t MaxTableMegabytes = 384;
 
+// The largest budget a GUI may ask for (UCI's Hash, xboard's memory). The
+// tables' design indexes at most 2^31 transposition entries a side and 2^32
+// score slots: 80 GB. A 32-bit program cannot address more than 2 to 4 GB in
+// all, and needs its tables in whole blocks within that: 1 GB there.
+constexpr int32_t MaxRequestMegabytes = sizeof(void*) >= 8 ? 81920 : 1024;
+
+// What a GUI's budget becomes on this machine: at least MinTableMegabytes,
+// at most MaxRequestMegabytes and three quarters of the physical memory (the
+// tables are written through at every new game, so that memory must really
+// be there, beside the system and the GUI). Sets why to a short reason when
+// the budget was cut, else to null.
+int32_t tableBudgetFor(long long megabytes, const char*& why);
+
 // Gives the transposition and score tables a new budget (within the range
 // above); when nothing fits, the old size is taken again. The tables come
 // back empty, with the learned positions loaded into them as at the start of

@@ -174,7 +174,13 @@ void shutdown() {
 
 TableSizes tableSizesFor(int32_t m) {
     uint32_t mask;
-    if (m > 204) mask = 8388607;
+    if (m > 204) {
+        // Past the file's range the bands go on doubling, 2^24 entries a
+        // side above 408 MB and so on, up to the 2^31 whose count still
+        // fits the mask's type.
+        mask = 8388607;
+        for (int64_t band = 408; m > band && mask < 0x7fffffffu; band *= 2) mask = mask * 2 + 1;
+    }
     else if (m > 102) mask = 4194303;
     else if (m > 52) mask = 2097151;
     else if (m > 27) mask = 1048575;
@@ -184,10 +190,12 @@ TableSizes tableSizesFor(int32_t m) {
     else if (m > 1) mask = 65535;
     else if (m > 0) mask = 32767;
     else return {1, 1};
-    uint32_t bytes = uint32_t(m) * Megabyte;
-    uint32_t n = (bytes - (mask + 1) * 24u) / 8u;
+    const uint64_t bytes = uint64_t(m) * Megabyte;
+    const uint64_t hashBytes = (uint64_t(mask) + 1) * 24u;
+    uint64_t n = bytes > hashBytes ? (bytes - hashBytes) / 8u : 0;
+    if (n > 0xffffffffu) n = 0xffffffffu;
     if (n <= 1) n = 1;
-    return {mask, n};
+    return {mask, uint32_t(n)};
 }
 
 bool allocateSearchTables(int32_t m) {

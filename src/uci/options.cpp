@@ -54,7 +54,7 @@ struct OptionSpec {
 };
 
 constexpr int MinHashMegabytes = MinTableMegabytes;
-constexpr int MaxHashMegabytes = MaxTableMegabytes;
+constexpr int MaxHashMegabytes = MaxRequestMegabytes;
 
 constexpr OptionSpec Options[] = {
     {"Hash", Id::Hash, Kind::Spin, MinHashMegabytes, MaxHashMegabytes},
@@ -289,7 +289,10 @@ void uciSetOption(const char* line) {
 
 void uciApplyPendingOptions() {
     if (pendingHash == 0) return;
-    const int32_t wanted = pendingHash;
+    const char* why = nullptr;
+    const int32_t wanted = tableBudgetFor(pendingHash, why);
+    if (why)
+        uciSay("info string Hash: %d MB is more than %s, the tables get %d MB", int(pendingHash), why, int(wanted));
     pendingHash = 0;
     resizeSearchTables(wanted);
     if (startup.hashMegabytes != wanted)

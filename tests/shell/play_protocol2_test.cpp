@@ -5,7 +5,9 @@
 // first-generation conversation that none of it touches.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,79 @@ TEST(Protocol2, FirstGenerationHearsNothingNew) {
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)1\. \.\.\. ([a-h][23][a-h][34]|[bg]1[a-h]3)\n)"))) << r.out;
 }
 
+// The second generation's own answers: the engine's move as "move", a move
+// it refuses as "Illegal move", a word it does not know as "Error"; the
+// commands that had nothing to do, silence. The game goes on after each.
+TEST(Protocol2, MoveIllegalMoveAndErrorLines) {
+    const struct {
+        const char* line;
+        const char* answer;  // empty: no answer at all
+    } cases[] = {
+        {"e2e5", "Illegal move: e2e5"},
+        {"e7e5", "Illegal move: e7e5"},
+        {"e1g1", "Illegal move: e1g1"},
+        {"a7a8q", "Illegal move: a7a8q"},
+        {"Nf6", "Illegal move: Nf6"},
+        {"O-O", "Illegal move: O-O"},
+        {"exd5", "Illegal move: exd5"},
+        {"e8=Q+", "Illegal move: e8=Q+"},
+        {"foo", "Error (unknown command): foo"},
+        {"frobnicate the board", "Error (unknown command): frobnicate"},
+        {"noise 0", "Error (unknown command): noise"},
+        {"usermove e2e4", "Error (unknown command): usermove"},
+        {"e2", "Illegal move: e2"},
+        {"  e2e5 \t", "Illegal move: e2e5"},
+        {"e9", "Error (unknown command): e9"},
+        {"undo", ""},
+        {"remove", ""},
+        {".", ""},
+        {"post", ""},
+        {"computer", ""},
+        {"random", ""},
+        {"hard", ""},
+    };
+    Engine e;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EngineRun r = e.run(std::string(Handshake) + "new\nsd 2\nforce\n" + c.line + "\ng1f3\ngo\nquit\n");
+        EXPECT_EQ(r.status, 0);
+        auto lines = linesOf(r.out);
+        std::vector<std::string> answers;
+        for (const auto& l : lines)
+            if (l.rfind("feature ", 0) != 0 && !std::regex_match(l, std::regex(R"(\d+ -?\d+ \d+ \d+ .*)")))
+                answers.push_back(l);
+        // The engine, black after 1. Nf3, answers with its move.
+        ASSERT_FALSE(answers.empty()) << r.out;
+        EXPECT_TRUE(std::regex_match(answers.back(), std::regex(R"(move [a-h][78][a-h][56])"))) << r.out;
+        answers.pop_back();
+        if (*c.answer)
+            EXPECT_EQ(answers, std::vector<std::string>{c.answer}) << r.out;
+        else
+            EXPECT_TRUE(answers.empty()) << r.out;
+    }
+    // While the engine ponders, a refused move ends the ponder search and is
+    // answered; the engine waits on for a good one.
+    PlaySession s(e.dir.path());
+    s.send(std::string(Handshake) + "new\nst 1\ne2e4\n");
+    ASSERT_TRUE(s.sees(R"(Hint: [a-h][1-8][a-h][1-8]\n)", 60)) << s.output();
+    s.send("e4e6\n");
+    ASSERT_TRUE(s.sees("Illegal move: e4e6\n", 60)) << s.output();
+    s.send("quit\n");
+    EXPECT_EQ(s.finish(), 0);
+}
+
+// The first generation keeps the numbered move and its silence for refused
+// moves and unknown words.
+TEST(Protocol2, FirstGenerationKeepsItsMoveAndSilence) {
+    Engine e;
+    EngineRun r = e.run("xboard\nnew\nsd 2\nforce\ne2e5\nfoo\nNf6\ng1f3\ngo\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    std::string rest;
+    for (const auto& l : linesOf(r.out))
+        if (!std::regex_match(l, std::regex(R"(\d+ -?\d+ \d+ \d+ .*)"))) rest += l + "\n";
+    EXPECT_TRUE(std::regex_match(rest, std::regex(R"(2\. \.\.\. [a-h][78][a-h][56]\n)"))) << r.out;
+}
+
 TEST(Protocol2, PingAnswersAfterTheCommandsBeforeIt) {
     Engine e;
     EngineRun r = e.run(std::string(Handshake) + "ping 1\nnew\nsd 3\ngo\nping 2\nquit\n");
@@ -88,7 +163,7 @@ TEST(Protocol2, PingAnswersAfterTheCommandsBeforeIt) {
             if (std::regex_match(lines[i], re)) return int(i);
         return -1;
     };
-    int pong1 = at("pong 1"), move = at(R"(1\. \.\.\. .*)"), pong2 = at("pong 2");
+    int pong1 = at("pong 1"), move = at(R"(move .*)"), pong2 = at("pong 2");
     ASSERT_GE(pong1, 0) << r.out;
     ASSERT_GE(move, 0) << r.out;
     ASSERT_GE(pong2, 0) << r.out;
@@ -106,7 +181,7 @@ TEST(Protocol2, PingDuringThinkingComesAfterTheMove) {
     // The search has begun: its first thinking lines are out.
     ASSERT_TRUE(s.sees(R"((^|\n)\d+ -?\d+ \d+ \d+ )", 60)) << s.output();
     s.send("ping 5\noption Selectivity=7\nping 8\n");
-    auto m = s.waitFor(R"((1\. \.\.\. [a-h][1-8][a-h][1-8]\n)|(pong 5\n))", 60);
+    auto m = s.waitFor(R"((move [a-h][1-8][a-h][1-8]\n)|(pong 5\n))", 60);
     ASSERT_FALSE(m.empty()) << s.output();
     EXPECT_TRUE(m[1].matched) << "pong before the move:\n" << s.output();
     EXPECT_TRUE(s.sees("pong 5\n", 60)) << s.output();
@@ -121,7 +196,7 @@ TEST(Protocol2, PingDuringPonderingAndAnalysisIsAnsweredAtOnce) {
     Engine e;
     PlaySession s(e.dir.path());
     s.send(std::string(Handshake) + "new\nst 1\ne2e4\n");
-    ASSERT_TRUE(s.sees(R"(2\. \.\.\. [a-h][1-8][a-h][1-8]\n)", 60)) << s.output();
+    ASSERT_TRUE(s.sees(R"(move [a-h][1-8][a-h][1-8]\n)", 60)) << s.output();
     ASSERT_TRUE(s.sees(R"(Hint: [a-h][1-8][a-h][1-8]\n)", 60)) << s.output();
     s.send("ping 6\n");
     ASSERT_TRUE(s.sees("pong 6\n", 30)) << s.output();
@@ -137,7 +212,9 @@ TEST(Protocol2, PingDuringPonderingAndAnalysisIsAnsweredAtOnce) {
     s.send("exit\nquit\n");
     EXPECT_EQ(s.finish(), 0);
     // Neither search played a move of its own after the ping.
-    EXPECT_FALSE(std::regex_search(s.output(), std::regex(R"(3\. \.\.\. )"))) << s.output();
+    const std::regex move(R"((^|\n)move )");
+    EXPECT_EQ(std::distance(std::sregex_iterator(s.output().begin(), s.output().end(), move), std::sregex_iterator()), 1)
+        << s.output();
 }
 
 // What xboard sends to set up the next game while the engine ponders: the
@@ -150,17 +227,16 @@ TEST(Protocol2, SetboardWhilePonderingKeepsItsFen) {
     ASSERT_TRUE(s.sees(R"(Hint: [a-h][1-8][a-h][1-8]\n)", 60)) << s.output();
     // Black to move with the king alone against king and pawn.
     s.send("force\nsetboard 4k3/8/8/8/8/8/7P/4K3 b - - 0 1\nst 1\ngo\n");
-    auto m = s.waitFor(R"((\d+)\. \.\.\. ([a-h][1-8][a-h][1-8])\n)", 60);
+    auto m = s.waitFor(R"(move ([a-h][1-8][a-h][1-8])\n)", 60);
     ASSERT_FALSE(m.empty()) << s.output();
-    EXPECT_EQ(m[1], "1") << s.output();
-    EXPECT_EQ(std::string(m[2]).substr(0, 2), "e8") << s.output();
+    EXPECT_EQ(std::string(m[1]).substr(0, 2), "e8") << s.output();
     EXPECT_FALSE(has(s.output(), "tellusererror")) << s.output();
     s.send("quit\n");
     EXPECT_EQ(s.finish(), 0);
 }
 
 // A user move after setboard tells what the FEN allowed: the engine answers
-// a legal one with its own move, and says nothing to an illegal one.
+// a legal one with its own move, and an illegal one with "Illegal move".
 TEST(Protocol2, SetboardCastlingAndEnPassant) {
     const struct {
         const char* fen;
@@ -186,7 +262,8 @@ TEST(Protocol2, SetboardCastlingAndEnPassant) {
         EngineRun r = e.run(std::string(Handshake) + "new\nsetboard " + c.fen + "\nsd 2\n" + c.move + "\nquit\n");
         EXPECT_EQ(r.status, 0);
         EXPECT_FALSE(has(r.out, "tellusererror")) << r.out;
-        EXPECT_EQ(std::regex_search(r.out, std::regex(R"((^|\n)2\. \.\.\. [a-h][1-8][a-h][1-8]\n)")), c.legal) << r.out;
+        EXPECT_EQ(std::regex_search(r.out, std::regex(R"((^|\n)move [a-h][1-8][a-h][1-8]\n)")), c.legal) << r.out;
+        EXPECT_EQ(has(r.out, std::string("Illegal move: ") + c.move + "\n"), !c.legal) << r.out;
     }
 }
 
@@ -209,7 +286,7 @@ TEST(Protocol2, BadSetboardKeepsTheGame) {
         EngineRun r = e.run(std::string(Handshake) + "new\nforce\ne2e4\n" + b + "sd 2\ngo\nquit\n");
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(has(r.out, "tellusererror Illegal position\n")) << r.out;
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)2\. \.\.\. [a-h][78][a-h][56]\n)"))) << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)move [a-h][78][a-h][56]\n)"))) << r.out;
     }
 }
 
@@ -220,7 +297,7 @@ TEST(Protocol2, MemoryAndCoresTakeOnlySensibleNumbers) {
         const char* line;
         bool refused;
     } cases[] = {
-        {"memory 8", false},      {"memory 1", false},       {"memory 100000000000", false}, {"memory 0", true},
+        {"memory 8", false},      {"memory 1", false},       {"memory 385", false}, {"memory 0", true},
         {"memory -16", true},     {"memory lots", true},     {"memory", true},               {"cores 1", false},
         {"cores 4", false},       {"cores 99999999999", false}, {"cores 0", true},           {"cores -2", true},
         {"cores x", true},
@@ -231,11 +308,11 @@ TEST(Protocol2, MemoryAndCoresTakeOnlySensibleNumbers) {
         EngineRun r = e.run(std::string(Handshake) + "new\n" + c.line + "\nsd 3\ngo\nquit\n");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(has(r.out, "tellusererror"), c.refused) << r.out;
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)1\. \.\.\. [a-h][1-8][a-h][1-8]\n)"))) << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)move [a-h][1-8][a-h][1-8]\n)"))) << r.out;
     }
     // Tables of another size between games, and back.
     EngineRun r = e.run(std::string(Handshake) + "memory 64\nnew\nsd 3\ngo\nmemory 2\nnew\nsd 3\ngo\nquit\n");
-    const std::regex move(R"((^|\n)1\. \.\.\. )");
+    const std::regex move(R"((^|\n)move )");
     EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), move), std::sregex_iterator()), 2) << r.out;
     EXPECT_FALSE(has(r.out, "tellusererror")) << r.out;
 }
@@ -269,7 +346,7 @@ TEST(Protocol2, OptionsChangeTheRunNotTheFile) {
             EXPECT_TRUE(has(r.out, std::string(c.error) + "\n")) << r.out;
         else
             EXPECT_FALSE(has(r.out, "tellusererror")) << r.out;
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)1\. \.\.\. [a-h][1-8][a-h][1-8]\n)"))) << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)move [a-h][1-8][a-h][1-8]\n)"))) << r.out;
     }
     // The game log switched on from the GUI records the game.
     EXPECT_FALSE(e.dir.exists("BRN_LOG.001"));
@@ -312,6 +389,25 @@ std::vector<size_t> lineReports(const std::vector<ThinkingLine>& t, size_t n) {
     return at;
 }
 
+// Every depth holds n lines with n different first moves, one report; when
+// lastMayAdd, the last depth may hold the move's own line besides (alone, at
+// the depth of an iteration cut short, or after its report).
+bool eachLineOncePerIteration(const std::vector<ThinkingLine>& t, size_t n, bool lastMayAdd) {
+    std::map<int, std::set<std::string>> firstMoves;
+    std::map<int, size_t> count;
+    for (const auto& l : t) {
+        firstMoves[l.depth].insert(l.first);
+        ++count[l.depth];
+    }
+    if (count.empty()) return false;
+    for (const auto& [depth, c] : count) {
+        const bool last = depth == count.rbegin()->first;
+        if (firstMoves[depth].size() != c) return false;
+        if (c != n && !(last && lastMayAdd && (c == 1 || c == n + 1))) return false;
+    }
+    return true;
+}
+
 // "option MultiPV=3": after each finished iteration the three best root
 // moves follow one another as thinking lines, in play and in analysis; the
 // move played is the first of the last iteration.
@@ -320,14 +416,16 @@ TEST(Protocol2, MultiPvPrintsTheBestLinesOneAfterAnother) {
     EngineRun r = e.run(std::string(Handshake) + "option MultiPV=3\nnew\nsd 5\ngo\nquit\n");
     EXPECT_EQ(r.status, 0);
     std::smatch played;
-    ASSERT_TRUE(std::regex_search(r.out, played, std::regex(R"((^|\n)1\. \.\.\. ([a-h][1-8][a-h][1-8])\n)"))) << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, played, std::regex(R"((^|\n)move ([a-h][1-8][a-h][1-8])\n)"))) << r.out;
     const auto t = thinkingLines(played.prefix().str());
     const auto at = lineReports(t, 3);
     ASSERT_FALSE(at.empty()) << r.out;
     EXPECT_EQ(t[at.back()].depth, t.back().depth) << r.out;
     EXPECT_EQ(t[at.back()].first, played.str(2)) << r.out;
-    // No fourth line joins them.
+    // No fourth line joins them, and nothing else is printed: each line
+    // once per finished iteration, as xboard sorts the lines of one depth.
     EXPECT_TRUE(lineReports(t, 4).empty()) << r.out;
+    EXPECT_TRUE(eachLineOncePerIteration(t, 3, false)) << r.out;
 
     PlaySession s(e.dir.path());
     s.send(std::string(Handshake) + "option MultiPV=3\nforce\nnew\ne2e4\nanalyze\n");
@@ -335,6 +433,8 @@ TEST(Protocol2, MultiPvPrintsTheBestLinesOneAfterAnother) {
     s.send("exit\nquit\n");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_FALSE(lineReports(thinkingLines(s.output()), 3).empty()) << s.output();
+    // The iteration that "exit" cut short may add the move's last line.
+    EXPECT_TRUE(eachLineOncePerIteration(thinkingLines(s.output()), 3, true)) << s.output();
 }
 
 // "cores 4": the engine thinks on four threads; it plays on its clock, stops
@@ -345,13 +445,13 @@ TEST(Protocol2, FourCoresPlayStopPonderAndAnalyse) {
     PlaySession s(e.dir.path());
     const std::string move = R"([a-h][1-8][a-h][1-8][qrbn]?)";
     s.send(std::string(Handshake) + "cores 4\nnew\nst 1\ne2e4\n");
-    ASSERT_TRUE(s.sees(R"((^|\n)2\. \.\.\. )" + move + "\n", 60)) << s.output();
+    ASSERT_TRUE(s.sees(R"((^|\n)move )" + move + "\n", 60)) << s.output();
     // Pondering on the expected reply; the opponent's move (legal after any
     // reply to e2e4) ends it and the engine answers on its clock.
     ASSERT_TRUE(s.sees("Hint: " + move + "\n", 60)) << s.output();
     ASSERT_TRUE(s.sees(R"((^|\n)([6-9]|\d\d) -?\d+ \d+ \d+ )", 120)) << s.output();
     s.send("g1f3\n");
-    ASSERT_TRUE(s.sees(R"((^|\n)4\. \.\.\. )" + move + "\n", 60)) << s.output();
+    ASSERT_TRUE(s.sees(R"((^|\n)move )" + move + "\n", 60)) << s.output();
     // A long search stops at "?" with a move. The pong says that the
     // pondering has ended, so that the deep line is the new search's.
     s.send("force\nnew\nping 1\n");
@@ -361,7 +461,7 @@ TEST(Protocol2, FourCoresPlayStopPonderAndAnalyse) {
     // The search reads "?" at its next poll, every 50000 of its own nodes:
     // under a sanitizer, with the helpers beside it, that can be seconds.
     s.send("?\n");
-    ASSERT_TRUE(s.sees(R"((^|\n)1\. \.\.\. )" + move + "\n", 120)) << s.output();
+    ASSERT_TRUE(s.sees(R"((^|\n)move )" + move + "\n", 120)) << s.output();
     // Analysis runs until "exit".
     s.send("force\nnew\nping 2\n");
     ASSERT_TRUE(s.sees("pong 2\n", 30)) << s.output();

@@ -4,6 +4,8 @@
 // engine's own reply is not what a test is about.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "sanitize/sanitized.h"
@@ -83,6 +85,23 @@ TEST(StartUp, FirstStartWritesDefaultFileAndStops) {
     for (size_t i = 1; i < 16; ++i) EXPECT_EQ(header[i], 0);
     EXPECT_FALSE(dir.exists("BRN_LOG.001"));
 }
+
+#ifdef BRENNIK_LAUNCHER_PATH
+// The README's run command ends in the build folder's launcher: its very
+// first start plays, with the default brennik.ini written into the user's
+// folder beforehand, and the folder it was started in stays empty.
+TEST(StartUp, BuildLauncherPlaysAtItsFirstStart) {
+    TempDir home, here;
+    EngineRun r = runProgram("/usr/bin/env", here.path(),
+                             {"HOME=" + home.path().string(), "XDG_DATA_HOME=", BRENNIK_LAUNCHER_PATH},
+                             "new\nsd 2\ne2e4\nquit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.find("INIT-FILE") == std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)2\. \.\.\. [a-h][78][a-h][56]\n)"))) << r.out;
+    EXPECT_EQ(home.read(".local/share/brennik/brennik.ini"), DefaultIni);
+    EXPECT_TRUE(std::filesystem::is_empty(here.path()));
+}
+#endif
 
 TEST(StartUp, ConfigurationWithCarriageReturnsIsAccepted) {
     TempDir dir;
@@ -223,6 +242,24 @@ TEST(StartUp, TablesShrinkWhenMemoryIsShort) {
                              size_t(200) << 20);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("BRN_LOG.001"), "force\ne2e4\nWhite: e2e4\nquit\n");
+
+    // A GUI's budget of gigabytes under the same limit: the tables come out
+    // smaller, the GUI is told, and the engine plays.
+    dir.write("brennik.ini", configWith({{1, "HASHSIZE=16"}}));
+    EngineRun uci = runProgram(BRENNIK_ENGINE_PATH, dir.path(), {},
+                               "uci\nsetoption name Hash value 4096\nisready\nposition startpos\ngo depth 4\n", 60,
+                               false, size_t(200) << 20);
+    EXPECT_EQ(uci.status, 0);
+    EXPECT_TRUE(std::regex_search(uci.out, std::regex(R"(info string Hash: 4096 MB did not fit, the tables have \d+ MB\n)")))
+        << uci.out;
+    EXPECT_TRUE(std::regex_search(uci.out, std::regex(R"(\nbestmove [a-h][1-8][a-h][1-8])"))) << uci.out;
+    EngineRun xboard = runProgram(BRENNIK_ENGINE_PATH, dir.path(), {},
+                                  "xboard\nprotover 2\nmemory 4096\nnew\nsd 2\ngo\nquit\n", 60, false,
+                                  size_t(200) << 20);
+    EXPECT_EQ(xboard.status, 0);
+    EXPECT_TRUE(std::regex_search(xboard.out, std::regex(R"(telluser Brennik: 4096 MB did not fit; the tables have \d+ MB\n)")))
+        << xboard.out;
+    EXPECT_TRUE(std::regex_search(xboard.out, std::regex(R"(\nmove [a-h][1-8][a-h][1-8]\n)"))) << xboard.out;
 }
 
 TEST(StartUp, EndOfInputEndsTheEngine) {

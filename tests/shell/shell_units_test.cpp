@@ -17,6 +17,7 @@
 #include "eval/pawntable.h"
 #include "eval/scoretable.h"
 #include "game/book.h"
+#include "platform/platform.h"
 #include "search/driver.h"
 #include "search/hashtable.h"
 #include "shell/clocks.h"
@@ -29,6 +30,7 @@
 #include "shell/output.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/usermove.h"
 
@@ -229,12 +231,35 @@ TEST(TableSizes, FromTheMemoryBudget) {
         {16, 524287, 524288},   {2, 65535, 65536},       {384, 8388607, 25165824}, {1, 32767, 32768},
         {0, 1, 1},              {-2, 1, 1},              {3, 65535, 196608},       {4, 131071, 131072},
         {13, 262143, 917504},  {205, 8388607, 1703936}, {204, 4194303, 14155776},
+        // Beyond the file's range, for the GUIs: the bands go on doubling,
+        // a power of two megabytes fills one slot of the score table an
+        // index.
+        {408, 8388607, 28311552}, {409, 16777215, 3276800}, {1024, 33554431, 33554432},
+        {8192, 268435455, 268435456}, {81920, 2147483647, 4294967295u}, {65536, 2147483647, 2147483648u},
     };
     for (const auto& c : cases) {
         TableSizes s = tableSizesFor(c.megabytes);
         EXPECT_EQ(s.mask, c.mask) << c.megabytes;
         EXPECT_EQ(s.scoreEntries, c.entries) << c.megabytes;
     }
+}
+
+// A GUI's budget: within 2 MB and the tables' design, and within three
+// quarters of this machine's memory.
+TEST(TableSizes, GuiBudgetsWithinTheMachine) {
+    const long long machine = (long long)(physicalMemoryBytes() / 1048576u / 4u * 3u);
+    const long long top = machine > 0 && machine < MaxRequestMegabytes ? machine : MaxRequestMegabytes;
+    const struct {
+        long long asked, given;
+        bool cut;
+    } cases[] = {{16, 16, false}, {1, 2, true},       {-7, 2, true},      {384, 384, false},
+                 {top, top, false}, {top + 1, top, true}, {1LL << 40, top, true}};
+    for (const auto& c : cases) {
+        const char* why = nullptr;
+        EXPECT_EQ(tableBudgetFor(c.asked, why), c.given) << c.asked;
+        EXPECT_EQ(why != nullptr, c.cut) << c.asked;
+    }
+    EXPECT_EQ(MaxRequestMegabytes, sizeof(void*) >= 8 ? 81920 : 1024);
 }
 
 TEST(TableSizes, RatingTableIsSymmetric) {

@@ -23,6 +23,21 @@ TEST(Tool, VersionIsTheBuildsVersion) {
     EXPECT_EQ(r.out, std::string("brennik-tool ") + BRENNIK_VERSION + "\n");
 }
 
+// Asked for, the usage goes to standard output with every command and every
+// option, and the tool ends with status 0.
+TEST(Tool, HelpNamesEveryCommandAndOption) {
+    for (const char* args : {"--help", "-h", ""}) {
+        SCOPED_TRACE(args);
+        ToolRun r = runTool(args);
+        EXPECT_EQ(r.status, 0);
+        for (const char* word : {"perft", "divide", "hash", "eval", "evalspeed", "bench", "learn", "book build",
+                                 "--plies", "--min-games", "--out DIR", "book show", "--dir", "book random", "analyse",
+                                 "--depth", "--time", "--jobs", "--threads", "--out FILE.pgn", "--svg", "--rule",
+                                 "chances", "centipawns", "--no-explain", "--strip", "--version", "--help"})
+            EXPECT_NE(r.out.find(word), std::string::npos) << word << "\n" << r.out;
+    }
+}
+
 TEST(Tool, Perft) {
     ToolRun r = runTool("perft 3");
     EXPECT_EQ(r.status, 0);
@@ -74,7 +89,7 @@ TEST(Tool, Hash) {
 }
 
 TEST(Tool, RefusesBadInputWithStatusTwo) {
-    const char* cases[] = {"", "frobnicate", "perft", "perft x", "perft -1", "perft 99", "perft 3x",
+    const char* cases[] = {"frobnicate", "--helpme", "-x", "perft", "perft x", "perft -1", "perft 99", "perft 3x",
                            "perft 2 \"8/8/8 w\"", "hash \"rnbqkbnr/pppppppp w\"", "divide 2 \"nonsense\"",
                            "perft 1 \"4k3/8/8/8/8/8/8/4K3 w K -\""};
     for (const char* args : cases) {

@@ -45,7 +45,7 @@ TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
     const std::string expected = std::string("id name Brennik ") + BrennikVersion +
                                  "\n"
                                  "id author the Brennik developers\n"
-                                 "option name Hash type spin default 6 min 2 max 384\n"
+                                 "option name Hash type spin default 6 min 2 max 81920\n"
                                  "option name Clear Hash type button\n"
                                  "option name Ponder type check default true\n"
                                  "option name OwnBook type check default false\n"
@@ -470,7 +470,7 @@ TEST_F(UciTest, SetoptionOfEachKindChangesTheRunOnly) {
     s.send("uci\n");
     ASSERT_TRUE(s.sees("uciok\n"));
     const std::string listing = s.output().substr(before);
-    for (const char* line : {"option name Hash type spin default 4 min 2 max 384\n",
+    for (const char* line : {"option name Hash type spin default 4 min 2 max 81920\n",
                              "option name Ponder type check default false\n",
                              "option name Learning type check default true\n",
                              "option name Log type check default true\n",
@@ -663,12 +663,13 @@ TEST_F(UciTest, ALineBeyondTheRoomIsTakenUpToItsEnd) {
     EXPECT_EQ(s.quit(), 0);
 }
 
-// Hash sizes a GUI offers beyond the engine's range get the nearest one.
+// Hash sizes a GUI offers beyond the engine's range get the nearest one
+// (the sizes above the machine's memory: TableSizes.GuiBudgetsWithinTheMachine).
 TEST_F(UciTest, HashSizesOutsideTheRangeAreClamped) {
     struct Case {
         const char* value;
         int megabytes;
-    } cases[] = {{"1024", 384}, {"1", 2}, {"0", 2}, {"99999999999999999999", 384}, {"385", 384}, {"8", 8}};
+    } cases[] = {{"1", 2}, {"0", 2}, {"385", 385}, {"8", 8}};
     UciSession s(dir.path());
     for (const Case& c : cases) {
         const size_t before = s.output().size();
@@ -678,7 +679,7 @@ TEST_F(UciTest, HashSizesOutsideTheRangeAreClamped) {
         if (c.megabytes == std::atoi(c.value)) {
             EXPECT_EQ(said.find("info string"), std::string::npos) << said;
         } else {
-            EXPECT_NE(said.find(std::string("info string setoption: Hash takes 2 to 384 MB, ") + c.value +
+            EXPECT_NE(said.find(std::string("info string setoption: Hash takes 2 to 81920 MB, ") + c.value +
                                 " is set to " + std::to_string(c.megabytes)),
                       std::string::npos)
                 << said;
