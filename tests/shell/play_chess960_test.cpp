@@ -35,10 +35,10 @@ TEST(XboardChess960, EngineCastlesOnEachWingAsOO) {
         const char* announced;
         const char* result;
     } cases[] = {
-        {"4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1", "1. ... O-O", "1-0 {White mates}"},
-        {"2rkr3/2p1p3/8/8/8/8/8/R2K4 w A - 0 1", "1. ... O-O-O", "1-0 {White mates}"},
-        {"5k1r/8/8/8/8/8/4P1P1/4RKR1 b h - 0 1", "1. ... O-O", "0-1 {Black mates}"},
-        {"r2k4/8/8/8/8/8/2P1P3/2RKR3 b a - 0 1", "1. ... O-O-O", "0-1 {Black mates}"},
+        {"4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1", "move O-O", "1-0 {White mates}"},
+        {"2rkr3/2p1p3/8/8/8/8/8/R2K4 w A - 0 1", "move O-O-O", "1-0 {White mates}"},
+        {"5k1r/8/8/8/8/8/4P1P1/4RKR1 b h - 0 1", "move O-O", "0-1 {Black mates}"},
+        {"r2k4/8/8/8/8/8/2P1P3/2RKR3 b a - 0 1", "move O-O-O", "0-1 {Black mates}"},
     };
     Engine e;
     for (const auto& c : cases) {
@@ -72,7 +72,8 @@ TEST(XboardChess960, OpponentCastlingIsRead) {
     for (const auto& c : cases) {
         Engine e;
         EngineRun r = e.run(std::string(Chess960Game) + start + "force\n" + c.moves + "sd 2\ngo\nquit\n");
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)3\. \.\.\. [a-h][1-8][a-h][1-8]\n)"))) << r.out;
+        EXPECT_FALSE(has(r.out, "Illegal move")) << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)move [a-h][1-8][a-h][1-8]\n)"))) << r.out;
         const std::string log = e.dir.read("BRN_LOG.001");
         EXPECT_TRUE(has(log, "Chess960 start: rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w KQkq - 0 1\n")) << log;
         EXPECT_TRUE(has(log, c.white)) << log;
@@ -82,8 +83,8 @@ TEST(XboardChess960, OpponentCastlingIsRead) {
     Engine e;
     EngineRun r = e.run(std::string(Chess960Game) +
                         "force\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\nf8c5\ne1g1\nsd 2\ngo\nquit\n");
-    EXPECT_TRUE(has(r.out, "7. ... ")) << r.out;
-    EXPECT_FALSE(has(r.out, "8. ... ")) << r.out;
+    EXPECT_TRUE(has(r.out, "\nIllegal move: e1g1\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "\nmove ")) << r.out;
 }
 
 // The predicted castling is hinted as O-O, and the opponent's O-O is the
@@ -95,7 +96,7 @@ TEST(XboardChess960, PonderHitOnCastling) {
            "setboard rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 b AGag - 0 1\nhard\nst 1\nblack\nponder b8g8\n");
     ASSERT_TRUE(s.sees("(^|\n)Hint: O-O\n")) << s.output();
     s.send("O-O\n");
-    ASSERT_TRUE(s.sees("(^|\n)2\\. \\.\\.\\. \\S+\n")) << s.output();
+    ASSERT_TRUE(s.sees("(^|\n)move \\S+\n")) << s.output();
     s.send("quit\n");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_TRUE(has(e.dir.read("BRN_LOG.001"), "Move entered during PONDERING: Black: O-O\n"));
@@ -120,7 +121,7 @@ std::string withoutTimes(const std::string& out) {
 TEST(XboardChess960, NewReturnsToStandardChess) {
     Engine e;
     EngineRun r = e.run(std::string(Chess960Game) + "sd 2\ngo\nquit\n");
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)1\. \.\.\. [a-h][1-8][a-h][1-8]\n)"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)move [a-h][1-8][a-h][1-8]\n)"))) << r.out;
 
     const std::string standardGame = "new\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\nf8c5\ne1g1\nsd 7\ngo\n";
     const EngineRun before = e.run("new\nsetboard r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1\nsd 4\ngo\n" +
@@ -128,14 +129,14 @@ TEST(XboardChess960, NewReturnsToStandardChess) {
     const EngineRun after = e.run(std::string(Chess960Game) +
                                   "setboard r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1\nsd 4\ngo\n" +
                                   standardGame + "quit\n");
-    const size_t a = before.out.find("\n1. ... "), b = after.out.find("\n1. ... ");
+    const size_t a = before.out.find("\nmove "), b = after.out.find("\nmove ");
     ASSERT_NE(a, std::string::npos) << before.out;
     ASSERT_NE(b, std::string::npos) << after.out;
-    EXPECT_TRUE(has(before.out.substr(a), "8. ... ")) << before.out;
+    EXPECT_NE(before.out.find("\nmove ", a + 1), std::string::npos) << before.out;
     EXPECT_EQ(withoutTimes(before.out.substr(a + 1)), withoutTimes(after.out.substr(b + 1)));
     // e1h1 is no move of standard chess.
     r = e.run(std::string(Chess960Game) + "new\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\nf8c5\ne1h1\nsd 2\ngo\nquit\n");
-    EXPECT_FALSE(has(r.out, "8. ... ")) << r.out;
+    EXPECT_TRUE(has(r.out, "\nIllegal move: e1h1\n")) << r.out;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(XboardTablebase, Protocol2AnnouncesAndTakesTheTables) {
     EXPECT_EQ(count(r.out, "feature egt=\"syzygy\"\n"), 1) << r.out;
     EXPECT_EQ(count(r.out, "\n# Syzygy: folder "), 1) << r.out;
     EXPECT_EQ(count(r.out, "\n# Syzygy: 70 tables of up to 4 pieces loaded\n"), 1) << r.out;
-    EXPECT_NE(r.out.find("\n1. ... g4g5\n"), std::string::npos) << r.out;  // the one winning move
+    EXPECT_NE(r.out.find("\nmove g4g5\n"), std::string::npos) << r.out;  // the one winning move
 }
 
 TEST(XboardTablebase, TheFirstGenerationHearsNothingOfThem) {
