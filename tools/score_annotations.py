@@ -36,14 +36,19 @@ def read_annotated(path):
         if t == "(":
             depth += 1
             continue
+        if depth == 1 and t.startswith("{[%eval") and moves:
+            moves[-1][4] = t[8:-2].strip()
+            continue
         if t == ")":
             depth -= 1
             continue
         if depth:
             continue
         if t.startswith("{"):
-            body = t[1:-1].strip()
-            if moves and not body.startswith("[%eval") and ":" in body and not body.startswith("Brennik"):
+            body = " ".join(t[1:-1].split())
+            if moves and body.startswith("[%eval"):
+                moves[-1][3] = body[6:-1].strip()
+            elif moves and ":" in body and not body.startswith("Brennik"):
                 moves[-1][2] = body
             continue
         if t.startswith("$"):
@@ -54,7 +59,7 @@ def read_annotated(path):
             continue
         t = re.sub(r"^\d+\.+", "", t)
         if t:
-            moves.append([t, "", ""])
+            moves.append([t, "", "", "", ""])
     if moves:
         games.append(moves)
     return games
@@ -83,7 +88,7 @@ def main():
         if len(moves) != len(g["marks"]):
             sys.exit(f"game {gi + 1}: {len(g['marks'])} moves in the oracle, {len(moves)} annotated")
         mt = mo = 0
-        for i, ((san, mark, words), om) in enumerate(zip(moves, g["marks"])):
+        for i, ((san, mark, words, after, better), om) in enumerate(zip(moves, g["marks"])):
             mt += mark != ""
             mo += om != ""
             for level, pred in (("??", lambda x: x == "??"), ("?", lambda x: RANK[x] >= 2)):
@@ -93,7 +98,8 @@ def main():
             if mark or om:
                 p = g["positions"]
                 rows.append([str(gi + 1), str(i), san, mark or "-", om or "-", str(p[i]["score"]),
-                             str(-p[i + 1]["score"]), p[i]["best"], " ".join(p[i]["pv"][:8]), g["fens"][i], words])
+                             str(-p[i + 1]["score"]), p[i]["best"], " ".join(p[i]["pv"][:8]), g["fens"][i], words,
+                             better, after])
         per_game.append((mt, mo))
         marks_tool += mt
         marks_orc += mo
@@ -106,7 +112,7 @@ def main():
     print("per game (annotator/oracle): " + " ".join(f"{t}/{o}" for t, o in per_game))
     if a.list:
         with open(a.list, "w") as f:
-            f.write("game\tply\tmove\tmark\toracle\tbest\tplayed\toracle_best\toracle_pv\tfen\tcomment\n")
+            f.write("game\tply\tmove\tmark\toracle\tbest\tplayed\toracle_best\toracle_pv\tfen\tcomment\tbetter_eval\tafter_eval\n")
             for r in rows:
                 f.write("\t".join(r) + "\n")
 

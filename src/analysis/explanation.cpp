@@ -174,8 +174,8 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     const LineEnd& b = j.playedEnds[i];  // the move played and what follows
     if (!a.valid || !b.valid) return "";
     const int me = j.firstSide ^ int(i & 1), them = me ^ 1;
-    const int best = j.positions[i].score, played = -j.positions[i + 1].score;
-    const std::string better = moveNumberText(j, i) + " " + j.positions[i].bestSan;
+    const int best = judgedBefore(j, i).score, played = -scoreAfterMove(j, i);
+    const std::string better = moveNumberText(j, i) + " " + judgedBefore(j, i).bestSan;
     const char* head = mj.verdict == Verdict::Blunder ? "Blunder: " : mj.verdict == Verdict::Mistake ? "Mistake: " : "Inaccuracy: ";
 
     if (played < -MateBound && best >= -MateBound)
