@@ -154,6 +154,30 @@ bool legalMove(int side, const Move& want, Move& found) {
     return false;
 }
 
+// A position where no exchange is under way, so that the material on the
+// board is the material the line leads to: the side to move (side) is not
+// in check, the last move took nothing it can take back, and it has no
+// capture of a piece left loose or worth more than the piece that takes it.
+bool quietAt(int side, const Move& last, bool lastTook) {
+    if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) return false;
+    if ((last.flags & FlagPromotion) != 0) return false;
+    const int at = mainSearch.pos.ply;
+    mainSearch.hashMove = 0;
+    mainSearch.generateMoves(side);
+    for (int k = mainSearch.moveTree.treeStart[at]; k < mainSearch.moveTree.treeStart[at + 1]; ++k) {
+        const Move& m = mainSearch.moveTree.tree[k];
+        if (mainSearch.pos.color[m.to] != (side ^ 1)) continue;
+        const int victim = mainSearch.pos.piece[m.to], taker = mainSearch.pos.piece[m.from];
+        const bool loose = !mainSearch.isAttacked(m.to, side ^ 1);
+        if (!loose && PieceValue[victim] <= PieceValue[taker] && !(lastTook && m.to == last.to)) continue;
+        mainSearch.makeMove(side, m);
+        const bool legal = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+        mainSearch.unmakeMove(side, m);
+        if (legal) return false;
+    }
+    return true;
+}
+
 // Plays line from the board's position for side as far as its moves are
 // legal, evaluates the end as the evaluation judges any position (a full
 // evaluation, not a cached one) and takes the moves back.
@@ -175,6 +199,7 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
         } else if (mainSearch.pos.color[m.to] == (s ^ 1)) {
             end.captures.push_back({mainSearch.pos.piece[m.to], s ^ 1, origin[m.to], int(made.size())});
         }
+        const bool took = (m.flags & FlagEnPassant) || mainSearch.pos.color[m.to] == (s ^ 1);
         char san[16];
         mainSearch.moveToSan(s, m, san);
         end.san.push_back(san);
@@ -187,6 +212,14 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
         made.push_back(m);
         mainSearch.pos.ply = int8_t(mainSearch.pos.ply + 1);
         s ^= 1;
+        if (mainSearch.pos.ply + 2 < MaxPly && quietAt(s, m, took)) {
+            end.quiet = int(made.size());
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < 7; ++k) end.quietPieces[c][k] = 0;
+            for (int sq = 0; sq < 64; ++sq)
+                if (mainSearch.pos.color[sq] == White || mainSearch.pos.color[sq] == Black)
+                    ++end.quietPieces[mainSearch.pos.color[sq]][mainSearch.pos.piece[sq]];
+        }
     }
     end.plies = int(made.size());
     if (!made.empty() && !end.captures.empty() && end.captures.back().ply + 1 == end.plies)

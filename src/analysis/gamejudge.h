@@ -75,6 +75,11 @@ struct LineEnd {
     // can take back: the material there is only halfway through a trade.
     bool settled = true;
     int pieces[2][7] = {};
+    // The line's last quiet position (see quietAt), as moves of the line
+    // from its start (0: none on it after its first move), and the pieces
+    // there: what material changed hands is read there and only there.
+    int quiet = 0;
+    int quietPieces[2][7] = {};
     int terms[2][EvalTermCount] = {};
     std::string endgameRule;  // the endgame rule that judged the end, empty for none
     struct Capture {
