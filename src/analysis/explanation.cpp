@@ -210,7 +210,7 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
 
     // Material: what the mover has fewer of at the end of the move's line,
     // and what the opponent has fewer of there, against the engine's line.
-    std::vector<std::string> lost, got, kept;
+    std::vector<std::string> lost, got;
     int balance = 0, nets[7] = {}, ownRooks = 0, lostBy[2][7] = {};
     for (int k = Queen; k >= Pawn; --k) {
         // Pieces of a kind that both sides lose are an exchange: only what
@@ -229,11 +229,10 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
             const int own = std::min(std::max(mine, 0), -net);
             if (own > 0) lost.push_back(pieces(k, own, me, b, a));
             if (k == Rook) ownRooks = own;
-            if (-net - own > 0) kept.push_back(pieces(k, -net - own, them, a, b));
         }
     }
     // The two largest of each say enough; the rest is the lines' detail.
-    for (std::vector<std::string>* list : {&lost, &got, &kept})
+    for (std::vector<std::string>* list : {&lost, &got})
         if (list->size() > 2) list->resize(2);
     std::string text;
     // Material is claimed only where both lines reach a quiet position
@@ -242,11 +241,12 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     // the search's own loss bears it out: a piece given for play that the
     // search finds worth nearly as much is not lost, whatever the count.
     const bool material = a.quiet > 0 && b.quiet > 0 && balance <= -100 && 2 * std::min(mj.loss, LossCap) >= -balance;
+    // Material the engine's line wins and the move's does not is not
+    // claimed: read against a stronger judgement, such a gain was most often
+    // a capture that is taken back at once a move beyond the line.
     if (material && !lost.empty()) {
         text = lossOnTheWay(j, i, a, b, me);
         if (text.empty()) text = lossText(nets, ownRooks == 1, lost, got) + ".";
-    } else if (material && !kept.empty()) {
-        text = "it does not win " + listOf(kept) + ".";
     }
 
     // The one or two groups of terms the move loses most in.
@@ -282,7 +282,6 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     if (text.empty()) text = "no one term says why: the loss lies in the line the search sees" + lineCited(j, i, bEnd, me) + ".";
     text += " Better was " + better;
     if (material && !lost.empty()) text += ", keeping the material";
-    else if (material && !kept.empty()) text += ", winning " + listOf(kept);
     return head + text + ".";
 }
 

@@ -45,10 +45,11 @@ TEST(SecondLook, ConfirmsWithdrawsAndCatchesMarksAndKeepsWordsToTheLine) {
          "r1bqk2r/bpp1nppp/p2p1B2/P3p3/1PB1P3/2PP1N1P/5PP1/RN1Q1RK1 b kq - 0 7", {"d5", "Bxe7", "Kxe7"},
          Verdict::Blunder, Verdict::Blunder,
          {"after 8. Bxe7 Qxe7 9. Bxd5 the pawn on d5 is lost", "keeping the material"}, {}},
-        {"material the line does not bear out: the pawn queens and is taken at once, the rook on f1 is not lost; "
-         "no material is named",
-         "1r1r2k1/2p2p1p/2p2p2/2b5/2P1P3/P6P/Rp1N1PP1/5RK1 w - - 2 18", {"Nf3", "b1=Q", "Rxb1"},
-         Verdict::Blunder, Verdict::Blunder, {"Blunder: ", "Better was 18. Nb1."}, {"lost", "win", "material"}},
+        {"material the line does not bear out: the engine's own line after 39... Qd5 ends with Qxh5, Stockfish's "
+         "with 40. Qf5+ g6 41. Qf6 and the bishop on h5 stays; no material is named",
+         "5Q2/6pk/p6p/2P1N2b/1P6/3q1P1P/6PK/8 b - - 1 39", {"Qd5", "Qf5+", "g6"},
+         Verdict::Inaccuracy, Verdict::Inaccuracy, {"Inaccuracy: ", "Better was 39... Qc2."},
+         {"lost", "win", "material"}},
         {"a loss the first judgement's horizon hides: the queen takes the bishop on a3 and the king is hunted "
          "(Stockfish: -3.89 to -5.54)",
          "r1b1r1k1/1pp2ppp/p1p5/4P3/Q3PP2/b1Pq4/PP4PP/R1B1K2R w KQ - 0 8", {"Qxa3", "Rd8", "Rf1"},
@@ -68,7 +69,10 @@ TEST(SecondLook, ConfirmsWithdrawsAndCatchesMarksAndKeepsWordsToTheLine) {
         for (const std::string& s : c.saysNot) EXPECT_EQ(text.find(s), std::string::npos) << c.why << "\n" << text;
         // The game's text carries the confirmed mark on the first move.
         const std::string pgn = annotateGame(gameFrom(c.fen, c.moves), j, AnnotateOptions{}).pgn;
-        const char* nag = c.confirmed == Verdict::Blunder ? " $4" : c.confirmed == Verdict::Mistake ? " $2" : "";
+        const char* nag = c.confirmed == Verdict::Blunder    ? " $4"
+                          : c.confirmed == Verdict::Mistake  ? " $2"
+                          : c.confirmed == Verdict::Inaccuracy ? " $6"
+                                                               : "";
         const size_t move = pgn.find(c.moves[0]);
         ASSERT_NE(move, std::string::npos) << c.why;
         if (*nag)
