@@ -211,7 +211,7 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     // Material: what the mover has fewer of at the end of the move's line,
     // and what the opponent has fewer of there, against the engine's line.
     std::vector<std::string> lost, got;
-    int balance = 0, nets[7] = {}, ownRooks = 0, lostBy[2][7] = {};
+    int balance = 0, nets[7] = {}, lostBy[2][7] = {};
     for (int k = Queen; k >= Pawn; --k) {
         // Pieces of a kind that both sides lose are an exchange: only what
         // one side is short of by the end counts.
@@ -228,7 +228,6 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
         } else if (net < 0) {
             const int own = std::min(std::max(mine, 0), -net);
             if (own > 0) lost.push_back(pieces(k, own, me, b, a));
-            if (k == Rook) ownRooks = own;
         }
     }
     // The two largest of each say enough; the rest is the lines' detail.
@@ -244,10 +243,11 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     // Material the engine's line wins and the move's does not is not
     // claimed: read against a stronger judgement, such a gain was most often
     // a capture that is taken back at once a move beyond the line.
-    if (material && !lost.empty()) {
-        text = lossOnTheWay(j, i, a, b, me);
-        if (text.empty()) text = lossText(nets, ownRooks == 1, lost, got) + ".";
-    }
+    // And only where the line loses it early, within the moves a comment
+    // cites, and never wins it back: what the count shows only at the end
+    // of a long line was, beside Stockfish's lines, as often wrong as right.
+    if (material && !lost.empty()) text = lossOnTheWay(j, i, a, b, me);
+    const bool claimed = !text.empty();
 
     // The one or two groups of terms the move loses most in.
     std::vector<std::pair<int, int>> changes;  // loss, group
@@ -281,7 +281,7 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
     if (text.empty() && mj.verdict == Verdict::Inaccuracy) return "";
     if (text.empty()) text = "no one term says why: the loss lies in the line the search sees" + lineCited(j, i, bEnd, me) + ".";
     text += " Better was " + better;
-    if (material && !lost.empty()) text += ", keeping the material";
+    if (claimed) text += ", keeping the material";
     return head + text + ".";
 }
 

@@ -166,8 +166,8 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     j.playedEnds[0].pieces[White][Knight] = 1;
     j.playedEnds[0].pieces[Black][Pawn] = 7;
     j.playedEnds[0].captures = {{Pawn, Black, 36}, {Knight, White, 18}};
-    EXPECT_EQ(explained(j),
-              "Mistake: the knight on c3 is lost for the pawn on e5. Better was 1. d4, keeping the material.");
+    // Seen only at the end of the line: not claimed.
+    EXPECT_EQ(explained(j), "Mistake: no one term says why: the loss lies in the line the search sees. Better was 1. d4.");
     // Rooks exchanged on the way do not count, only the knight; but where
     // the search loses less than half a knight by it, the knight is not
     // called lost.
@@ -180,7 +180,16 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     j = oneMove(30, 180);
     j.bestEnds = {anEnd()};
     j.playedEnds = ends;
-    EXPECT_EQ(explained(j), "Blunder: the knight on c3 is lost. Better was 1. d4, keeping the material.");
+    EXPECT_EQ(explained(j), "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4.");
+    // Lost on the way, two moves in, and never won back: claimed, with the
+    // move that takes it.
+    j.playedEnds[0].san = {"e4", "Bb4", "a3", "Bxc3", "Nf3", "Nf6", "d3"};
+    j.playedEnds[0].plies = 7;
+    j.playedEnds[0].captures = {{Knight, White, 18, 3}};
+    j.playedEnds[0].pieces[White][Rook] = j.playedEnds[0].pieces[Black][Rook] = 2;
+    j.playedEnds[0].pieces[Black][Pawn] = 8;
+    EXPECT_EQ(explained(j),
+              "Blunder: after 1... Bb4 2. a3 Bxc3 the knight on c3 is lost. Better was 1. d4, keeping the material.");
     j = oneMove(30, 100);
     j.bestEnds = {anEnd()};
     // The king's shelter and the passed pawns, the material even.
@@ -244,6 +253,8 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
     // White's material at the end of the move's line against the engine's,
     // where nothing changed: the pieces each side has, the pieces the line
     // took on the way (square, then the line's move), and what it says.
+    // Material the count shows only at the end of the line is not claimed;
+    // a loss early in the line, within the moves a comment cites, is.
     struct Removed {
         int color, kind, count;
     };
@@ -259,22 +270,22 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
          {{White, Rook, 2}, {Black, Rook, 2}, {White, Knight, 1}},
          {{Knight, White, 2, 1}, {Rook, Black, 2, 2}, {Rook, White, 2, 3}, {Rook, Black, 2, 4}, {Rook, White, 4, 5}},
          true,
-         "Blunder: the knight on c1 is lost. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"both of White's rooks taken, one of Black's and a pawn: which rook is short is not known",
          {{White, Rook, 2}, {Black, Rook, 1}, {Black, Pawn, 1}},
          {{Rook, White, 4, 1}, {Rook, Black, 58, 2}, {Rook, White, 5, 5}, {Pawn, Black, 54, 6}},
          true,
-         "Blunder: a rook is lost for the pawn on g7. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"a rook for a bishop is the exchange",
          {{White, Rook, 1}, {Black, Bishop, 1}},
          {{Bishop, Black, 61, 1}, {Rook, White, 5, 2}},
          true,
-         "Blunder: the exchange is lost. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"the exchange and a pawn",
          {{White, Rook, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
          {{Knight, Black, 62, 1}, {Rook, White, 0, 2}, {Pawn, White, 13, 4}},
          true,
-         "Blunder: the exchange and a pawn are lost. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"the line ends as a knight takes a rook that can be taken back: no material is named",
          {{White, Rook, 1}},
          {{Rook, White, 0, 3}},
@@ -284,7 +295,7 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
          {{White, Bishop, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
          {{Bishop, White, 4, 1}, {Knight, Black, 21, 2}, {Pawn, White, 39, 4}},
          true,
-         "Blunder: the pawn on h5 is lost. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"the knight lost at once and never won back is cited where the line takes it",
          {{White, Knight, 1}, {White, Rook, 1}, {Black, Rook, 1}},
          {{Knight, White, 2, 1}, {Rook, White, 4, 3}, {Rook, Black, 2, 4}},
@@ -295,7 +306,8 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
          {{White, Knight, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
          {{Knight, White, 18, 1}, {Knight, Black, 45, 2}, {Pawn, White, 12, 5}},
          true,
-         "Blunder: the pawn on e2 is lost. Better was 1. d4, keeping the material.",
+         "Blunder: no one term says why: the loss lies in the line the search sees, which begins 1... Nxc3 2. Bxf6 e6 "
+         "3. h3. Better was 1. d4.",
          {"Nc3", "Nxc3", "Bxf6", "e6", "h3", "Qxe2", "h4"}},
     };
     for (const Case& c : cases) {
