@@ -39,8 +39,8 @@ struct JudgeSettings {
     int seconds = 0;  // per position ("st"); when above 0 it wins over depth
     bool explain = true;  // evaluate the ends of the lines for explanations
     // Moves the first judgement marks, or whose loss it may not have seen,
-    // are judged again, the position after the move this many plies deeper
-    // and the one before it a ply deeper still.
+    // are judged again: the positions after the move and after the
+    // engine's move, each searched on its own this many plies deeper.
     bool secondLook = true;
     int secondLookPlies = SecondLookPlies;
     int swingLookPlies = SwingLookPlies;  // the same for a move only its reply shows to be bad
@@ -89,9 +89,10 @@ struct LineEnd {
     std::vector<Capture> captures;
 };
 
-// A move judged a second time: the position before it and the one after it
-// searched alike, the one before a ply deeper so that the better move and
-// the move played each have the same depth below them.
+// A move judged a second time. before: the position before it, with the
+// engine's move, its line and its score as the search of the position
+// after that move finds them (a mate one move further off); after: the
+// position after the move played, searched alike.
 struct SecondLook {
     bool done = false;
     PositionJudgement before, after;
