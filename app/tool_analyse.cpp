@@ -107,6 +107,7 @@ int readOptions(int argc, char** argv) {
                 ok = rule == "chances" || rule == "centipawns";
                 if (!ok) std::fprintf(stderr, "brennik-tool: bad --rule \"%s\" (chances or centipawns)\n", v);
                 options.rule = rule == "centipawns" ? JudgeRule::Centipawns : JudgeRule::WinningChances;
+                options.judge.rule = options.rule;
             }
             else
                 options.svgDir = v;
@@ -198,6 +199,7 @@ std::vector<uint32_t> weighGame(size_t index) {
     JudgeSettings shallow = options.judge;
     shallow.depth -= TimeLeft::WeighPlies;
     shallow.explain = false;
+    shallow.secondLook = false;
     const GameJudgement j = judgeGame(games[index], shallow);
     std::vector<uint32_t> nodes;
     for (const PositionJudgement& p : j.positions) nodes.push_back(p.nodes);

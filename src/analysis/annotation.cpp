@@ -89,9 +89,29 @@ double SideSummary::accuracy() const {
     return (accuracySum / moves + moves / inverseSum) / 2.0;
 }
 
+const SecondLook* secondLook(const GameJudgement& j, size_t i) {
+    return i < j.second.size() && j.second[i].done ? &j.second[i] : nullptr;
+}
+
+const PositionJudgement& judgedBefore(const GameJudgement& j, size_t i) {
+    const SecondLook* look = secondLook(j, i);
+    return look ? look->before : j.positions[i];
+}
+
+int scoreAfterMove(const GameJudgement& j, size_t i) {
+    const SecondLook* look = secondLook(j, i);
+    return look ? look->after.score : j.positions[i + 1].score;
+}
+
 int whiteScoreAfterBest(const GameJudgement& j, size_t i) {
-    const int s = whiteScore(j, i);
+    const int mover = judgedBefore(j, i).score;
+    const int s = sideAt(j, i) == White ? mover : -mover;
     return isMate(s) ? (s > 0 ? s + 1 : s - 1) : s;
+}
+
+int whiteScoreAfterMove(const GameJudgement& j, size_t i) {
+    const int s = scoreAfterMove(j, i);  // for the side to move after it
+    return sideAt(j, i) == White ? -s : s;
 }
 
 int whiteScore(const GameJudgement& j, size_t i) {
@@ -102,11 +122,11 @@ int whiteScore(const GameJudgement& j, size_t i) {
 MoveJudgement judgeMove(const GameJudgement& j, size_t i, JudgeRule rule) {
     MoveJudgement mj;
     if (i + 1 >= j.positions.size() || i >= j.played.size()) return mj;
-    const PositionJudgement& before = j.positions[i];
+    const PositionJudgement& before = judgedBefore(j, i);
     if (before.terminal || before.bestSan.empty()) return mj;
     mj.judged = true;
     if (sameMove(before.best, j.played[i])) return mj;
-    const int played = -j.positions[i + 1].score;  // for the mover
+    const int played = -scoreAfterMove(j, i);  // for the mover
     mj.loss = std::max(0, before.score - played);
     const double chancesBefore = winningChances(before.score), chancesAfter = winningChances(played);
     mj.chancesLost = std::max(0.0, chancesBefore - chancesAfter);
@@ -233,7 +253,8 @@ AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const An
                 if (n[0] == '$' && !(nag && moveQualityNag(n))) lines.add(n);
         numberNeeded = false;
         if (i + 1 < j.positions.size()) {
-            lines.add(evalComment(whiteScore(j, i + 1)));
+            // A move judged twice shows the deeper score its mark rests on.
+            lines.add(evalComment(secondLook(j, i) && nag ? whiteScoreAfterMove(j, i) : whiteScore(j, i + 1)));
             numberNeeded = true;
         }
         if (nag && options.explain) {
@@ -241,7 +262,7 @@ AnnotatedGame annotateGame(const PgnGame& game, const GameJudgement& j, const An
             if (!words.empty()) lines.add("{" + words + "}");
         }
         if (nag) {
-            lines.add("(" + moveNumberText(j, i) + " " + j.positions[i].bestSan + " " +
+            lines.add("(" + moveNumberText(j, i) + " " + judgedBefore(j, i).bestSan + " " +
                       evalComment(whiteScoreAfterBest(j, i)) + ")");
             numberNeeded = true;
         }

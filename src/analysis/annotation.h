@@ -11,12 +11,6 @@
 
 namespace brennik {
 
-// How a move's loss is weighed. By winning chances (the default): the
-// share of the game the mover's chances fell, as players know it from
-// lichess, so that a pawn lost in a balanced position counts and five lost
-// in a won one do not. By centipawns: the plain difference of the scores.
-enum class JudgeRule { WinningChances, Centipawns };
-
 // Losses from the mover's side, in centipawns, that make a move an
 // inaccuracy ($6), a mistake ($2) or a blunder ($4) by the centipawn rule.
 constexpr int InaccuracyLoss = 50;
@@ -71,9 +65,23 @@ int whiteScore(const GameJudgement& j, size_t i);
 // What move i (from 0) gave away, and its mark by the rule.
 MoveJudgement judgeMove(const GameJudgement& j, size_t i, JudgeRule rule = JudgeRule::WinningChances);
 
+// The second look at move i, null when it had none.
+const SecondLook* secondLook(const GameJudgement& j, size_t i);
+
+// The judgement of the position before move i that its mark rests on: the
+// second look's when it had one, else the first.
+const PositionJudgement& judgedBefore(const GameJudgement& j, size_t i);
+
+// The score, for the side to move there, of the position after move i that
+// its mark rests on.
+int scoreAfterMove(const GameJudgement& j, size_t i);
+
 // The score for White of the position after the engine's own move in
-// position i: the score of position i with a mate one move nearer.
+// position i: the score it is judged by, with a mate one move nearer.
 int whiteScoreAfterBest(const GameJudgement& j, size_t i);
+
+// The score for White after move i that its mark rests on.
+int whiteScoreAfterMove(const GameJudgement& j, size_t i);
 
 // A score for White as [%eval] writes it: pawns with two decimals, "#n" when
 // White mates in n moves, "#-n" when Black does, "#0" for a mate on the

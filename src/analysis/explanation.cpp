@@ -34,20 +34,23 @@ std::string pawns(int centipawns) {
 
 // "the knight on c3", "two pawns", "a rook": count pieces of kind and
 // color. A single piece is named by its square only when its line took
-// exactly one such piece and the other line none: where a trade took
-// several, which of them the side ends short of is not the line's to say.
+// exactly one such piece that the other line did not take on that square:
+// where a trade took several, which of them the side ends short of is not
+// the line's to say.
 std::string pieces(int kind, int count, int color, const LineEnd& where, const LineEnd& other) {
     if (count == 1) {
-        auto taken = [&](const LineEnd& e, const LineEnd::Capture*& found) {
-            int n = 0;
-            for (const LineEnd::Capture& c : e.captures)
-                if (c.kind == kind && c.color == color) ++n, found = &c;
-            return n;
-        };
+        // The one piece of the kind the line takes and the other line does
+        // not take on the same square.
         const LineEnd::Capture* found = nullptr;
-        const LineEnd::Capture* unused = nullptr;
-        if (taken(where, found) == 1 && taken(other, unused) == 0)
-            return std::string("the ") + KindNames[kind] + " on " + squareName(found->square);
+        int n = 0;
+        for (const LineEnd::Capture& c : where.captures) {
+            if (c.kind != kind || c.color != color) continue;
+            bool both = false;
+            for (const LineEnd::Capture& d : other.captures)
+                both = both || (d.kind == kind && d.color == color && d.square == c.square);
+            if (!both) ++n, found = &c;
+        }
+        if (n == 1) return std::string("the ") + KindNames[kind] + " on " + squareName(found->square);
         return std::string("a ") + KindNames[kind];
     }
     static const char* const Numbers[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight"};
@@ -166,16 +169,36 @@ std::string lossOnTheWay(const GameJudgement& j, size_t i, const LineEnd& a, con
     return "";
 }
 
+// The line up to its last quiet position, with the pieces there and the
+// captures on the way to it; a line without one has no moves and takes
+// nothing.
+LineEnd toQuiet(const LineEnd& e) {
+    LineEnd q = e;
+    q.plies = e.quiet;
+    if (q.san.size() > size_t(e.quiet)) q.san.resize(size_t(e.quiet));
+    q.captures.clear();
+    for (const LineEnd::Capture& c : e.captures)
+        if (c.ply < e.quiet) q.captures.push_back(c);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 7; ++k) q.pieces[c][k] = e.quietPieces[c][k];
+    q.settled = e.quiet > 0;
+    return q;
+}
+
 }  // namespace
 
 std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& mj) {
     if (mj.verdict == Verdict::Good || i >= j.bestEnds.size() || i + 1 >= j.positions.size()) return "";
-    const LineEnd& a = j.bestEnds[i];    // the engine's line
-    const LineEnd& b = j.playedEnds[i];  // the move played and what follows
-    if (!a.valid || !b.valid) return "";
+    if (!j.bestEnds[i].valid || !j.playedEnds[i].valid) return "";
+    // The material is read at each line's last quiet position, the terms at
+    // its end.
+    const LineEnd a = toQuiet(j.bestEnds[i]);    // the engine's line
+    const LineEnd b = toQuiet(j.playedEnds[i]);  // the move played and what follows
+    const LineEnd& aEnd = j.bestEnds[i];
+    const LineEnd& bEnd = j.playedEnds[i];
     const int me = j.firstSide ^ int(i & 1), them = me ^ 1;
-    const int best = j.positions[i].score, played = -j.positions[i + 1].score;
-    const std::string better = moveNumberText(j, i) + " " + j.positions[i].bestSan;
+    const int best = judgedBefore(j, i).score, played = -scoreAfterMove(j, i);
+    const std::string better = moveNumberText(j, i) + " " + judgedBefore(j, i).bestSan;
     const char* head = mj.verdict == Verdict::Blunder ? "Blunder: " : mj.verdict == Verdict::Mistake ? "Mistake: " : "Inaccuracy: ";
 
     if (played < -MateBound && best >= -MateBound)
@@ -187,8 +210,8 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
 
     // Material: what the mover has fewer of at the end of the move's line,
     // and what the opponent has fewer of there, against the engine's line.
-    std::vector<std::string> lost, got, kept;
-    int balance = 0, nets[7] = {}, ownRooks = 0, lostBy[2][7] = {};
+    std::vector<std::string> lost, got;
+    int balance = 0, nets[7] = {}, lostBy[2][7] = {};
     for (int k = Queen; k >= Pawn; --k) {
         // Pieces of a kind that both sides lose are an exchange: only what
         // one side is short of by the end counts.
@@ -205,29 +228,32 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
         } else if (net < 0) {
             const int own = std::min(std::max(mine, 0), -net);
             if (own > 0) lost.push_back(pieces(k, own, me, b, a));
-            if (k == Rook) ownRooks = own;
-            if (-net - own > 0) kept.push_back(pieces(k, -net - own, them, a, b));
         }
     }
     // The two largest of each say enough; the rest is the lines' detail.
-    for (std::vector<std::string>* list : {&lost, &got, &kept})
+    for (std::vector<std::string>* list : {&lost, &got})
         if (list->size() > 2) list->resize(2);
     std::string text;
-    // Halfway through a trade the count says nothing yet; better to say
-    // less than to name a piece that is about to be taken back.
-    const bool material = a.settled && b.settled && balance <= -100;
-    if (material && !lost.empty()) {
-        text = lossOnTheWay(j, i, a, b, me);
-        if (text.empty()) text = lossText(nets, ownRooks == 1, lost, got) + ".";
-    } else if (material && !kept.empty()) {
-        text = "it does not win " + listOf(kept) + ".";
-    }
+    // Material is claimed only where both lines reach a quiet position
+    // (halfway through a trade the count says nothing yet; better to say
+    // less than to name a piece that is about to be taken back), and where
+    // the search's own loss bears it out: a piece given for play that the
+    // search finds worth nearly as much is not lost, whatever the count.
+    const bool material = a.quiet > 0 && b.quiet > 0 && balance <= -100 && 2 * std::min(mj.loss, LossCap) >= -balance;
+    // Material the engine's line wins and the move's does not is not
+    // claimed: read against a stronger judgement, such a gain was most often
+    // a capture that is taken back at once a move beyond the line.
+    // And only where the line loses it early, within the moves a comment
+    // cites, and never wins it back: what the count shows only at the end
+    // of a long line was, beside Stockfish's lines, as often wrong as right.
+    if (material && !lost.empty()) text = lossOnTheWay(j, i, a, b, me);
+    const bool claimed = !text.empty();
 
     // The one or two groups of terms the move loses most in.
     std::vector<std::pair<int, int>> changes;  // loss, group
     const int least = mj.verdict == Verdict::Inaccuracy ? ClearTermChange : ExplainedTermChange;
     for (int t = 0; t < EvalTermCount; ++t) {
-        const int change = (b.terms[me][t] - b.terms[them][t]) - (a.terms[me][t] - a.terms[them][t]);
+        const int change = (bEnd.terms[me][t] - bEnd.terms[them][t]) - (aEnd.terms[me][t] - aEnd.terms[them][t]);
         if (change <= -least) changes.push_back({change, t});
     }
     std::sort(changes.begin(), changes.end());
@@ -237,7 +263,7 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
         int namedSum = 0;
         for (const auto& [change, t] : changes) {
             std::string name = TermNames[t];
-            if (t == EndgameTerm && !b.endgameRule.empty()) name += " (" + b.endgameRule + ")";
+            if (t == EndgameTerm && !bEnd.endgameRule.empty()) name += " (" + bEnd.endgameRule + ")";
             named.push_back(name + " " + pawns(change));
             namedSum -= change;
         }
@@ -246,17 +272,16 @@ std::string explanation(const GameJudgement& j, size_t i, const MoveJudgement& m
         // and the comment says so rather than blame the terms.
         if (text.empty() && 2 * namedSum < std::min(mj.loss, LossCap))
             text = "the search sees it lose " + pawns(std::min(mj.loss, LossCap)) +
-                   " in its line" + lineCited(j, i, b, me) + "; of the evaluation's terms at its end " + listOf(named) +
+                   " in its line" + lineCited(j, i, bEnd, me) + "; of the evaluation's terms at its end " + listOf(named) +
                    (named.size() == 1 ? " changes" : " change") + " most.";
         else
             text += std::string(text.empty() ? "it" : " It also") + " costs " + listOf(named) + " in the evaluation.";
     }
     // An inaccuracy is explained only where the terms say it clearly.
     if (text.empty() && mj.verdict == Verdict::Inaccuracy) return "";
-    if (text.empty()) text = "no one term says why: the loss lies in the line the search sees" + lineCited(j, i, b, me) + ".";
+    if (text.empty()) text = "no one term says why: the loss lies in the line the search sees" + lineCited(j, i, bEnd, me) + ".";
     text += " Better was " + better;
-    if (material && !lost.empty()) text += ", keeping the material";
-    else if (material && !kept.empty()) text += ", winning " + listOf(kept);
+    if (claimed) text += ", keeping the material";
     return head + text + ".";
 }
 

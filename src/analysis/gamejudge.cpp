@@ -7,8 +7,7 @@
 
 #include "shell/mainsearch.h"
 
-
-
+#include "analysis/secondlook.h"
 #include "board/board.h"
 
 #include <cstdio>
@@ -167,6 +166,30 @@ bool legalMove(int side, const Move& want, Move& found) {
     return false;
 }
 
+// A position where no exchange is under way, so that the material on the
+// board is the material the line leads to: the side to move (side) is not
+// in check, the last move took nothing it can take back, and it has no
+// capture of a piece left loose or worth more than the piece that takes it.
+bool quietAt(int side, const Move& last, bool lastTook) {
+    if (mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1)) return false;
+    if ((last.flags & FlagPromotion) != 0) return false;
+    const int at = mainSearch.pos.ply;
+    mainSearch.hashMove = 0;
+    mainSearch.generateMoves(side);
+    for (int k = mainSearch.moveTree.treeStart[at]; k < mainSearch.moveTree.treeStart[at + 1]; ++k) {
+        const Move& m = mainSearch.moveTree.tree[k];
+        if (mainSearch.pos.color[m.to] != (side ^ 1)) continue;
+        const int victim = mainSearch.pos.piece[m.to], taker = mainSearch.pos.piece[m.from];
+        const bool loose = !mainSearch.isAttacked(m.to, side ^ 1);
+        if (!loose && PieceValue[victim] <= PieceValue[taker] && !(lastTook && m.to == last.to)) continue;
+        mainSearch.makeMove(side, m);
+        const bool legal = !mainSearch.isAttacked(mainSearch.pos.pieceList[side][0], side ^ 1);
+        mainSearch.unmakeMove(side, m);
+        if (legal) return false;
+    }
+    return true;
+}
+
 // Plays line from the board's position for side as far as its moves are
 // legal, evaluates the end as the evaluation judges any position (a full
 // evaluation, not a cached one) and takes the moves back.
@@ -188,6 +211,7 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
         } else if (mainSearch.pos.color[m.to] == (s ^ 1)) {
             end.captures.push_back({mainSearch.pos.piece[m.to], s ^ 1, origin[m.to], int(made.size())});
         }
+        const bool took = (m.flags & FlagEnPassant) || mainSearch.pos.color[m.to] == (s ^ 1);
         char san[16];
         mainSearch.moveToSan(s, m, san);
         end.san.push_back(san);
@@ -200,6 +224,14 @@ LineEnd lineEnd(int side, const std::vector<Move>& line) {
         made.push_back(m);
         mainSearch.pos.ply = int8_t(mainSearch.pos.ply + 1);
         s ^= 1;
+        if (mainSearch.pos.ply + 2 < MaxPly && quietAt(s, m, took)) {
+            end.quiet = int(made.size());
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < 7; ++k) end.quietPieces[c][k] = 0;
+            for (int sq = 0; sq < 64; ++sq)
+                if (mainSearch.pos.color[sq] == White || mainSearch.pos.color[sq] == Black)
+                    ++end.quietPieces[mainSearch.pos.color[sq]][mainSearch.pos.piece[sq]];
+        }
     }
     end.plies = int(made.size());
     if (!made.empty() && !end.captures.empty() && end.captures.back().ply + 1 == end.plies)
@@ -256,14 +288,90 @@ void explainMoves(GameJudgement& j) {
         rootPly();
         const int side = j.firstSide ^ int(i & 1);
         mainSearch.pos.sideToMove = uint8_t(side);
-        const PositionJudgement& p = j.positions[i];
+        // A move judged twice is explained from its deeper lines.
+        const bool second = i < j.second.size() && j.second[i].done;
+        const PositionJudgement& p = second ? j.second[i].before : j.positions[i];
         if (p.terminal || i + 1 >= j.positions.size()) continue;
         j.bestEnds[i] = lineEnd(side, p.line);
         std::vector<Move> played{j.played[i]};
-        const std::vector<Move>& reply = j.positions[i + 1].line;
+        const std::vector<Move>& reply = second ? j.second[i].after.line : j.positions[i + 1].line;
         played.insert(played.end(), reply.begin(), reply.end());
         j.playedEnds[i] = lineEnd(side, played);
     }
+}
+
+// A move entered as the GUI enters the opponent's move, side to move
+// before it; false when the engine does not take it.
+bool enterMove(const Move& m, int side) {
+    rootPly();
+    mainSearch.moveToText(m.from, m.to, m.flags);
+    char coordinates[8];
+    std::strcpy(coordinates, mainSearch.MoveTexts.form[0]);
+    if (!enterUserMove(coordinates)) return false;
+    mainSearch.pos.sideToMove = uint8_t(side ^ 1);
+    return true;
+}
+
+// The position after a move judged as a position of its own, deeper: the
+// score for the side that made the move (a mate one move further off).
+int scoreForMover(const PositionJudgement& after) {
+    const int s = -after.score;
+    return s > MateBound ? s - 1 : s < -MateBound ? s + 1 : s;
+}
+
+// The second look: from the game's end back to its start, for each chosen
+// move the position after it and the position after the engine's move
+// instead, each searched as a position of its own to the same depth, a few
+// plies deeper than the first judgement (with a time per position, each
+// longer): so the two moves are searched alike, and the engine's move is
+// judged by its own line rather than as the best of many searched as
+// shallow. Where the engine's move was the move played, the position
+// before is searched a ply deeper first to find the better move. Then
+// forward to the end again.
+void secondLooks(GameJudgement& j, const JudgeSettings& s) {
+    const std::vector<char> look = secondLookMoves(j, s.rule);
+    const size_t n = j.played.size();
+    j.second.assign(n, SecondLook{});
+    size_t first = n;
+    for (size_t i = 0; i < n; ++i)
+        if (look[i] && first == n) first = i;
+    if (first == n) return;
+    JudgeSettings marked = s, swing = s, root = s;
+    if (s.seconds > 0) {
+        marked.seconds = swing.seconds = root.seconds = s.seconds * SecondLookTimes;
+    } else {
+        marked.depth = s.depth + s.secondLookPlies;
+        swing.depth = s.depth + s.swingLookPlies;
+        root.depth = s.depth + 1;
+    }
+    for (size_t i = n; i-- > first;) {
+        const int side = j.firstSide ^ int(i & 1);
+        const JudgeSettings& deeper = look[i] == 2 ? swing : marked;
+        SecondLook& l = j.second[i];
+        if (look[i]) l.after = judgePosition(side ^ 1, deeper);
+        takeBackMove();
+        rootPly();
+        mainSearch.pos.sideToMove = uint8_t(side);
+        if (!look[i]) continue;
+        l.before = j.positions[i];
+        if (l.before.best.from == j.played[i].from && l.before.best.to == j.played[i].to)
+            l.before = judgePosition(side, root);
+        l.done = true;
+        if (l.before.terminal || l.before.bestSan.empty() ||
+            (l.before.best.from == j.played[i].from && l.before.best.to == j.played[i].to))
+            continue;  // the move played is the engine's: nothing to compare
+        if (!enterMove(l.before.best, side)) continue;
+        const PositionJudgement afterBest = judgePosition(side ^ 1, deeper);
+        takeBackMove();
+        rootPly();
+        mainSearch.pos.sideToMove = uint8_t(side);
+        l.before.score = scoreForMover(afterBest);
+        l.before.line.resize(1);
+        l.before.line.insert(l.before.line.end(), afterBest.line.begin(), afterBest.line.end());
+        if (l.before.line.size() > MaxLineMoves) l.before.line.resize(MaxLineMoves);
+    }
+    for (size_t i = first; i < n; ++i)
+        if (!enterMove(j.played[i], j.firstSide ^ int(i & 1))) break;  // it was taken before: it is taken again
 }
 
 const char* sanProblem(SanResult r) {
@@ -344,19 +452,15 @@ GameJudgement judgeGame(const PgnGame& game, const JudgeSettings& settings, void
         }
         char san[16];
         mainSearch.moveToSan(side, m, san);
-        // Entered as the GUI enters the opponent's move.
-        mainSearch.moveToText(m.from, m.to, m.flags);
-        char coordinates[8];
-        std::strcpy(coordinates, mainSearch.MoveTexts.form[0]);
-        if (!enterUserMove(coordinates)) {
+        if (!enterMove(m, side)) {
             j.stop = "move " + citation(j, i, text) + " is not taken by the engine";
             break;
         }
         j.played.push_back(m);
         j.playedSan.push_back(san);
         side ^= 1;
-        mainSearch.pos.sideToMove = uint8_t(side);
     }
+    if (settings.secondLook) secondLooks(j, settings);
     if (settings.explain) explainMoves(j);
     return j;
 }

@@ -17,10 +17,34 @@
 
 namespace brennik {
 
+// How a move's loss is weighed. By winning chances (the default): the
+// share of the game the mover's chances fell, as players know it from
+// lichess, so that a pawn lost in a balanced position counts and five lost
+// in a won one do not. By centipawns: the plain difference of the scores.
+enum class JudgeRule { WinningChances, Centipawns };
+
+// The second look (see secondlook.h) searches the positions after the move
+// played and after the engine's move each to the judgement's depth and this
+// many plies more (so the engine's move a ply deeper than the first time),
+// a move whose loss only the reply shows SwingLookPlies more; with a time per
+// position, each search SecondLookTimes as long. One ply more for every
+// marked move cost 1.6 times the time of a judgement without second looks
+// and marked no better (see the README).
+constexpr int SecondLookPlies = 0;
+constexpr int SwingLookPlies = 1;
+constexpr int SecondLookTimes = 2;
+
 struct JudgeSettings {
     int depth = 7;    // as "sd" takes it
     int seconds = 0;  // per position ("st"); when above 0 it wins over depth
     bool explain = true;  // evaluate the ends of the lines for explanations
+    // Moves the first judgement marks, or whose loss it may not have seen,
+    // are judged again: the positions after the move and after the
+    // engine's move, each searched on its own this many plies deeper.
+    bool secondLook = true;
+    int secondLookPlies = SecondLookPlies;
+    int swingLookPlies = SwingLookPlies;  // the same for a move only its reply shows to be bad
+    JudgeRule rule = JudgeRule::WinningChances;  // which moves the first judgement marks
 };
 
 // Scores as the engine keeps them, for the side to move: beyond ±MateBound a mate,
@@ -51,6 +75,11 @@ struct LineEnd {
     // can take back: the material there is only halfway through a trade.
     bool settled = true;
     int pieces[2][7] = {};
+    // The line's last quiet position (see quietAt), as moves of the line
+    // from its start (0: none on it after its first move), and the pieces
+    // there: what material changed hands is read there and only there.
+    int quiet = 0;
+    int quietPieces[2][7] = {};
     int terms[2][EvalTermCount] = {};
     std::string endgameRule;  // the endgame rule that judged the end, empty for none
     struct Capture {
@@ -58,6 +87,15 @@ struct LineEnd {
         int ply = 0;              // the line's move that took it, from 0
     };
     std::vector<Capture> captures;
+};
+
+// A move judged a second time. before: the position before it, with the
+// engine's move, its line and its score as the search of the position
+// after that move finds them (a mate one move further off); after: the
+// position after the move played, searched alike.
+struct SecondLook {
+    bool done = false;
+    PositionJudgement before, after;
 };
 
 struct GameJudgement {
@@ -74,6 +112,9 @@ struct GameJudgement {
     // engine's line from position i, and of the move played followed by the
     // line the search expects after it.
     std::vector<LineEnd> bestEnds, playedEnds;
+    // For move i: its second look, when it had one (empty: none had).
+    // Its mark, its explanation and its variation come from it.
+    std::vector<SecondLook> second;
 };
 
 // "12." before move i (from 0) of the game when White makes it, "12..."

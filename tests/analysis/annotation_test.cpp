@@ -3,6 +3,7 @@
 // variations, the tags, and the names and text the pictures carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,18 @@ LineEnd anEnd() {
     return e;
 }
 
+// The explanation of move 0 with both lines' ends taken as quiet where
+// they are settled: the material the cases set is where the lines end.
+std::string explained(GameJudgement j) {
+    for (std::vector<LineEnd>* ends : {&j.bestEnds, &j.playedEnds})
+        for (LineEnd& e : *ends) {
+            e.quiet = e.settled ? std::max(e.plies, 1) : 0;
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < 7; ++k) e.quietPieces[c][k] = e.pieces[c][k];
+        }
+    return explanation(j, 0, judgeMove(j, 0));
+}
+
 TEST(Explanation, SaysWhatTheMoveGivesAway) {
     // A knight taken on c3 for a pawn.
     GameJudgement j = oneMove(30, 100);
@@ -153,64 +166,81 @@ TEST(Explanation, SaysWhatTheMoveGivesAway) {
     j.playedEnds[0].pieces[White][Knight] = 1;
     j.playedEnds[0].pieces[Black][Pawn] = 7;
     j.playedEnds[0].captures = {{Pawn, Black, 36}, {Knight, White, 18}};
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
-              "Mistake: the knight on c3 is lost for the pawn on e5. Better was 1. d4, keeping the material.");
-    // Rooks exchanged on the way do not count, only the knight.
+    // Seen only at the end of the line: not claimed.
+    EXPECT_EQ(explained(j), "Mistake: no one term says why: the loss lies in the line the search sees. Better was 1. d4.");
+    // Rooks exchanged on the way do not count, only the knight; but where
+    // the search loses less than half a knight by it, the knight is not
+    // called lost.
     j.playedEnds[0].pieces[White][Rook] = 1;
     j.playedEnds[0].pieces[Black][Rook] = 1;
     j.playedEnds[0].pieces[Black][Pawn] = 8;
     j.playedEnds[0].captures = {{Rook, Black, 63}, {Rook, White, 0}, {Knight, White, 18}};
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
-              "Mistake: the knight on c3 is lost. Better was 1. d4, keeping the material.");
+    EXPECT_EQ(explained(j), "Mistake: no one term says why: the loss lies in the line the search sees. Better was 1. d4.");
+    const std::vector<LineEnd> ends = j.playedEnds;
+    j = oneMove(30, 180);
+    j.bestEnds = {anEnd()};
+    j.playedEnds = ends;
+    EXPECT_EQ(explained(j), "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4.");
+    // Lost on the way, two moves in, and never won back: claimed, with the
+    // move that takes it.
+    j.playedEnds[0].san = {"e4", "Bb4", "a3", "Bxc3", "Nf3", "Nf6", "d3"};
+    j.playedEnds[0].plies = 7;
+    j.playedEnds[0].captures = {{Knight, White, 18, 3}};
+    j.playedEnds[0].pieces[White][Rook] = j.playedEnds[0].pieces[Black][Rook] = 2;
+    j.playedEnds[0].pieces[Black][Pawn] = 8;
+    EXPECT_EQ(explained(j),
+              "Blunder: after 1... Bb4 2. a3 Bxc3 the knight on c3 is lost. Better was 1. d4, keeping the material.");
+    j = oneMove(30, 100);
+    j.bestEnds = {anEnd()};
     // The king's shelter and the passed pawns, the material even.
     j.playedEnds = {anEnd()};
     j.playedEnds[0].terms[White][KingSafetyTerm] = -80;
     j.playedEnds[0].terms[Black][PassedPawnTerm] = 40;
     j.playedEnds[0].terms[White][MobilityTerm] = -10;  // too small to name
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+    EXPECT_EQ(explained(j),
               "Mistake: it costs king safety 0.80 and passed pawns 0.40 in the evaluation. Better was 1. d4.");
     // Terms that make up too little of the loss are not blamed for it.
     j = oneMove(30, 300);
     j.bestEnds = j.playedEnds = {anEnd()};
     j.playedEnds[0].terms[White][MobilityTerm] = -60;
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+    EXPECT_EQ(explained(j),
               "Blunder: the search sees it lose 3.30 in its line; of the evaluation's terms at its end mobility 0.60 "
               "changes most. Better was 1. d4.");
     // The search's line is cited where it is known: all of a short one,
     // the first replies of a longer one.
     j.playedEnds[0].san = {"e4", "Qh4", "g3", "Qxe4+"};
     j.playedEnds[0].plies = 4;
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+    EXPECT_EQ(explained(j),
               "Blunder: the search sees it lose 3.30 in its line, which goes 1... Qh4 2. g3 Qxe4+; of the evaluation's "
               "terms at its end mobility 0.60 changes most. Better was 1. d4.");
     j.playedEnds[0].san = {"e4", "Qh4", "g3", "Qxe4+", "Kf2", "Qxh1", "Nf3"};
     j.playedEnds[0].plies = 7;
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+    EXPECT_EQ(explained(j),
               "Blunder: the search sees it lose 3.30 in its line, which begins 1... Qh4 2. g3 Qxe4+ 3. Kf2; of the "
               "evaluation's terms at its end mobility 0.60 changes most. Better was 1. d4.");
     // An inaccuracy names only a clear change.
     j = oneMove(0, 60);
     j.bestEnds = j.playedEnds = {anEnd()};
     j.playedEnds[0].terms[White][PawnStructureTerm] = -30;
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "");
+    EXPECT_EQ(explained(j), "");
     j.playedEnds[0].terms[White][PawnStructureTerm] = -60;
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+    EXPECT_EQ(explained(j),
               "Inaccuracy: it costs pawn structure 0.60 in the evaluation. Better was 1. d4.");
     // A mate allowed, and a mate missed.
     j = oneMove(30, 9996);
     j.bestEnds = j.playedEnds = {anEnd()};
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this allows mate in 2. 1. d4 avoids it.");
+    EXPECT_EQ(explained(j), "Blunder: this allows mate in 2. 1. d4 avoids it.");
     j = oneMove(9998, 20);
     j.bestEnds = j.playedEnds = {anEnd()};
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "Blunder: this misses mate in 1. Better was 1. d4, mating.");
+    EXPECT_EQ(explained(j), "Blunder: this misses mate in 1. Better was 1. d4, mating.");
     // Nothing to say of an inaccuracy that no term explains; the same for a
     // mistake is said as it is.
     j = oneMove(0, 60);
     j.bestEnds = j.playedEnds = {anEnd()};
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), "");
+    EXPECT_EQ(explained(j), "");
     j = oneMove(0, 150);
     j.bestEnds = j.playedEnds = {anEnd()};
-    EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)),
+    EXPECT_EQ(explained(j),
               "Mistake: no one term says why: the loss lies in the line the search sees. Better was 1. d4.");
     // In the game's text, unless left out.
     AnnotateOptions options;
@@ -223,6 +253,8 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
     // White's material at the end of the move's line against the engine's,
     // where nothing changed: the pieces each side has, the pieces the line
     // took on the way (square, then the line's move), and what it says.
+    // Material the count shows only at the end of the line is not claimed;
+    // a loss early in the line, within the moves a comment cites, is.
     struct Removed {
         int color, kind, count;
     };
@@ -238,22 +270,22 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
          {{White, Rook, 2}, {Black, Rook, 2}, {White, Knight, 1}},
          {{Knight, White, 2, 1}, {Rook, Black, 2, 2}, {Rook, White, 2, 3}, {Rook, Black, 2, 4}, {Rook, White, 4, 5}},
          true,
-         "Blunder: the knight on c1 is lost. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"both of White's rooks taken, one of Black's and a pawn: which rook is short is not known",
          {{White, Rook, 2}, {Black, Rook, 1}, {Black, Pawn, 1}},
          {{Rook, White, 4, 1}, {Rook, Black, 58, 2}, {Rook, White, 5, 5}, {Pawn, Black, 54, 6}},
          true,
-         "Blunder: a rook is lost for the pawn on g7. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"a rook for a bishop is the exchange",
          {{White, Rook, 1}, {Black, Bishop, 1}},
          {{Bishop, Black, 61, 1}, {Rook, White, 5, 2}},
          true,
-         "Blunder: the exchange is lost. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"the exchange and a pawn",
          {{White, Rook, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
          {{Knight, Black, 62, 1}, {Rook, White, 0, 2}, {Pawn, White, 13, 4}},
          true,
-         "Blunder: the exchange and a pawn are lost. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"the line ends as a knight takes a rook that can be taken back: no material is named",
          {{White, Rook, 1}},
          {{Rook, White, 0, 3}},
@@ -263,7 +295,7 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
          {{White, Bishop, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
          {{Bishop, White, 4, 1}, {Knight, Black, 21, 2}, {Pawn, White, 39, 4}},
          true,
-         "Blunder: the pawn on h5 is lost. Better was 1. d4, keeping the material."},
+         "Blunder: no one term says why: the loss lies in the line the search sees. Better was 1. d4."},
         {"the knight lost at once and never won back is cited where the line takes it",
          {{White, Knight, 1}, {White, Rook, 1}, {Black, Rook, 1}},
          {{Knight, White, 2, 1}, {Rook, White, 4, 3}, {Rook, Black, 2, 4}},
@@ -274,7 +306,8 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
          {{White, Knight, 1}, {Black, Knight, 1}, {White, Pawn, 1}},
          {{Knight, White, 18, 1}, {Knight, Black, 45, 2}, {Pawn, White, 12, 5}},
          true,
-         "Blunder: the pawn on e2 is lost. Better was 1. d4, keeping the material.",
+         "Blunder: no one term says why: the loss lies in the line the search sees, which begins 1... Nxc3 2. Bxf6 e6 "
+         "3. h3. Better was 1. d4.",
          {"Nc3", "Nxc3", "Bxf6", "e6", "h3", "Qxe2", "h4"}},
     };
     for (const Case& c : cases) {
@@ -286,7 +319,7 @@ TEST(Explanation, NamesOnlyWhatASideEndsShortOf) {
         e.san = c.san;
         e.plies = c.san.empty() ? 7 : int(c.san.size());
         e.settled = c.settled;
-        EXPECT_EQ(explanation(j, 0, judgeMove(j, 0)), c.text) << c.why;
+        EXPECT_EQ(explained(j), c.text) << c.why;
     }
 }
 
