@@ -12,13 +12,28 @@ namespace brennik {
 
 namespace {
 
-// The rows the levels are interpolated from. The figures that made them are
-// in the comment below; tools/calibrate.sh plays those matches again.
+// The rows the levels are interpolated from, tuned on the matches below;
+// tools/calibrate.sh plays them again (tools/levels.py is the referee).
 //
-// Calibration (stockfish 15.1 with UCI_LimitStrength at the same UCI_Elo,
-// 10 s + 0.1 s, balanced openings from tools/openings.fen, colours
-// alternated, Brennik on one thread, book off, learning off):
-//   see the table in the closing note of the levels; filled in below.
+// Against Debian's stockfish 15.1 with UCI_LimitStrength at the same
+// UCI_Elo, 10 s + 0.1 s, the balanced openings of tools/openings.fen with
+// the colours alternated, Brennik on one thread without book or learning;
+// Elo difference of the level with its 95 % error, mean time per move:
+//   1400 (7000 nodes)     60 games +31 =2 -27  53.3 %  +23 +- 87   2 ms
+//   1700 (80000 nodes)    60 games +32 =2 -26  55.0 %  +35 +- 88   6 ms
+//   2000 (3000000 nodes)  60 games +24 =6 -30  45.0 %  -35 +- 84   143 ms
+//   full strength vs 2000 30 games +12 =0 -18  40.0 %  -70 +- 129  256 ms
+// Below stockfish's range (1350), the levels against each other, the same
+// conditions (200 Elo apart should score about 24 %):
+//   1000 vs 1200  200 games  22.0 %  -220 +- 55   1 ms each
+//   1200 vs 1400  200 games  22.0 %  -220 +- 54   1 ms and 2 ms
+//   800 vs 1000    60 games  24.2 %  -199 +- 102  1 ms each
+// The pilots that led there (20 to 40 games each): 1700 at 40000, 50000,
+// 60000, 100000 and 150000 nodes scored -127, -137, +70, +70 and +89; 2000
+// at 600000 nodes with two lines -301, at 3000000 and 4000000 with one -9
+// and +108; 1400 at 8000 nodes 0 and +35; 1200 with a depth cap of 2 or 3
+// plies scored 12 % and 16.5 % against 1400. The top row is full strength
+// at 60 s + 1 s (see the closing note of the levels for that match).
 struct Row {
     int elo;
     uint32_t nodes;
