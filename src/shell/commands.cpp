@@ -249,8 +249,11 @@ void commandCycle() {
     answerHeldPings();
 
     // A level thinks only on its own move: its budget is per move, and the
-    // opponent's time would make it no stronger, only busier.
-    if (protocol.ponderMove != 0 && protocol.ponderEnabled && !protocol.forceMode && !levelSetting.limited) {
+    // opponent's time would make it no stronger, only busier. Under "nps"
+    // xboard would charge the nodes of a ponder search to the engine's own
+    // clock, so that it does not ponder either.
+    if (protocol.ponderMove != 0 && protocol.ponderEnabled && !protocol.forceMode && !levelSetting.limited &&
+        xboardSession.nodeRate < 0) {
         if (protocol.analyzeMode)
             analysisSearch();
         else if (ponderOnPrediction())

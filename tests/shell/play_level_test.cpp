@@ -110,6 +110,13 @@ TEST(PlayLevel, NpsCountsTheTimeInNodes) {
     ASSERT_FALSE(nodes.empty()) << r.out;
     EXPECT_GE(nodes.back(), 5000) << r.out;
     EXPECT_LE(nodes.back(), 30000) << r.out;
+    // xboard charges the clock by the thinking output's nodes: the line of
+    // the move comes even from a search too short for the others, its time
+    // the nodes over the rate.
+    r = e.run(std::string(Handshake) + "new\nnps 100000\noption UCI_LimitStrength=1\noption UCI_Elo=800\npost\ngo\nquit\n");
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(r.out, line, std::regex(R"((^|\n)\d+ -?\d+ (\d+) (\d+) [a-h])"))) << r.out;
+    EXPECT_EQ(std::stol(line[2]), std::stol(line[3]) * 100 / 100000) << r.out;
     // After "new" the wall clock counts again: a second of it is far more.
     r = e.run(std::string(Handshake) + "new\nnps 20000\nnew\nst 1\npost\ngo\nquit\n");
     nodes = thinkingNodes(r.out);
