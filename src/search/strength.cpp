@@ -32,8 +32,12 @@ namespace {
 // 60000, 100000 and 150000 nodes scored -127, -137, +70, +70 and +89; 2000
 // at 600000 nodes with two lines -301, at 3000000 and 4000000 with one -9
 // and +108; 1400 at 8000 nodes 0 and +35; 1200 with a depth cap of 2 or 3
-// plies scored 12 % and 16.5 % against 1400. The top row is full strength
-// at 60 s + 1 s (see the closing note of the levels for that match).
+// plies scored 12 % and 16.5 % against 1400.
+// The top, 2000, is the engine's own full strength on this scale: at
+// 60 s + 1 s full strength scored 1/6 against stockfish 2000 and 1/6
+// against 2200 (about 1800 +- 250; stockfish's levels gain with time, the
+// node budgets do not), at 10 s + 0.1 s -70 +- 129 against 2000 above. A
+// higher number would promise more than the engine has.
 struct Row {
     int elo;
     uint32_t nodes;
@@ -48,7 +52,6 @@ constexpr Row Rows[] = {
     {1400, 7000, 48, 4, 40, 200, 6},
     {1700, 80000, 48, 3, 18, 120, 10},
     {2000, 3000000, 48, 1, 0, 0, 16},
-    {2200, 30000000, 48, 1, 0, 0, 40},
 };
 
 }  // namespace

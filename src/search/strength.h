@@ -11,7 +11,7 @@ namespace brennik {
 
 // The Elo range of the options, on the scale of stockfish's UCI_Elo.
 constexpr int MinLevelElo = 800;
-constexpr int MaxLevelElo = 2200;
+constexpr int MaxLevelElo = 2000;
 constexpr int DefaultLevelElo = 1500;
 
 // The most root lines a level searches with exact scores.

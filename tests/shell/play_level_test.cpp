@@ -37,7 +37,7 @@ std::vector<long> thinkingNodes(const std::string& out) {
 TEST(PlayLevel, TheOptionsAreOfferedSetAndClamped) {
     Engine e;
     EngineRun r = e.run(std::string(Handshake) + "quit\n");
-    for (const char* f : {"feature option=\"UCI_LimitStrength -check 0\"\n", "feature option=\"UCI_Elo -spin 1500 800 2200\"\n",
+    for (const char* f : {"feature option=\"UCI_LimitStrength -check 0\"\n", "feature option=\"UCI_Elo -spin 1500 800 2000\"\n",
                           "feature nps=1\n"})
         EXPECT_TRUE(has(r.out, f)) << f << r.out;
     const struct {
@@ -47,9 +47,9 @@ TEST(PlayLevel, TheOptionsAreOfferedSetAndClamped) {
         {"option UCI_LimitStrength=1", nullptr},
         {"option UCI_LimitStrength=0", nullptr},
         {"option UCI_Elo=1234", nullptr},
-        {"option UCI_Elo=5000", "telluser UCI_Elo takes 800 to 2200, 5000 is set to 2200\n"},
-        {"option UCI_Elo=-3", "telluser UCI_Elo takes 800 to 2200, -3 is set to 800\n"},
-        {"option UCI_Elo=weak", "tellusererror UCI_Elo takes a whole number from 800 to 2200\n"},
+        {"option UCI_Elo=5000", "telluser UCI_Elo takes 800 to 2000, 5000 is set to 2000\n"},
+        {"option UCI_Elo=-3", "telluser UCI_Elo takes 800 to 2000, -3 is set to 800\n"},
+        {"option UCI_Elo=weak", "tellusererror UCI_Elo takes a whole number from 800 to 2000\n"},
         {"option UCI_LimitStrength=2", "tellusererror UCI_LimitStrength takes a whole number from 0 to 1\n"},
         {"nps 0", nullptr},
         {"nps 5000", nullptr},

@@ -31,7 +31,7 @@ TEST_F(UciLevelTest, TheOptionsAreListedSetAndClamped) {
     UciSession s(dir.path());
     ASSERT_TRUE(s.identified) << s.output();
     EXPECT_NE(s.output().find("option name UCI_LimitStrength type check default false\n"
-                              "option name UCI_Elo type spin default 1500 min 800 max 2200\n"),
+                              "option name UCI_Elo type spin default 1500 min 800 max 2000\n"),
               std::string::npos)
         << s.output();
     const struct {
@@ -40,12 +40,12 @@ TEST_F(UciLevelTest, TheOptionsAreListedSetAndClamped) {
         const char* said;  // the info string, null for none
     } cases[] = {
         {"1200", 1200, nullptr},
-        {"799", 800, "info string setoption: UCI_Elo takes 800 to 2200, 799 is set to 800"},
-        {"0", 800, "info string setoption: UCI_Elo takes 800 to 2200, 0 is set to 800"},
-        {"2201", 2200, "info string setoption: UCI_Elo takes 800 to 2200, 2201 is set to 2200"},
-        {"99999999999999999999", 2200, "is set to 2200"},
-        {"2200", 2200, nullptr},
-        {"strong", 2200, "info string setoption: UCI_Elo takes a whole number from 800 to 2200, not strong"},
+        {"799", 800, "info string setoption: UCI_Elo takes 800 to 2000, 799 is set to 800"},
+        {"0", 800, "info string setoption: UCI_Elo takes 800 to 2000, 0 is set to 800"},
+        {"2001", 2000, "info string setoption: UCI_Elo takes 800 to 2000, 2001 is set to 2000"},
+        {"99999999999999999999", 2000, "is set to 2000"},
+        {"2000", 2000, nullptr},
+        {"strong", 2000, "info string setoption: UCI_Elo takes a whole number from 800 to 2000, not strong"},
         {"1750", 1750, nullptr},
     };
     for (const auto& c : cases) {
