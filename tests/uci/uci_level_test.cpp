@@ -1,6 +1,7 @@
 // The playing level over UCI: UCI_LimitStrength and UCI_Elo are listed, set
 // and clamped; a limited search answers a legal move on a small node budget
-// whatever the clock, and a limited ponder search waits for its release;
+// whatever the clock, a limited ponder search waits for its release, and
+// analysis is full strength;
 // with the limit off the searches are the same, node for node.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,19 @@ TEST_F(UciLevelTest, ALimitedSearchAnswersALegalMoveOnASmallBudget) {
     s.send("ponderhit\n");
     ASSERT_NE(s.untilBestMove(), "");
     expectLegal(s, "position startpos moves e2e4 e7e5", s.best);
+    EXPECT_EQ(s.quit(), 0);
+}
+
+// Analysis is never limited: "go infinite" under the lowest level (a
+// search of one iteration) goes as deep as the full search until "stop".
+TEST_F(UciLevelTest, GoInfiniteAnalysesAtFullStrength) {
+    UciSession s(dir.path());
+    ASSERT_TRUE(s.ready("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 800\n"));
+    s.send("position startpos moves e2e4\ngo infinite\n");
+    EXPECT_TRUE(s.sees(R"((^|\n)info depth 9 )"));
+    s.send("stop\n");
+    ASSERT_NE(s.untilBestMove(), "");
+    expectLegal(s, "position startpos moves e2e4", s.best);
     EXPECT_EQ(s.quit(), 0);
 }
 
