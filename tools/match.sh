@@ -32,7 +32,9 @@
 # "uci"), MATCH_OPPONENT_UCI=1 the same of the opponent: xboard then runs
 # that engine behind Debian's polyglot, which translates between the two
 # protocols. MATCH_OPPONENT_OPTIONS sets the opponent's options as xboard's
-# -secondOptions takes them, e.g. "Skill Level=3" for stockfish.
+# -secondOptions takes them, e.g. "Skill Level=3" for stockfish;
+# MATCH_ENGINE_OPTIONS those of the engine under test as -firstOptions, e.g.
+# "UCI_LimitStrength=1,UCI_Elo=1200" for a Brennik playing level.
 # MATCH_VARIANT plays a variant, e.g. fischerandom (Chess960, a new start
 # position each game pair; set MATCH_OPENINGS empty with it).
 #
@@ -150,6 +152,7 @@ if [ -n "$protocols" ]; then
     command -v polyglot >/dev/null 2>&1 || fail "polyglot is not installed (needed for a UCI engine)"
 fi
 opponentOptions=${MATCH_OPPONENT_OPTIONS:-}
+engineOptions=${MATCH_ENGINE_OPTIONS:-}
 
 mkdir -p "$out/brennik" "$opponentDir"
 rm -f "$out/games.pgn" "$out/xboard.debug"
@@ -196,6 +199,7 @@ timeout "$limit" xvfb-run -a xboard "$@" \
     -matchGames "$games" $clock $start $pondering $protocols \
     ${MATCH_VARIANT:+-variant "$MATCH_VARIANT"} \
     ${opponentOptions:+-secondOptions "$opponentOptions"} \
+    ${engineOptions:+-firstOptions "$engineOptions"} \
     -noGUI -popupExitMessage false -autoCallFlag true \
     -saveSettingsOnExit false -soundMove "" \
     -saveGameFile "$out/games.pgn" -debug -nameOfDebugFile "$out/xboard.debug" \

@@ -20,6 +20,10 @@ uint32_t tickCount();
 // reports of how long something took, finer than the tick count.
 uint64_t microsecondCount();
 
+// Milliseconds of processor time the process has used, all its threads
+// together (xboard's "nps 0" counts time so).
+uint64_t processorMilliseconds();
+
 // True when standard input has bytes (or end of file) waiting, so that the
 // next read does not block. Works for pipes and terminals alike.
 bool inputWaiting();

@@ -36,6 +36,12 @@ uint64_t microsecondCount() {
     return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
+uint64_t processorMilliseconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
 bool inputWaiting() {
     pollfd fd{0, POLLIN, 0};
     int r = poll(&fd, 1, 0);

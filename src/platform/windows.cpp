@@ -21,6 +21,14 @@ namespace brennik {
 
 uint32_t tickCount() { return GetTickCount(); }
 
+uint64_t processorMilliseconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    const uint64_t k = uint64_t(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime;
+    const uint64_t u = uint64_t(user.dwHighDateTime) << 32 | user.dwLowDateTime;
+    return (k + u) / 10000u;  // 100-nanosecond units
+}
+
 uint64_t microsecondCount() {
     LARGE_INTEGER frequency, now;
     QueryPerformanceFrequency(&frequency);

@@ -170,7 +170,7 @@ void Search::buildRootList(int mode) {
             m.score = IllegalScore;
         } else {
             ++driver.rootMoveIndex;
-            if (helperIndex == 0 && searchLinks.bookGateOpen(*this, mode))
+            if (helperIndex == 0 && bookWithinLevel() && searchLinks.bookGateOpen(*this, mode))
                 searchLinks.consultBookMove(*this, root.side, m.from, m.to, driver.rootEval);
             // A quiet move whose history entry is untouched would sort below
             // every illegal move.
@@ -560,6 +560,7 @@ void Search::iterate() {
             control.searchAborted = 1;
         if (root.lines > 1 && !control.searchAborted) {
             const Move best = tree()[root.bestIndex];
+            if (root.level.active()) keepLevelLines();
             reportLines();
             bringToFront(indexOfMove(best));
         } else {
@@ -582,7 +583,8 @@ void Search::iterate() {
         }
         searchLinks.pollInput(*this, 2);
         if (!control.searchAborted &&
-            (control.stopRequested || driver.iterationDepth >= driver.maxDepth ||
+            (control.stopRequested || driver.iterationDepth >= std::min<int>(driver.maxDepth, root.level.depth) ||
+             (root.levelBudget != 0 && nodeCount >= root.levelBudget) ||
              (score > MateBound && !searchLinks.uciSeeksShorterMate(score)) || iterationTimeUp()))
             control.searchAborted = 1;
         refreshKillers(pvLine.principalVariation);
@@ -593,6 +595,33 @@ void Search::iterate() {
         root.prevScore = score;
         root.best = NoScore;
     }
+}
+
+bool Search::bookWithinLevel() { return !root.level.active() || pos.gameCount < root.level.bookPlies; }
+
+void Search::keepLevelLines() {
+    root.levelLineCount = std::min(root.lineCount, MaxLevelLines);
+    std::copy(root.line, root.line + root.levelLineCount, root.levelLine);
+}
+
+// The level's move: one of the lines of its last finished iteration, drawn
+// by their scores; the expected line becomes that move's, so that the
+// ponder move and the last thinking line go with it.
+Move Search::levelChoice(const Move& best) {
+    int16_t scores[MaxLevelLines];
+    for (int j = 0; j < root.levelLineCount; ++j) scores[j] = root.levelLine[j].score;
+    const uint64_t draw = levelRandom(driver.levelSeed, pos.hashKey, pos.hashLock, driver.searchNumber);
+    const int j = chooseLevelLine(scores, root.levelLineCount, root.level, draw);
+    if (j == 0) return best;
+    const RootLine& l = root.levelLine[j];
+    Move m = tree()[indexOfMove(l.move)];
+    m.score = l.score;
+    std::copy(std::begin(l.pv), std::end(l.pv), pvLine.principalVariation);
+    std::copy(std::begin(l.pvFlags), std::end(l.pvFlags), pvLine.pvFlags);
+    pvLine.rootScore = l.score;
+    searchLinks.logPrintf("level %d: line %d of %d, %d below the best\n", int(root.level.elo), j + 1,
+                          root.levelLineCount, int(scores[0] - scores[j]));
+    return m;
 }
 
 uint16_t preferredMoveFor(uint32_t lock) {
@@ -606,6 +635,11 @@ void Search::selectMove(int side, int mode) {
     root.side = side;
     root.other = side ^ 1;
     resetSearch(side, mode);
+    // A level plays; it never analyses, and the helpers search without it
+    // (they are not started under a level: its budget is one thread's).
+    if (helperIndex == 0 && (mode == ModeThink || mode == ModePonder) && !*searchLinks.analyzeMode)
+        root.level = driver.level;
+    root.levelBudget = root.level.active() ? std::max<uint32_t>(1, root.level.nodes / 2) : 0;
 
     prepareEvaluation();
     driver.rootEval = evaluate(side, 0, -ScoreLimit, ScoreLimit);
@@ -617,7 +651,8 @@ void Search::selectMove(int side, int mode) {
     }
 
     buildRootList(mode);
-    root.lines = std::clamp<int>(std::min<int>(driver.multiPv, driver.rootMoveCount), 1, MaxLines);
+    root.lines = std::clamp<int>(std::min<int>(std::max<int>(driver.multiPv, root.level.lines), driver.rootMoveCount), 1,
+                                 MaxLines);
     driver.lineShown = root.lines > 1 ? 1 : 0;
     bool fromBook = false;
     if (helperIndex != 0) {
@@ -636,7 +671,7 @@ void Search::selectMove(int side, int mode) {
     }
 
     driver.passBest = NoScore;
-    const bool helped = helperIndex == 0 && !fromBook && !control.searchAborted;
+    const bool helped = helperIndex == 0 && !fromBook && !control.searchAborted && !root.level.active();
     if (helped) startHelpers(*this, side);
     if (!fromBook && !control.searchAborted) {
         int best = preliminaryPass();
@@ -663,6 +698,7 @@ void Search::selectMove(int side, int mode) {
         return;
     Move toPlay{0, 0, int16_t(IllegalScore), 0};
     if (root.end > root.first) toPlay = tree()[fromBook ? root.first : indexOfKey(pvLine.principalVariation[1])];
+    if (!fromBook && root.levelLineCount > 1) toPlay = levelChoice(toPlay);
     searchLinks.finishMove(*this, side, toPlay, fromBook);
 }
 

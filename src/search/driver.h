@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "eval/evallinks.h"
+#include "search/strength.h"
 
 namespace brennik {
 
@@ -38,6 +39,11 @@ struct DriverState : RootReadings {
     // 1 while the lines of a finished iteration are printed one after
     // another, 0 for the progress within an iteration.
     uint8_t reportingLines = 0;
+
+    // The playing level the faces set (full strength while it is off), and
+    // the seed of its draws among the root lines.
+    StrengthLevel level{};
+    uint64_t levelSeed = 0;
 };
 
 // The most lines "MultiPV" asks for.
@@ -63,6 +69,13 @@ struct RootState {
     int lineCount;       // lines (at most `lines` of them) with an exact score in this iteration, best first
     int lines;           // the lines asked for, at most the legal root moves
     RootLine line[MaxLines];
+    // The level of this search (off for analysis and the helpers), its node
+    // budget in the counter's own nodes (0 for none), and the lines of its
+    // last finished iteration, which the level chooses from.
+    StrengthLevel level;
+    uint32_t levelBudget;
+    int levelLineCount;
+    RootLine levelLine[MaxLevelLines];
 };
 
 // The fixed preferred move of a root position by its lock word, 0 for none.

@@ -194,6 +194,9 @@ private:
     void styleBonus(const Move& m);
     void iterate();
     void keepTablebaseMoves();
+    bool bookWithinLevel();
+    void keepLevelLines();
+    Move levelChoice(const Move& best);
 
     // extensions.cpp
     bool checkedAtPly(int p);
@@ -263,6 +266,10 @@ inline bool Search::pollAndTestClock() {
     if (control.stopRequested) {
         control.searchAborted = 1;
         control.stopRequested = 0;
+        return true;
+    }
+    if (root.levelBudget != 0 && nodeCount >= root.levelBudget) {
+        control.searchAborted = 1;
         return true;
     }
     const int32_t elapsed = control.elapsed;

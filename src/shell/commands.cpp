@@ -27,6 +27,7 @@
 #include "shell/output.h"
 #include "shell/protocol.h"
 #include "shell/protocol2.h"
+#include "shell/settings.h"
 #include "shell/usermove.h"
 #include "uci/uci.h"
 
@@ -181,6 +182,7 @@ bool runCommand(After& after) {
         mainSearch.pos.kindCount[0][King] = mainSearch.pos.kindCount[1][King] = 1;
     } else if (is("new")) {
         newGame();
+        xboardSession.nodeRate = -1;
     } else if (is("hint")) {
         if (protocol.ponderMove != 0) printHint(protocol.ponderMove);
     } else if (is("white") || is("black")) {
@@ -251,7 +253,12 @@ void commandCycle() {
     // its search are answered now, before the next search begins.
     answerHeldPings();
 
-    if (protocol.ponderMove != 0 && protocol.ponderEnabled && !protocol.forceMode) {
+    // A level thinks only on its own move: its budget is per move, and the
+    // opponent's time would make it no stronger, only busier. Under "nps"
+    // xboard would charge the nodes of a ponder search to the engine's own
+    // clock, so that it does not ponder either.
+    if (protocol.ponderMove != 0 && protocol.ponderEnabled && !protocol.forceMode && !levelSetting.limited &&
+        xboardSession.nodeRate < 0) {
         if (protocol.analyzeMode)
             analysisSearch();
         else if (ponderOnPrediction())

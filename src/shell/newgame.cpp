@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "board/invariants.h"
+#include "platform/platform.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/pawntable.h"
@@ -34,6 +35,7 @@ void newGame() {
     gameStatus.fromStartPosition = 1;
     mainSearch.driver.engineSide = White;
     std::srand(unsigned(std::time(nullptr)));
+    mainSearch.driver.levelSeed = uint64_t(std::time(nullptr)) << 24 ^ microsecondCount();
     setPieceValues((engineOptions.optionBits & OptionKnowledgeOff) != 0);
     setCaptureValues();
     mainSearch.pos.epSquare = 0;

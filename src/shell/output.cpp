@@ -20,6 +20,7 @@
 #include "shell/config.h"
 #include "shell/polling.h"
 #include "shell/protocol.h"
+#include "shell/protocol2.h"
 #include "shell/startup.h"
 #include "uci/uci.h"
 
@@ -65,7 +66,10 @@ void printThinkingLine(Search& search, int score, const uint16_t* pv, const uint
     std::fflush(stdout);
     bool plain = kind == 0 || kind > 7;
     bool mate = std::abs(score) > MateBound;
-    if (thinking.thinkingPrinted != ForceThinkingLine) {
+    // Under "nps" xboard charges the engine's clock by the nodes of its
+    // thinking output: the line that goes with the move is never left out.
+    const bool charged = kind == 7 && !protocol.uciMode && xboardSession.nodeRate >= 0;
+    if (thinking.thinkingPrinted != ForceThinkingLine && !charged) {
         // A UCI GUI wants the score of every iteration, the shallow ones
         // too; the preliminary pass's scores are no iteration's.
         if (search.driver.iterationDepth < (protocol.uciMode ? 2 : 4) && std::abs(score) < MateBound) return;

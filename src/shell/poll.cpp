@@ -38,10 +38,41 @@ constexpr int MaxNesting = 4;
 char interruptLine[MaxNesting + 1][LineSize];
 int nesting = 0;
 
-void refreshElapsed() {
+// The processor time at the start of the search it was read in ("nps 0").
+uint64_t processorAtStart = 0;
+uint32_t processorReadIn = 0;
+
+// Under "nps N" the time is the counted nodes (as the thinking lines show
+// them) over N; under "nps 0" the processor time since the search began.
+void refreshElapsed(Search& search) {
+    const int32_t rate = xboardSession.nodeRate;
+    if (rate > 0 && !protocol.uciMode) {
+        const uint64_t counted = 2ull * (search.nodeCount + helperNodes());
+        const uint64_t e = counted * 100u / uint32_t(rate);
+        control.elapsed = int32_t(e > 0x7FFFFFFF ? 0x7FFFFFFF : e);
+        return;
+    }
+    if (rate == 0 && !protocol.uciMode) {
+        const uint64_t now = processorMilliseconds();
+        if (processorReadIn != search.driver.searchNumber) {
+            processorReadIn = search.driver.searchNumber;
+            processorAtStart = now;
+        }
+        control.elapsed = int32_t((now - processorAtStart) / 10);
+        return;
+    }
     int32_t now = int32_t(tickCount() / 10);
     int32_t e = now - control.searchStart;
     control.elapsed = e < 0 ? 0 : e;
+}
+
+// Nodes to the next poll: under "nps N" about one centisecond of the
+// engine's node time.
+uint32_t pollInterval() {
+    const int32_t rate = xboardSession.nodeRate;
+    if (rate <= 0) return PollInterval;
+    const uint32_t centisecond = uint32_t(rate) / 200u;
+    return centisecond < 1 ? 1 : centisecond < PollInterval ? centisecond : PollInterval;
 }
 
 // Input has ended: the GUI is gone. A search that would never end by itself
@@ -265,13 +296,13 @@ void handleInputWhileThinking() {
 }
 
 void pollInput(Search& search, int mode) {
-    refreshElapsed();
+    refreshElapsed(search);
     if (mode == 2) return;
     if ((lineWaiting() || inputWaiting()) && !control.searchAborted && !control.stopRequested)
         handleInputWhileThinking();
     // A UCI GUI expects "readyok" and "bestmove" within milliseconds, and
     // "go nodes" its limit: such a run polls more often.
-    search.nextPoll = protocol.uciMode ? uciNextPoll(search) : search.nodeCount + PollInterval;
+    search.nextPoll = protocol.uciMode ? uciNextPoll(search) : search.nodeCount + pollInterval();
 }
 
 }  // namespace brennik

@@ -117,11 +117,24 @@ const XboardOption Options[] = {
          mainSearch.driver.multiPv = uint8_t(v);
          return nullptr;
      }},
+    // The playing level, under the names UCI GUIs know (an Elo outside the
+    // range is clamped, see optionCommand).
+    {"UCI_LimitStrength", OptionKind::Check, 0, 1, [] { return int(levelSetting.limited); },
+     [](int v) -> const char* {
+         setLevelLimited(v != 0);
+         return nullptr;
+     }},
+    {"UCI_Elo", OptionKind::Spin, MinLevelElo, MaxLevelElo, [] { return levelSetting.elo; },
+     [](int v) -> const char* {
+         setLevelElo(v);
+         return nullptr;
+     }},
 };
 
 void announceFeatures() {
     say("feature myname=\"Brennik %s\" ping=1 setboard=1 usermove=0 san=0 time=1 draw=0", BrennikVersion);
     say("feature sigint=0 sigterm=0 reuse=1 analyze=1 colors=1 variants=\"normal,fischerandom\" memory=1 smp=1");
+    say("feature nps=1");
     for (const XboardOption& o : Options) {
         if (o.kind == OptionKind::Check)
             say("feature option=\"%s -check %d\"", o.name, o.value());
@@ -154,7 +167,13 @@ void optionCommand(const char* line) {
     std::memcpy(number, value, n);
     number[n] = '\0';
     long long v = 0;
-    if (!wholeNumber(number, v) || v < option->min || v > option->max) {
+    const bool whole = wholeNumber(number, v);
+    if (whole && std::strcmp(option->name, "UCI_Elo") == 0 && (v < option->min || v > option->max)) {
+        const long long wanted = v;
+        v = v < option->min ? option->min : option->max;
+        say("telluser UCI_Elo takes %d to %d, %lld is set to %lld", option->min, option->max, wanted, v);
+    }
+    if (!whole || v < option->min || v > option->max) {
         say("tellusererror %s takes a whole number from %d to %d", option->name, option->min, option->max);
         return;
     }
@@ -196,6 +215,17 @@ void coresCommand(const char* text) {
     // The search takes as many threads as it can of those offered; a change
     // during a search holds from the next one on.
     setSearchThreads(int(xboardSession.cores > MaxThreads ? MaxThreads : xboardSession.cores));
+}
+
+// "nps N": time counted in nodes from now until "new"; 0 counts the
+// processor time instead of the wall clock.
+void npsCommand(const char* text) {
+    long long v = 0;
+    if (!wholeNumber(text, v) || v < 0) {
+        say("tellusererror nps: the node rate must be a whole number from 0 on");
+        return;
+    }
+    xboardSession.nodeRate = int32_t(v);
 }
 
 // ---- setboard ----
@@ -313,7 +343,7 @@ long pingNumber() { return std::atol(tokens[1]); }
 // about the opponent and the game, or answers to the feature lines.
 bool informational(const char* word) {
     static const char* const Words[] = {"accepted", "rejected", "computer", "name",    "rating", "ics",
-                                        "nps",      "draw",     "playother", "exclude", "include", "variant",
+                                        "draw",     "playother", "exclude", "include", "variant",
                                         "egtpath",  "pause",    "resume",   "lift",    "put",    "hover"};
     for (const char* w : Words)
         if (is(word, w)) return true;
@@ -347,6 +377,8 @@ bool secondGenerationCommand(const char* line) {
         variantCommand(tokens[1]);
     } else if (is(word, "egtpath") && tablebasesBuiltIn()) {
         egtpathCommand(line);
+    } else if (is(word, "nps")) {
+        npsCommand(tokens[1]);
     } else if (is(word, "result") || informational(word)) {
     } else {
         return false;
@@ -375,7 +407,7 @@ DuringSearch secondGenerationWhileSearching() {
         return DuringSearch::Done;
     }
     if (is(word, "result")) return DuringSearch::Stop;
-    if (is(word, "setboard") || is(word, "memory") || is(word, "option"))
+    if (is(word, "setboard") || is(word, "memory") || is(word, "option") || is(word, "nps"))
         return DuringSearch::ForTheLoop;
     return DuringSearch::Other;
 }

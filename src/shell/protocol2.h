@@ -1,6 +1,6 @@
 // The second generation of the xboard protocol: the feature lines that
 // answer "protover 2", and the commands a GUI uses once it has them (ping,
-// setboard, memory, cores, option and the words that need no answer). A GUI
+// setboard, memory, cores, option, nps and the words that need no answer). A GUI
 // that never sends "protover 2" meets none of it.
 #pragma once
 
@@ -15,6 +15,10 @@ struct XboardSession {
     int32_t cores = 1;
     // The last "memory" budget carried out, in megabytes (0 before the first).
     int32_t memory = 0;
+    // "nps N": the engine's time is its counted nodes divided by N per
+    // second; 0 is its processor time; -1 (until "nps", and again after
+    // "new") the wall clock.
+    int32_t nodeRate = -1;
 };
 
 extern XboardSession xboardSession;

@@ -83,6 +83,28 @@ bool setLogEnabled(bool on) {
     return true;
 }
 
+LevelSetting levelSetting;
+
+namespace {
+
+void applyLevel() {
+    mainSearch.driver.level = levelSetting.limited ? strengthForElo(levelSetting.elo) : StrengthLevel{};
+}
+
+}  // namespace
+
+void setLevelLimited(bool on) {
+    levelSetting.limited = on;
+    applyLevel();
+}
+
+bool setLevelElo(int elo) {
+    const int kept = elo < MinLevelElo ? MinLevelElo : elo > MaxLevelElo ? MaxLevelElo : elo;
+    levelSetting.elo = kept;
+    applyLevel();
+    return kept != elo;
+}
+
 void setCombination(bool on) {
     if (on)
         engineOptions.optionBits = uint16_t(engineOptions.optionBits | OptionCombination);

@@ -1,9 +1,11 @@
 // The settings a GUI may change for the rest of the run, shared by the
 // xboard shell and the UCI face: the table budget, the book, learning and
-// the game log. brennik.ini is never written by them.
+// the game log, the playing level. brennik.ini is never written by them.
 #pragma once
 
 #include <cstdint>
+
+#include "search/strength.h"
 
 namespace brennik {
 
@@ -39,6 +41,18 @@ bool setLogEnabled(bool on);
 
 // COMBINATION; takes effect with the next search.
 void setCombination(bool on);
+
+// The playing level, UCI_LimitStrength and UCI_Elo in both protocols: full
+// strength while it is off; set during a search, it holds from the next one.
+// setLevelElo clamps to the range of search/strength.h and answers whether
+// it had to.
+struct LevelSetting {
+    bool limited = false;
+    int elo = DefaultLevelElo;
+};
+extern LevelSetting levelSetting;
+void setLevelLimited(bool on);
+bool setLevelElo(int elo);
 
 // CHESS KNOWLEDGE: the piece values change with it, the board's material
 // sums are computed again and the cached scores, now stale, are dropped.

@@ -1,8 +1,8 @@
 // The UCI options: the settings of brennik.ini offered to the GUI, with the
 // file's values as defaults. "setoption" changes them for this run only;
-// the file is never written. A value outside an option's range, a word that
-// is no boolean or an unknown name is answered with "info string" and
-// changes nothing.
+// the file is never written. A value outside an option's range (but for Hash
+// and UCI_Elo, which are clamped and said so), a word that is no boolean or
+// an unknown name is answered with "info string" and changes nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +43,9 @@ enum class Id {
     AnalyseMode,
     MultiPv,
     Threads,
-    Chess960
+    Chess960,
+    LimitStrength,
+    Elo
 };
 
 struct OptionSpec {
@@ -71,6 +73,8 @@ constexpr OptionSpec Options[] = {
     {"MultiPV", Id::MultiPv, Kind::Spin, 1, MaxLines},
     {"Threads", Id::Threads, Kind::Spin, 1, MaxThreads},
     {"UCI_Chess960", Id::Chess960, Kind::Check, 0, 1},
+    {"UCI_LimitStrength", Id::LimitStrength, Kind::Check, 0, 1},
+    {"UCI_Elo", Id::Elo, Kind::Spin, MinLevelElo, MaxLevelElo},
 };
 
 // The engine reads only the letters CA and RI from the SELECTIVITY line,
@@ -95,6 +99,8 @@ int valueOf(Id id) {
     case Id::MultiPv: return mainSearch.driver.multiPv;
     case Id::Threads: return searchThreads();
     case Id::Chess960: return uciChess960;
+    case Id::LimitStrength: return levelSetting.limited;
+    case Id::Elo: return levelSetting.elo;
     case Id::ClearHash: break;
     }
     return 0;
@@ -179,6 +185,12 @@ void apply(Id id, int v) {
     case Id::Chess960:
         if (uciChess960 != v) uciRulesChanged();
         uciChess960 = v;
+        break;
+    case Id::LimitStrength:
+        setLevelLimited(v != 0);
+        break;
+    case Id::Elo:
+        setLevelElo(v);
         break;
     }
 }
@@ -278,6 +290,8 @@ void uciSetOption(const char* line) {
             // GUIs offer sizes of their own; the nearest one the engine
             // takes serves.
             uciSay("info string setoption: Hash takes %d to %d MB, %s is set to %d", entry->min, entry->max, value, v);
+        } else if (number && clamped && entry->id == Id::Elo) {
+            uciSay("info string setoption: UCI_Elo takes %d to %d, %s is set to %d", entry->min, entry->max, value, v);
         } else if (!number || clamped) {
             uciSay("info string setoption: %s takes a whole number from %d to %d, not %s", entry->name, entry->min,
                    entry->max, value);

@@ -58,7 +58,9 @@ TEST_F(UciTest, UciNamesTheEngineAndListsTheOptionsWithTheIniValues) {
                                  "option name UCI_AnalyseMode type check default false\n"
                                  "option name MultiPV type spin default 1 min 1 max 64\n"
                                  "option name Threads type spin default 1 min 1 max 128\n"
-                                 "option name UCI_Chess960 type check default false\n" +
+                                 "option name UCI_Chess960 type check default false\n"
+                                 "option name UCI_LimitStrength type check default false\n"
+                                 "option name UCI_Elo type spin default 1500 min 800 max 2000\n" +
                                  std::string(tablebasesBuiltIn() ? SyzygyOptions : "") + "uciok\n";
     EXPECT_EQ(s.output(), expected);
     // The log records the conversation.
