@@ -64,7 +64,7 @@ TEST(PlayLevel, TheOptionsAreOfferedSetAndClamped) {
             EXPECT_TRUE(has(r.out, c.said)) << r.out;
         else
             EXPECT_FALSE(has(r.out, "telluser")) << r.out;
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)\d+\. \.\.\. [a-h][1-8][a-h][1-8]\n)"))) << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)move [a-h][1-8][a-h][1-8]\n)"))) << r.out;
     }
     // A first-generation GUI meets neither.
     r = e.run("xboard\nnew\noption UCI_Elo=5000\nnps 100\nquit\n");
@@ -93,7 +93,7 @@ TEST(PlayLevel, ALimitedEngineAnswersALegalMoveOnASmallBudget) {
         EngineRun r = e.run(std::string(Handshake) + "new\noption UCI_LimitStrength=1\noption UCI_Elo=" + l.elo +
                             "\nlevel 0 10 0\npost\ntime 60000\notim 60000\ne2e4\nquit\n");
         EXPECT_EQ(r.status, 0);
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)\d+\. \.\.\. [a-h][78][a-h][5-7]\n)"))) << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"((^|\n)move [a-h][78][a-h][5-7]\n)"))) << r.out;
         const std::vector<long> nodes = loggedNodes(e.dir.read("BRN_LOG.001"));
         ASSERT_EQ(nodes.size(), 1u) << e.dir.read("BRN_LOG.001");
         EXPECT_GT(nodes[0], 0);
@@ -132,7 +132,7 @@ TEST(PlayLevel, WithTheLimitOffTheSearchIsTheSame) {
         e.run(std::string(Handshake) + "option UCI_Elo=1000\noption UCI_LimitStrength=1\noption UCI_LimitStrength=0\n" + game);
     EXPECT_FALSE(thinkingNodes(plain.out).empty()) << plain.out;
     EXPECT_EQ(thinkingNodes(plain.out), thinkingNodes(toggled.out));
-    const std::regex move(R"((^|\n)\d+\. \.\.\. \S+\n)");
+    const std::regex move(R"((^|\n)move \S+\n)");
     std::smatch a, b;
     ASSERT_TRUE(std::regex_search(plain.out, a, move)) << plain.out;
     ASSERT_TRUE(std::regex_search(toggled.out, b, move)) << toggled.out;
