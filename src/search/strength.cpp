@@ -34,10 +34,11 @@ namespace {
 // and +108; 1400 at 8000 nodes 0 and +35; 1200 with a depth cap of 2 or 3
 // plies scored 12 % and 16.5 % against 1400.
 // The top, 2000, is the engine's own full strength on this scale: at
-// 60 s + 1 s full strength scored 1/6 against stockfish 2000 and 1/6
-// against 2200 (about 1800 +- 250; stockfish's levels gain with time, the
-// node budgets do not), at 10 s + 0.1 s -70 +- 129 against 2000 above. A
-// higher number would promise more than the engine has.
+// 60 s + 1 s full strength scored 6/16 against stockfish 2000 and 1/6
+// against 2200 (about 1920 +- 170; stockfish's levels gain with time, the
+// node budgets do not: level 1700 scored 1/8 against stockfish 1700 there),
+// at 10 s + 0.1 s -70 +- 129 against 2000 above. A higher number would
+// promise more than the engine has.
 struct Row {
     int elo;
     uint32_t nodes;
