@@ -64,6 +64,10 @@ uint32_t tickCount() {
 // times by it, and a run stays reproducible.
 uint64_t microsecondCount() { return uint64_t(clockMs) * 1000u; }
 
+// "nps 0" counts processor time: the same racing clock, so that a run stays
+// reproducible.
+uint64_t processorMilliseconds() { return tickCount(); }
+
 // Everything is there from the start: bytes, or the end of input.
 bool inputWaiting() {
     holdDepth();
@@ -102,6 +106,9 @@ int awaitReply(const Worker*, int) { return -1; }
 int endWorker(Worker&) { return -1; }
 void* allocateLargeTable(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
 void releaseLargeTable(void* memory, size_t) { std::free(memory); }
+// A machine of 512 MB: a "memory" or "Hash" is cut to three quarters of it,
+// 384 MB, so that an input never has the fuzzer allocate gigabytes.
+uint64_t physicalMemoryBytes() { return uint64_t(512) << 20; }
 
 namespace fuzz {
 
