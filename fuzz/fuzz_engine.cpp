@@ -98,6 +98,8 @@ void restoreOutput() {}
 // The annotator runs in process here: no workers, no terminal.
 void ignoreInput() {}
 bool errorIsTerminal() { return false; }
+int muteErrorOutput() { return -1; }
+void unmuteErrorOutput(int) {}
 int processorCount() { return 1; }
 bool startWorker(int (*)(int, int), Worker&) { return false; }
 bool writeAll(int, const char*, size_t) { return false; }

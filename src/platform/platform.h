@@ -54,6 +54,12 @@ void ignoreInput();
 // Whether standard error goes to a terminal (a person is watching).
 bool errorIsTerminal();
 
+// Sends the standard error stream to nowhere until unmuteErrorOutput takes
+// the value back: a library's own complaints on it would reach a GUI that
+// reads the engine's two streams as one. Returns -1 when it could not.
+int muteErrorOutput();
+void unmuteErrorOutput(int saved);
+
 // The processors the system offers, at least 1.
 int processorCount();
 

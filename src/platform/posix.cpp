@@ -104,6 +104,26 @@ void ignoreInput() {
 
 bool errorIsTerminal() { return isatty(2) == 1; }
 
+int muteErrorOutput() {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int none = open("/dev/null", O_WRONLY);
+    if (saved < 0 || none < 0 || dup2(none, 2) < 0) {
+        if (none >= 0) close(none);
+        if (saved >= 0) close(saved);
+        return -1;
+    }
+    close(none);
+    return saved;
+}
+
+void unmuteErrorOutput(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+}
+
 int processorCount() {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n >= 1 ? int(n) : 1;

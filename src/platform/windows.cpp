@@ -131,6 +131,26 @@ void ignoreInput() {
 
 bool errorIsTerminal() { return _isatty(2) != 0; }
 
+int muteErrorOutput() {
+    std::fflush(stderr);
+    const int saved = _dup(2);
+    const int none = _open("NUL", _O_WRONLY);
+    if (saved < 0 || none < 0 || _dup2(none, 2) < 0) {
+        if (none >= 0) _close(none);
+        if (saved >= 0) _close(saved);
+        return -1;
+    }
+    _close(none);
+    return saved;
+}
+
+void unmuteErrorOutput(int saved) {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    _dup2(saved, 2);
+    _close(saved);
+}
+
 int processorCount() {
     SYSTEM_INFO info;
     GetSystemInfo(&info);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "board/movegen.h"
+#include "platform/platform.h"
 #include "search/tablefiles.h"
 
 #ifdef BRENNIK_SYZYGY
@@ -21,6 +22,12 @@ TablebaseSettings tablebaseSettings;
 namespace {
 
 int loadedPieces = 0;
+
+// The last load Fathom made, kept so that the same folders asked for again
+// (xboard sends egtpath before every game) are served by the tables already
+// mapped instead of a reload.
+std::string heldPaths;
+TablebaseLoad heldLoad;
 
 #ifdef BRENNIK_SYZYGY
 struct BitSets {
@@ -97,18 +104,34 @@ TablebaseLoad loadTablebases(const std::string& paths) {
     // when tables were loaded before: without tables the probes are shut
     // off here, and a new load replaces the old tables with tb_init alone.
     if (paths.empty() || paths == "<empty>") return load;
+    if (paths == heldPaths) {
+        // Its problems were told at that load.
+        loadedPieces = heldLoad.pieces;
+        load.pieces = heldLoad.pieces;
+        load.tables = heldLoad.tables;
+        return load;
+    }
     ScreenedTables screened = screenTableFolders(paths);
     load.problems = std::move(screened.problems);
     if (screened.accepted == 0) {
         if (load.problems.empty()) load.problems.push_back("no Syzygy tables found in " + paths);
         return load;
     }
-    if (!tb_init(screened.fathomPath.c_str())) {
+    // Replacing loaded tables, Fathom reports its own unmapping on the
+    // error stream, which xboard reads with the engine's output and takes
+    // for a failed start.
+    const int muted = muteErrorOutput();
+    const bool loaded = tb_init(screened.fathomPath.c_str());
+    unmuteErrorOutput(muted);
+    heldPaths.clear();
+    if (!loaded) {
         load.problems.push_back("the tables could not be loaded");
         return load;
     }
     load.pieces = loadedPieces = int(TB_LARGEST);
     load.tables = screened.accepted;
+    heldPaths = paths;
+    heldLoad = load;
 #else
     if (!paths.empty() && paths != "<empty>") load.problems.push_back("this build has no Syzygy tables");
 #endif

@@ -31,6 +31,26 @@ TEST(XboardTablebase, Protocol2AnnouncesAndTakesTheTables) {
     EXPECT_NE(r.out.find("\nmove g4g5\n"), std::string::npos) << r.out;  // the one winning move
 }
 
+// xboard sends egtpath before every game, and xboard reads the engine's
+// error stream with its output: the same folders again keep the tables
+// without a reload, other folders reload them, and neither says a word on
+// the error stream (the library's complaint about its unmapping there ended
+// an xboard match as a failed start).
+TEST(XboardTablebase, EgtpathBeforeEveryGameKeepsTheStreamsClean) {
+    BRENNIK_NEED_TABLES(folder);
+    TempDir dir;
+    dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}}));
+    const std::string game = "new\nforce\nsetboard 5b1k/8/R7/8/6K1/8/8/8 w - - 0 1\nsd 6\ngo\n";
+    const std::string same = "egtpath syzygy " + folder + "\n";
+    const std::string other = "egtpath syzygy " + folder + "/\n";
+    EngineRun r = runEngine(dir.path(), "xboard\nprotover 2\n" + same + game + same + game + other + game + same + game +
+                                            "quit\n", {}, 120);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(count(r.out, "\n# Syzygy: 70 tables of up to 4 pieces loaded\n"), 4) << r.out;
+    EXPECT_EQ(count(r.out, "\nmove g4g5\n"), 4) << r.out;
+}
+
 TEST(XboardTablebase, TheFirstGenerationHearsNothingOfThem) {
     TempDir dir;
     dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}}));
