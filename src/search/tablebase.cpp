@@ -36,14 +36,16 @@ struct BitSets {
     bool whiteToMove = true;
 };
 
-// Castling rights make a position no table's: the king and a rook on their
-// first squares, neither moved yet.
+// Castling rights make a position no table's: the king and a rook on the
+// squares they started the game on (any of Chess960's), neither moved yet.
 bool castlingPossible(const Position& pos) {
     for (int side = 0; side < 2; ++side) {
-        const int k = side == White ? 4 : 60;
-        if (pos.piece[k] != King || pos.color[k] != side || pos.moveCount[k] != 0) continue;
-        for (int r : {k - 4, k + 3})
-            if (pos.piece[r] == Rook && pos.color[r] == side && pos.moveCount[r] == 0) return true;
+        const int k = pos.castleHome[side][0];
+        if (k < 0 || pos.piece[k] != King || pos.color[k] != side || pos.moveCount[k] != 0) continue;
+        for (int wing = 1; wing <= 2; ++wing) {
+            const int r = pos.castleHome[side][wing];
+            if (r >= 0 && pos.piece[r] == Rook && pos.color[r] == side && pos.moveCount[r] == 0) return true;
+        }
     }
     return false;
 }

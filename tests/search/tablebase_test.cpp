@@ -98,6 +98,17 @@ TEST_F(TablebaseTest, ProbesGiveTheTablesResults) {
     EXPECT_EQ(wdl("8/8/2K2k2/7B/7N/8/4P3/8 w - - 0 1"), -1);
     EXPECT_EQ(wdl("4k3/8/8/8/8/8/8/4K2R w K - 0 1"), -1);
     EXPECT_EQ(wdl("4k3/8/8/8/8/8/8/4K2R w - - 0 1"), TbWin);
+    // The same under Chess960 rules, king and rook off e1 and h1: a right to
+    // castle with the rook on f1 keeps the position out of the tables.
+    for (const char* fen : {"6k1/8/8/8/8/8/8/3K1R2 w F - 0 1", "6k1/8/8/8/8/8/8/3K1R2 w - - 0 1"}) {
+        mainSearch.setStartPosition(engineOptions.optionBits & OptionKnowledgeOff);
+        ASSERT_TRUE(mainSearch.readPosition((std::string("setboard ") + fen).c_str(), CastlingRules::Chess960)) << fen;
+        mainSearch.countKinds();
+        int r = -1;
+        const bool probed = probeWdl(mainSearch.pos, mainSearch.pos.sideToMove, r);
+        EXPECT_EQ(probed ? r : -1, std::string(fen).find(" F ") != std::string::npos ? -1 : TbWin) << fen;
+    }
+    mainSearch.setCastlingRules(false);
     // The probe limit hides the tables above it.
     tablebaseSettings.probeLimit = 3;
     EXPECT_EQ(wdl(Known[0].fen), -1);
