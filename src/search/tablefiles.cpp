@@ -412,7 +412,7 @@ ScreenedTables screenTableFolders(const std::string& paths) {
     for (const std::string& folder : splitPaths(paths)) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) {
-            out.problems.push_back("folder " + folder + " not found");
+            out.problems.push_back("no folder " + folder);
             continue;
         }
         folders.push_back(folder);

@@ -189,7 +189,7 @@ TEST_F(TablebaseTest, BadTablesAreToldOnceAndLeftOut) {
                               PathListSeparator + folder;
     load = loadTablebases(paths);
     ASSERT_EQ(load.problems.size(), 2u);
-    EXPECT_NE(load.problems[0].find("not found"), std::string::npos) << load.problems[0];
+    EXPECT_EQ(load.problems[0].rfind("no folder ", 0), 0u) << load.problems[0];
     EXPECT_NE(load.problems[1].find("holds no Syzygy tables"), std::string::npos) << load.problems[1];
     EXPECT_EQ(load.tables, 70);
     EXPECT_EQ(wdl(Known[0].fen), TbWin);

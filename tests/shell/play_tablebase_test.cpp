@@ -26,7 +26,12 @@ TEST(XboardTablebase, Protocol2AnnouncesAndTakesTheTables) {
     EngineRun r = runEngine(dir.path(), input + "quit\n", {}, 120);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(count(r.out, "feature egt=\"syzygy\"\n"), 1) << r.out;
-    EXPECT_EQ(count(r.out, "\n# Syzygy: folder "), 1) << r.out;
+    EXPECT_EQ(count(r.out, "\n# Syzygy: no folder "), 1) << r.out;
+    // xboard takes a line holding any of these for a failed start and quits
+    // (Debian's xboard sends egtpath for a folder most machines lack).
+    for (const char* fatal : {"not found", "No such file", "Permission denied", "can't alloc", "unknown host",
+                              "No remote directory"})
+        EXPECT_EQ(r.out.find(fatal), std::string::npos) << fatal;
     EXPECT_EQ(count(r.out, "\n# Syzygy: 70 tables of up to 4 pieces loaded\n"), 1) << r.out;
     EXPECT_NE(r.out.find("\nmove g4g5\n"), std::string::npos) << r.out;  // the one winning move
 }

@@ -128,7 +128,7 @@ TEST_F(UciTablebaseTest, BadTablesAreToldOnceAndTheEngineGoesOn) {
     ASSERT_TRUE(s.ready("setoption name SyzygyPath value " + paths + "\n"));
     const std::string said = s.output();
     EXPECT_EQ(count(said, "info string"), 4) << said;
-    EXPECT_EQ(count(said, "not found"), 1) << said;
+    EXPECT_EQ(count(said, "no folder "), 1) << said;
     EXPECT_EQ(count(said, "holds no Syzygy tables"), 1) << said;
     EXPECT_EQ(count(said, "KRvKB.rtbw is damaged"), 1) << said;
     EXPECT_EQ(count(said, "68 tables of up to 4 pieces loaded"), 1) << said;
