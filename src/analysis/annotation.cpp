@@ -52,13 +52,17 @@ bool isMate(int score) { return std::abs(score) > MateBound; }
 // The mark by winning chances, best and played seen by the mover. Mates
 // have rules of their own, as players count them: a mate given away or one
 // allowed is a blunder, less when the position stays won or lost by more
-// than seven or ten pawns; a slower mate, or a mate against the mover that
+// than seven or ten pawns on the curve's scale; a slower mate, or a mate against the mover that
 // was coming anyway, is no mistake.
 Verdict chancesVerdict(int best, int played) {
-    if (best > MateBound && played <= MateBound)
+    if (best > MateBound && played <= MateBound) {
+        played = curveScore(played);
         return played > 999 ? Verdict::Inaccuracy : played > 700 ? Verdict::Mistake : Verdict::Blunder;
-    if (played < -MateBound && best >= -MateBound)
+    }
+    if (played < -MateBound && best >= -MateBound) {
+        best = curveScore(best);
         return best < -999 ? Verdict::Inaccuracy : best < -700 ? Verdict::Mistake : Verdict::Blunder;
+    }
     if (isMate(best) || isMate(played)) return Verdict::Good;
     const double lost = winningChances(best) - winningChances(played);
     return lost >= BlunderChances      ? Verdict::Blunder
@@ -69,9 +73,17 @@ Verdict chancesVerdict(int best, int played) {
 
 }  // namespace
 
+int curveScore(int score) {
+    if (isMate(score)) return score;
+    const int magnitude = std::abs(score);
+    if (magnitude <= CurveScaleFrom) return score;
+    const int scaled = CurveScaleFrom + (magnitude - CurveScaleFrom) / 2;
+    return score < 0 ? -scaled : scaled;
+}
+
 double winningChances(int score) {
     if (isMate(score)) return score > 0 ? 1.0 : -1.0;
-    const int cp = std::clamp(score, -ChancesClamp, ChancesClamp);
+    const int cp = std::clamp(curveScore(score), -ChancesClamp, ChancesClamp);
     return 2.0 / (1.0 + std::exp(-0.00368208 * cp)) - 1.0;
 }
 

@@ -23,15 +23,25 @@ constexpr int LossCap = 1000;
 constexpr double InaccuracyChances = 0.1;
 constexpr double MistakeChances = 0.2;
 constexpr double BlunderChances = 0.3;
-// Scores are taken as at most ten pawns either way before they become
-// winning chances: beyond that a game is decided all the same.
+// Scores are taken as at most ten pawns either way (on the curve's scale,
+// see curveScore) before they become winning chances: beyond that a game
+// is decided all the same.
 constexpr int ChancesClamp = 1000;
 
 enum class Verdict { Good, Inaccuracy, Mistake, Blunder };
 
+// A score in the engine's units on the scale the curve of winning chances
+// was fitted on (Stockfish's centipawns, as lichess uses it). Up to four
+// pawns the two scales agree; beyond, this engine's scores run larger (its
+// 8 to 10 pawns are Stockfish's 6 to 6.5, its 10 to 20 Stockfish's 9, the
+// median of either over 80 games), so each centipawn above four pawns
+// counts half. Mates are left as they are.
+constexpr int CurveScaleFrom = 400;
+int curveScore(int score);
+
 // A score in the engine's units for one side as that side's winning
-// chances, -1 (lost) .. 1 (won): 2 / (1 + exp(-0.00368208 cp)) - 1, a mate
-// counting as 1 or -1.
+// chances, -1 (lost) .. 1 (won): 2 / (1 + exp(-0.00368208 cp)) - 1 of the
+// score on the curve's scale (curveScore), a mate counting as 1 or -1.
 double winningChances(int score);
 
 // What one move cost, 0 .. 100: 100 for a move that kept the mover's

@@ -76,7 +76,16 @@ TEST(Annotation, WinningChances) {
     EXPECT_DOUBLE_EQ(winningChances(0), 0.0);
     EXPECT_NEAR(winningChances(100), 0.1820, 1e-4);
     EXPECT_NEAR(winningChances(-300), -0.5023, 1e-3);
-    EXPECT_DOUBLE_EQ(winningChances(1500), winningChances(1000));  // clamped at ten pawns
+    // Above four pawns every centipawn counts half, so the clamp at the
+    // curve's ten pawns comes at this engine's sixteen.
+    EXPECT_EQ(curveScore(400), 400);
+    EXPECT_EQ(curveScore(-401), -400);
+    EXPECT_EQ(curveScore(800), 600);
+    EXPECT_EQ(curveScore(-1600), -1000);
+    EXPECT_EQ(curveScore(9996), 9996);
+    EXPECT_NEAR(winningChances(800), 0.8022, 1e-4);  // the curve at six pawns
+    EXPECT_LT(winningChances(1500), winningChances(1600));
+    EXPECT_DOUBLE_EQ(winningChances(2500), winningChances(1600));
     EXPECT_DOUBLE_EQ(winningChances(9996), 1.0);
     EXPECT_DOUBLE_EQ(winningChances(-9999), -1.0);
     EXPECT_DOUBLE_EQ(moveAccuracy(0.2, 0.2), 100.0);
@@ -102,13 +111,16 @@ TEST(Annotation, ChanceRuleWithTheMateRules) {
         {0, 400, Verdict::Blunder, "a piece hung in a balanced position"},
         {1200, -800, Verdict::Good, "twelve pawns to eight: won before and after"},
         {-900, 1400, Verdict::Good, "lost before and after"},
-        {9996, -700, Verdict::Blunder, "a mate in 2 given away for 7 pawns"},
-        {9996, -800, Verdict::Mistake, "a mate given away, the game still won by 8 pawns"},
-        {9996, -1200, Verdict::Inaccuracy, "a mate given away, still won by 12 pawns"},
+        // The mates' seven and ten pawns are the curve's: this engine's 10
+        // and 16.
+        {9996, -900, Verdict::Blunder, "a mate in 2 given away for 9 pawns, 6.5 on the curve's scale"},
+        {9996, -1100, Verdict::Mistake, "a mate given away, the game still won by 11 pawns"},
+        {9996, -1600, Verdict::Inaccuracy, "a mate given away, still won by 16 pawns"},
         {9998, -9993, Verdict::Good, "a longer mate where a shorter one stood"},
         {300, 9996, Verdict::Blunder, "a mate allowed from a better position"},
-        {-800, 9996, Verdict::Mistake, "a mate allowed in a lost position"},
-        {-1100, 9996, Verdict::Inaccuracy, "a mate allowed where all was lost"},
+        {-800, 9996, Verdict::Blunder, "a mate allowed at 8 pawns down, 6 on the curve's scale"},
+        {-1200, 9996, Verdict::Mistake, "a mate allowed in a lost position"},
+        {-1700, 9996, Verdict::Inaccuracy, "a mate allowed where all was lost"},
         {-9995, 9998, Verdict::Good, "mated either way"},
         {9994, 9996, Verdict::Blunder, "a mate thrown into being mated"},
         {-9997, 0, Verdict::Good, "the deeper look escapes the mate: no gain counts"},

@@ -51,9 +51,9 @@ TEST(SecondLook, ConfirmsWithdrawsAndCatchesMarksAndKeepsWordsToTheLine) {
          Verdict::Inaccuracy, Verdict::Inaccuracy, {"Inaccuracy: ", "Better was 39... Qc2."},
          {"lost", "win", "material"}},
         {"a loss the first judgement's horizon hides: the queen takes the bishop on a3 and the king is hunted "
-         "(Stockfish: -3.89 to -5.54)",
+         "(Stockfish: -3.89 to -5.54, 0.16 of the chances)",
          "r1b1r1k1/1pp2ppp/p1p5/4P3/Q3PP2/b1Pq4/PP4PP/R1B1K2R w KQ - 0 8", {"Qxa3", "Rd8", "Rf1"},
-         Verdict::Good, Verdict::Mistake, {"Mistake: ", "Better was 8. Qd4"}, {}},
+         Verdict::Good, Verdict::Inaccuracy, {"Inaccuracy: ", "Better was 8. Qd4"}, {}},
     };
     for (const Case& c : cases) {
         const GameJudgement j = judgeGame(gameFrom(c.fen, c.moves), JudgeSettings{});
