@@ -176,6 +176,19 @@ inline std::string configWith(std::vector<std::pair<int, std::string>> changes) 
     return s;
 }
 
+// A folder the engine runs in as a GUI starts it: brennik.ini with learning
+// off (a test's games teach the next nothing) and the given lines changed.
+struct EngineFolder {
+    TempDir dir;
+    explicit EngineFolder(std::vector<std::pair<int, std::string>> config = {}) {
+        config.insert(config.begin(), {7, "LEARNING [ON or OFF]=OFF"});
+        dir.write("brennik.ini", configWith(config));
+    }
+    EngineRun run(const std::string& input, const std::vector<std::string>& args = {}, double seconds = 120) const {
+        return runEngine(dir.path(), input, args, seconds);
+    }
+};
+
 // A folder for a game with the book: learning off, the book built by the
 // tool from the given PGN texts. Answers the tool's run.
 inline EngineRun prepareBookFolder(const TempDir& dir, const std::vector<const char*>& pgnTexts) {

@@ -18,10 +18,10 @@ namespace {
 const char* const Handshake = "xboard\nprotover 2\n";
 const char* const Chess960Game = "new\nvariant fischerandom\n";
 
-struct Engine {
-    TempDir dir;
-    Engine() { dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}, {8, "LOG-FILE [ON or OFF]=ON"}})); }
-    EngineRun run(const std::string& input) { return runEngine(dir.path(), std::string(Handshake) + input, {}, 120); }
+// Every conversation opens with the second generation's handshake.
+struct Engine : EngineFolder {
+    Engine() : EngineFolder({{8, "LOG-FILE [ON or OFF]=ON"}}) {}
+    EngineRun run(const std::string& input) const { return EngineFolder::run(std::string(Handshake) + input); }
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

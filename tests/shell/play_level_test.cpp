@@ -15,13 +15,9 @@ namespace {
 
 const char* const Handshake = "xboard\nprotover 2\n";
 
-struct Engine {
-    TempDir dir;
-    explicit Engine(bool log = false) {
-        dir.write("brennik.ini",
-                  configWith({{7, "LEARNING [ON or OFF]=OFF"}, {8, log ? "LOG-FILE [ON or OFF]=ON" : "LOG-FILE [ON or OFF]=OFF"}}));
-    }
-    EngineRun run(const std::string& input) { return runEngine(dir.path(), input, {}, 120); }
+struct Engine : EngineFolder {
+    explicit Engine(bool log = false)
+        : EngineFolder({{8, log ? "LOG-FILE [ON or OFF]=ON" : "LOG-FILE [ON or OFF]=OFF"}}) {}
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

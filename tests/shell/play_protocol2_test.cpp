@@ -19,13 +19,9 @@ namespace {
 
 const char* const Handshake = "xboard\nprotover 2\n";
 
-struct Engine {
-    TempDir dir;
-    explicit Engine(std::vector<std::pair<int, std::string>> config = {}) {
-        config.insert(config.begin(), {7, "LEARNING [ON or OFF]=OFF"});
-        dir.write("brennik.ini", configWith(config));
-    }
-    EngineRun run(const std::string& input, double seconds = 120) { return runEngine(dir.path(), input, {}, seconds); }
+struct Engine : EngineFolder {
+    using EngineFolder::EngineFolder;
+    EngineRun run(const std::string& input, double seconds = 120) const { return EngineFolder::run(input, {}, seconds); }
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

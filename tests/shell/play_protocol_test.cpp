@@ -17,14 +17,8 @@ namespace {
 
 const char* const LogOn = "LOG-FILE [ON or OFF]=ON";
 
-struct Engine {
-    TempDir dir;
-    explicit Engine(bool log = false) {
-        dir.write("brennik.ini", configWith({{7, "LEARNING [ON or OFF]=OFF"}, {8, log ? LogOn : "LOG-FILE [ON or OFF]=OFF"}}));
-    }
-    EngineRun run(const std::string& input, const std::vector<std::string>& args = {}, double seconds = 120) {
-        return runEngine(dir.path(), input, args, seconds);
-    }
+struct Engine : EngineFolder {
+    explicit Engine(bool log = false) : EngineFolder({{8, log ? LogOn : "LOG-FILE [ON or OFF]=OFF"}}) {}
     std::string log() const { return dir.read("BRN_LOG.001"); }
 };
 
